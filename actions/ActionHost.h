@@ -1,0 +1,56 @@
+#pragma once
+// The one small interface through which commands reach the window. The main
+// window implements it over its widgets; tests implement it with a recorder.
+
+#include <string>
+#include <vector>
+
+#include "core/Random.h"
+
+namespace pelorin {
+
+// The spin boxes commands read.
+enum class SpinSetting { NumPoints, BLRadius, RndRange, KernelParam, FilterThresh, SafePercent };
+// The check boxes and toggle buttons commands read.
+enum class CheckSetting { Randomize, HoldOn, Vertices, RndColors, ClosedCurve, AutoMode, SafeLimit, Debug, DrawMode };
+// The labels commands write.
+enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor };
+// The multi-line texts commands write and read.
+enum class ListId { Debug, Vertices, Points };
+enum class CursorKind { Default, Busy, Cross };
+
+class ActionHost {
+ public:
+  virtual ~ActionHost() = default;
+
+  // Settings, read at the moment they are needed (nothing is cached).
+  // A spin box reads as the integer in its text, or its minimum.
+  virtual int ReadSpin(SpinSetting which) = 0;
+  virtual bool ReadCheck(CheckSetting which) = 0;
+  virtual std::string SeedText() = 0;
+
+  // The only settings commands write.
+  virtual void SetSeedText(const std::string& text) = 0;
+  virtual void SetPointCount(int value) = 0;  // clamped to 3 .. 32768 by the box
+  virtual void SetDrawMode(bool down) = 0;
+
+  virtual void SetLabel(LabelId which, const std::string& text) = 0;
+  virtual void SetColorPanel(TColor colour) = 0;
+
+  virtual void ClearList(ListId which) = 0;
+  virtual void AppendLine(ListId which, const std::string& line) = 0;
+  virtual void SetListText(ListId which, const std::string& text) = 0;
+  virtual std::vector<std::string> ListLines(ListId which) = 0;
+
+  // A modal box with an OK button; returns when it is closed.
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void SetCursor(CursorKind cursor) = 0;
+  // Lets the window process pending input and paint events.
+  virtual void PumpEvents() = 0;
+  // The directory outputs are written to and points.txt is read from.
+  virtual std::string ExecutableDir() = 0;
+  // Makes the image area repaint from the surface.
+  virtual void Repaint() = 0;
+};
+
+}  // namespace pelorin

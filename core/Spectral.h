@@ -1,0 +1,44 @@
+#pragma once
+// Spectral smoothing: direct DFT of the points as complex numbers, weak
+// coefficients zeroed, inverse transform.
+
+#include <functional>
+#include <vector>
+
+#include "core/Point.h"
+
+namespace pelorin {
+
+struct TComplexRec {
+  double re = 0;
+  double im = 0;
+  double mag = 0;
+  double phase = 0;
+};
+
+// re, im truncated toward zero to 8 decimals; mag and phase from them.
+TComplexRec MakeComplex(double re, double im);
+
+// Direct transform of the first n records of X into Y (resized to n).
+// dir 1 forward, -1 inverse (divided by n); n -1 means X.size().
+// Outputs are computed in parallel; the bits do not depend on the thread count.
+void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n = -1);
+
+struct SpectrumStats {
+  double avg = 0;  // mean magnitude of the unfiltered spectrum
+  double mx = 0;   // largest unfiltered magnitude divided by N
+};
+
+// Called for every unfiltered coefficient j, before its threshold test.
+using CoefficientHook = std::function<void(int j, const TComplexRec& c)>;
+
+// The per-run spectra; xtmp holds the inverse transform after the run.
+struct SpectrumBuffers {
+  std::vector<TComplexRec> xin, xout, xtmp;
+};
+
+// pcur[0 .. N-1] -> dst[0 .. N-1]. onCoefficient may be empty.
+SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
+                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient);
+
+}  // namespace pelorin

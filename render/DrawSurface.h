@@ -1,0 +1,82 @@
+#pragma once
+// The raster all commands draw on: a 24-bit image with a persistent pen,
+// brush and current position. Antialiasing is never used.
+
+#include <QImage>
+#include <QRect>
+#include <optional>
+#include <string>
+
+#include "core/Point.h"
+#include "render/Colors.h"
+
+namespace pelorin {
+
+class DrawSurface {
+ public:
+  static constexpr int kAreaSize = 500;  // the image area's own size
+
+  // A white kAreaSize x kAreaSize surface; pen black width 1, brush solid white.
+  DrawSurface();
+
+  int Width() const;
+  int Height() const;
+  const QImage& Image() const { return image_; }
+
+  // Pen: colour, width in pixels, always solid.
+  void SetPen(TColor colour, int width);
+  void SetPenColor(TColor colour);
+  void SetPenWidth(int width);
+  TColor PenColor() const { return penColor_; }
+  int PenWidth() const { return penWidth_; }
+
+  // Setting the brush colour turns a clear brush solid.
+  void SetBrushColor(TColor colour);
+  // Clearing the brush also sets its colour to white.
+  void SetBrushClear();
+  TColor BrushColor() const { return brushColor_; }
+  bool BrushIsClear() const { return brushClear_; }
+
+  TPoint PenPos() const { return pos_; }
+
+  // Fills [x1, x2) x [y1, y2) with the brush (nothing when it is clear).
+  void FillRect(int x1, int y1, int x2, int y2);
+  // The rectangle of the whole surface.
+  QRect ClipRect() const;
+  void MoveTo(int x, int y);
+  // Line with the pen from the current position to (x, y); moves there.
+  // Any 32-bit coordinates are drawn promptly (the raster clips).
+  void LineTo(int x, int y);
+  // The ellipse inscribed in the box [x1, x2) x [y1, y2): outline with the
+  // pen, interior with the brush. Boxes that cannot touch the surface cost nothing.
+  void Ellipse(int x1, int y1, int x2, int y2);
+  // The colour at (x, y), or nullopt outside the surface.
+  std::optional<TColor> Pixel(int x, int y) const;
+
+  // Writes a standard 24-bit BMP; throws PlatformError ("Cannot create file ...").
+  void SaveBitmap(const std::string& path) const;
+  // Replaces the surface by a BMP file at its own size; throws PlatformError
+  // ("Bitmap image is not valid", or cannot open with path and reason).
+  // On failure the surface is unchanged.
+  void LoadBitmap(const std::string& path);
+  // Replaces the surface by a decoded image at its own size.
+  void AssignImage(const QImage& image);
+  // Sets the size; what lies inside the new size stays, new area is white.
+  void Resize(int width, int height);
+
+  // The area changed since the last TakeDirty (for partial repaints).
+  QRect TakeDirty();
+
+ private:
+  void MarkDirty(const QRect& r);
+
+  QImage image_;
+  TColor penColor_ = clBlack;
+  int penWidth_ = 1;
+  TColor brushColor_ = clWhite;
+  bool brushClear_ = false;
+  TPoint pos_{0, 0};
+  QRect dirty_;
+};
+
+}  // namespace pelorin

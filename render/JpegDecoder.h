@@ -1,0 +1,19 @@
+#pragma once
+// JPEG files decoded with libjpeg to full-size RGB.
+
+#include <QImage>
+#include <string>
+
+namespace pelorin {
+
+// Largest picture accepted, in pixels; a larger header is refused before any
+// pixel memory is allocated.
+inline constexpr long long kMaxJpegPixels = 40'000'000;
+
+// Decodes the file. Throws PlatformError: "JPEG error #%d" with libjpeg's
+// message code, a too-large message, or cannot open with path and reason.
+// Warnings (premature end of data, ...) are counted, not stored; such a
+// picture is returned as decoded.
+QImage DecodeJpegFile(const std::string& path, int* warningCount = nullptr);
+
+}  // namespace pelorin
