@@ -1,0 +1,549 @@
+#include "ui/uMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QFontInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStringList>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+#include <clocale>
+#include <exception>
+
+#include "core/PlatformError.h"
+#include "render/Colors.h"
+#include "ui/ImageArea.h"
+#include "ui/Memo.h"
+#include "ui/SpinEdit.h"
+
+namespace pelorin {
+
+namespace {
+
+// Distances of the anchored controls from the right edge of the client area.
+constexpr int kDebugButtonRight = TfrmMain::kClientWidth - 784;
+constexpr int kMemoDebugRight = TfrmMain::kClientWidth - (550 + 261);
+constexpr int kLabelHeight = 13;
+// Repaints of the image area while a command pumps, at most one per frame.
+constexpr int kPaintIntervalMs = 25;
+
+QFont WindowFont(double pointSize) {
+  QFont font;
+  // The condensed face keeps the captions inside their designed boxes where
+  // the designed face is missing.
+  font.setFamilies(QStringList{"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
+                               "Liberation Sans Narrow", "Arial", "Liberation Sans", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(pointSize);
+  return font;
+}
+
+QFont LogFont() {
+  QFont font;
+  font.setFamilies(QStringList{"Courier New", "Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPointSize(8);
+  return font;
+}
+
+bool HasLocalFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return false;
+  const QList<QUrl> urls = mime->urls();
+  return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+}
+
+Qt::CursorShape ShapeOf(CursorKind kind) {
+  return kind == CursorKind::Busy ? Qt::WaitCursor : Qt::CrossCursor;
+}
+
+}  // namespace
+
+void InitApplication(QApplication& app) {
+  app.setApplicationName(kAppTitle);
+  app.setApplicationDisplayName(kAppTitle);
+}
+
+TfrmMain::TfrmMain(const QString& outputDir, QWidget* parent)
+    : QWidget(parent), program_(*this), outputDir_(outputDir) {
+  setObjectName("frmMain");
+  setWindowTitle(kAppTitle);
+  setFont(WindowFont(8));
+  CreateControls();
+  resize(kClientWidth, kClientHeight);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    const QPoint topLeft(avail.x() + std::max(0, (avail.width() - kOuterSize.width()) / 2),
+                         avail.y() + std::max(0, (avail.height() - kOuterSize.height()) / 2));
+    move(topLeft);
+  }
+  qApp->installEventFilter(this);
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+  qApp->removeEventFilter(this);
+  if (cursor_ != CursorKind::Default) QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::CreateControls() {
+  auto place = [this](QWidget* w, const char* name, int x, int y, int width, int height) {
+    w->setObjectName(name);
+    w->setGeometry(x, y, width, height);
+  };
+  auto command = [&](QPushButton*& b, const char* name, const char* caption, int x, int y,
+                     int width, void (TfrmMain::*handler)(), bool hand) {
+    b = new QPushButton(caption, this);
+    place(b, name, x, y, width, 36);
+    if (hand) b->setCursor(Qt::PointingHandCursor);
+    connect(b, &QPushButton::clicked, this, handler);
+  };
+  auto spin = [&](TSpinEdit*& s, const char* name, int x, int y, int width, int lo, int hi,
+                  int step, int value) {
+    s = new TSpinEdit(lo, hi, step, value, this);
+    place(s, name, x, y, width, 22);
+  };
+  auto check = [&](QCheckBox*& c, const char* name, int x, int y, int width, const char* caption,
+                   bool checked) {
+    c = new QCheckBox(caption, this);
+    place(c, name, x, y, width, 17);
+    c->setChecked(checked);
+  };
+  auto label = [&](QLabel*& l, const char* name, int x, int y, const char* caption) {
+    l = new QLabel(caption, this);
+    l->setObjectName(name);
+    l->move(x, y);
+    // Labels size themselves to their caption, as the commands' texts grow.
+    l->resize(l->sizeHint().width(), std::max(kLabelHeight, l->sizeHint().height()));
+  };
+  auto speed = [&](QToolButton*& b, const char* name, int x, const char* caption, bool toggle) {
+    b = new QToolButton(this);
+    b->setText(caption);
+    place(b, name, x, 165, 23, 22);
+    b->setCheckable(toggle);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRaise(true);
+  };
+
+  command(cmdInitFromFile, "cmdInitFromFile", "InitFromFile (P)", 160, 10, 111,
+          &TfrmMain::cmdInitFromFileClick, true);
+  command(cmdInitRandom, "cmdInitRandom", "InitRandom", 160, 55, 111, &TfrmMain::cmdInitRandomClick,
+          true);
+  command(cmdResetDraw, "cmdResetDraw", "ResetPoints", 285, 10, 96, &TfrmMain::cmdResetDrawClick,
+          true);
+  command(cmdSTOP, "cmdSTOP", "STOP", 285, 100, 96, &TfrmMain::cmdSTOPClick, false);
+  command(cmdSmartDecimation, "cmdSmartDecimation", "SmartDecimation", 395, 10, 126,
+          &TfrmMain::cmdSmartDecimationClick, true);
+  command(cmdDouglasPeucker, "cmdDouglasPeucker", "DouglasPeucker", 395, 55, 126,
+          &TfrmMain::cmdDouglasPeuckerClick, true);
+  command(cmdSmoothFIR, "cmdSmoothFIR", "SmoothFIR", 705, 10, 106, &TfrmMain::cmdSmoothFIRClick,
+          true);
+  command(cmdSmoothFFT, "cmdSmoothFFT", "SmoothFFT", 705, 85, 106, &TfrmMain::cmdSmoothFFTClick,
+          true);
+
+  spin(seNumPoints, "seNumPoints", 90, 20, 57, 3, kCapacity, 1, 200);
+  txtRandSeed = new QLineEdit("2021", this);
+  place(txtRandSeed, "txtRandSeed", 55, 55, 91, 21);
+  check(chkRandomize, "chkRandomize", 55, 80, 92, "Randomize", false);
+  connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
+  spin(seBLRadius, "seBLRadius", 90, 100, 57, 30, 3000, 10, 180);
+  spin(seRndRange, "seRndRange", 90, 125, 57, 0, 100, 1, 45);
+
+  speed(btnDrawMode, "btnDrawMode", 35, "+", true);
+  connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
+  speed(btnClear, "btnClear", 65, "C", false);
+  connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
+  panelCurColor = new QFrame(this);
+  place(panelCurColor, "panelCurColor", 95, 165, 23, 22);
+  panelCurColor->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panelCurColor->setAutoFillBackground(true);
+
+  check(chkHoldOn, "chkHoldOn", 285, 70, 81, "chkHoldOn", false);
+  spin(seKernelParam, "seKernelParam", 610, 15, 46, 2, 128, 1, 2);
+  check(chkAutoMode, "chkAutoMode", 535, 40, 101, "chkAutoMode", true);
+  check(chkSafeLimit, "chkSafeLimit", 535, 60, 81, "chkSafeLimit", true);
+  spin(seSafePercent, "seSafePercent", 620, 55, 46, 1, 95, 1, 80);
+  spin(seFilterThresh, "seFilterThresh", 740, 55, 71, 10, 3000, 1, 200);
+  check(chkVertices, "chkVertices", 535, 85, 106, "chkVertices", true);
+  check(chkClosedCurve, "chkClosedCurve", 535, 105, 106, "chkClosedCurve", true);
+  check(chkRndColors, "chkRndColors", 535, 125, 106, "chkRndColors", false);
+  speed(btnDebug, "btnDebug", 784, "D", true);
+
+  imgDraw = new TImageArea(program_.surface(), this);
+  place(imgDraw, "imgDraw", 35, 195, DrawSurface::kAreaSize, DrawSurface::kAreaSize);
+  connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
+  connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
+
+  memoDebug = new TMemo(this);
+  place(memoDebug, "memoDebug", 550, 195, 261, 501);
+  memoDebug->setFont(LogFont());
+  memoDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoDebug->SetText("memoDebug");
+  memoPoints = new TMemo(this);
+  place(memoPoints, "memoPoints", 105, 200, 206, 486);
+  memoPoints->SetText("memoPoints");
+  memoPoints->hide();
+  memoVertices = new TMemo(this);
+  place(memoVertices, "memoVertices", 320, 200, 206, 486);
+  memoVertices->SetText("memoVertices");
+  memoVertices->hide();
+
+  label(Label1, "Label1", 35, 25, "numPoints:");
+  label(Label7, "Label7", 20, 60, "Seed");
+  label(Label2, "Label2", 35, 105, "BL radius:");
+  label(Label5, "Label5", 35, 130, "rndRange");
+  label(labelCurColor, "labelCurColor", 125, 175, "labelCurColor");
+  label(lblInfo1, "lblInfo1", 395, 100, "lblInfo1");
+  label(lblInfo2, "lblInfo2", 395, 120, "lblInfo2");
+  label(lblInfo3, "lblInfo3", 395, 140, "lblInfo3");
+  {
+    QFont bold = lblInfo3->font();
+    bold.setBold(true);
+    lblInfo3->setFont(bold);
+    lblInfo3->resize(lblInfo3->sizeHint().width(),
+                     std::max(kLabelHeight, lblInfo3->sizeHint().height()));
+  }
+  label(Label3, "Label3", 535, 20, "KernelParam");
+  label(Label4, "Label4", 670, 60, "%");
+  Bevel1 = new QFrame(this);
+  place(Bevel1, "Bevel1", 685, 10, 6, 146);
+  Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+  label(Label6, "Label6", 710, 60, "Thrs");
+  label(lblInfo4, "lblInfo4", 705, 135, "lblInfo4");
+  label(lblDataSet, "lblDataSet", 35, 715, "lblDataSet");
+}
+
+void TfrmMain::FormCreate() {
+  // Qt paints double-buffered already. Numbers are formatted with a decimal
+  // point whatever the user's locale (QApplication adopted it at start).
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+  setAcceptDrops(true);
+  // Randomize, Allocate and the first ring, drawn and saved before the
+  // window is first shown.
+  Run([this] { program_.Start(); });
+}
+
+// ---- ActionHost -----------------------------------------------------------
+
+TSpinEdit* TfrmMain::Spin(SpinSetting which) const {
+  switch (which) {
+    case SpinSetting::NumPoints: return seNumPoints;
+    case SpinSetting::BLRadius: return seBLRadius;
+    case SpinSetting::RndRange: return seRndRange;
+    case SpinSetting::KernelParam: return seKernelParam;
+    case SpinSetting::FilterThresh: return seFilterThresh;
+    case SpinSetting::SafePercent: return seSafePercent;
+  }
+  return seNumPoints;
+}
+
+TMemo* TfrmMain::Memo(ListId which) const {
+  switch (which) {
+    case ListId::Debug: return memoDebug;
+    case ListId::Vertices: return memoVertices;
+    case ListId::Points: return memoPoints;
+  }
+  return memoDebug;
+}
+
+QLabel* TfrmMain::Label(LabelId which) const {
+  switch (which) {
+    case LabelId::Info1: return lblInfo1;
+    case LabelId::Info2: return lblInfo2;
+    case LabelId::Info3: return lblInfo3;
+    case LabelId::Info4: return lblInfo4;
+    case LabelId::DataSet: return lblDataSet;
+    case LabelId::CurColor: return labelCurColor;
+  }
+  return lblInfo1;
+}
+
+int TfrmMain::ReadSpin(SpinSetting which) { return Spin(which)->Read(); }
+
+bool TfrmMain::ReadCheck(CheckSetting which) {
+  switch (which) {
+    case CheckSetting::Randomize: return chkRandomize->isChecked();
+    case CheckSetting::HoldOn: return chkHoldOn->isChecked();
+    case CheckSetting::Vertices: return chkVertices->isChecked();
+    case CheckSetting::RndColors: return chkRndColors->isChecked();
+    case CheckSetting::ClosedCurve: return chkClosedCurve->isChecked();
+    case CheckSetting::AutoMode: return chkAutoMode->isChecked();
+    case CheckSetting::SafeLimit: return chkSafeLimit->isChecked();
+    case CheckSetting::Debug: return btnDebug->isChecked();
+    case CheckSetting::DrawMode: return btnDrawMode->isChecked();
+  }
+  return false;
+}
+
+std::string TfrmMain::SeedText() { return txtRandSeed->text().toStdString(); }
+
+void TfrmMain::SetSeedText(const std::string& text) {
+  txtRandSeed->setText(QString::fromStdString(text));
+}
+
+void TfrmMain::SetPointCount(int value) { seNumPoints->setValue(value); }
+
+void TfrmMain::SetDrawMode(bool down) { btnDrawMode->setChecked(down); }
+
+void TfrmMain::SetLabel(LabelId which, const std::string& text) {
+  QLabel* l = Label(which);
+  const QString caption = QString::fromStdString(text);
+  if (l->text() == caption) return;
+  l->setText(caption);
+  l->resize(l->sizeHint().width(), std::max(kLabelHeight, l->sizeHint().height()));
+}
+
+void TfrmMain::SetColorPanel(TColor colour) {
+  QPalette pal = panelCurColor->palette();
+  pal.setColor(QPalette::Window, QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
+  panelCurColor->setPalette(pal);
+}
+
+void TfrmMain::ClearList(ListId which) { Memo(which)->Clear(); }
+
+void TfrmMain::AppendLine(ListId which, const std::string& line) { Memo(which)->Append(line); }
+
+void TfrmMain::SetListText(ListId which, const std::string& text) {
+  Memo(which)->SetText(text);
+}
+
+std::vector<std::string> TfrmMain::ListLines(ListId which) {
+  TMemo* memo = Memo(which);
+  memo->Flush();
+  return memo->Lines();
+}
+
+void TfrmMain::ShowMessage(const std::string& text) {
+  SyncView(true);
+  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                  QString::fromStdString(text), QMessageBox::Ok, this);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void TfrmMain::ShowError(const std::string& text) {
+  SyncView(true);
+  QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                        QString::fromStdString(text), QMessageBox::Ok);
+}
+
+void TfrmMain::SetCursor(CursorKind cursor) {
+  if (cursor == cursor_) return;
+  if (cursor == CursorKind::Default) {
+    QGuiApplication::restoreOverrideCursor();
+  } else if (cursor_ == CursorKind::Default) {
+    QGuiApplication::setOverrideCursor(QCursor(ShapeOf(cursor)));
+  } else {
+    QGuiApplication::changeOverrideCursor(QCursor(ShapeOf(cursor)));
+  }
+  cursor_ = cursor;
+}
+
+void TfrmMain::PumpEvents() {
+  ++pumpCount_;
+  SyncView(false);
+  if (pumpHook_) pumpHook_();
+  QCoreApplication::processEvents();
+}
+
+std::string TfrmMain::ExecutableDir() {
+  QString dir = outputDir_.isEmpty() ? QCoreApplication::applicationDirPath() : outputDir_;
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return QDir::toNativeSeparators(dir).toStdString();
+}
+
+void TfrmMain::Repaint() {
+  program_.surface().TakeDirty();
+  pendingDirty_ = QRect();
+  imgDraw->update();
+  shownSize_ = program_.surface().Image().size();
+  sincePaint_.restart();
+}
+
+void TfrmMain::SyncView(bool force) {
+  memoDebug->Flush();
+  memoVertices->Flush();
+  memoPoints->Flush();
+  pendingDirty_ |= program_.surface().TakeDirty();
+  const QSize size = program_.surface().Image().size();
+  if (size != shownSize_) {
+    // A picture of another size: the area around it changes too.
+    pendingDirty_ = imgDraw->rect();
+    shownSize_ = size;
+  }
+  if (pendingDirty_.isEmpty()) return;
+  if (!force && sincePaint_.isValid() && sincePaint_.elapsed() < kPaintIntervalMs) return;
+  imgDraw->update(pendingDirty_ & imgDraw->rect());
+  pendingDirty_ = QRect();
+  sincePaint_.restart();
+}
+
+// ---- Handlers -------------------------------------------------------------
+
+void TfrmMain::Run(const std::function<void()>& command) {
+  ++runDepth_;
+  try {
+    command();
+  } catch (const PlatformError& e) {
+    ShowError(e.what());
+  } catch (const std::exception& e) {
+    // Anything else the platform throws (an allocation, say) is shown the
+    // same way rather than ending the program.
+    ShowError(e.what());
+  }
+  --runDepth_;
+  SyncView(true);
+  if (runDepth_ == 0 && closePending_) {
+    closePending_ = false;
+    close();
+  }
+}
+
+void TfrmMain::cmdInitFromFileClick() { Run([this] { program_.InitFromFile(); }); }
+void TfrmMain::cmdInitRandomClick() { Run([this] { program_.InitRandom(); }); }
+void TfrmMain::cmdResetDrawClick() { Run([this] { program_.ResetPoints(); }); }
+void TfrmMain::cmdSTOPClick() { Run([this] { program_.Stop(); }); }
+void TfrmMain::cmdSmartDecimationClick() { Run([this] { program_.SmartDecimation(); }); }
+void TfrmMain::cmdDouglasPeuckerClick() { Run([this] { program_.DouglasPeucker(); }); }
+void TfrmMain::cmdSmoothFIRClick() { Run([this] { program_.SmoothFIR(); }); }
+void TfrmMain::cmdSmoothFFTClick() { Run([this] { program_.SmoothFFT(); }); }
+
+void TfrmMain::chkRandomizeClick() {
+  if (chkRandomize->isChecked()) Run([this] { program_.InitRandom(); });
+}
+
+void TfrmMain::btnDrawModeClick() {
+  const bool down = btnDrawMode->isChecked();
+  Run([this, down] { program_.DrawModeToggled(down); });
+}
+
+void TfrmMain::btnClearClick() { Run([this] { program_.Clear(); }); }
+
+void TfrmMain::imgDrawMouseMove(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const Qt::KeyboardModifiers held =
+      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool leftOnly = event->buttons() == Qt::LeftButton && held == Qt::NoModifier;
+  Run([this, p, leftOnly] {
+    program_.Probe(p.x(), p.y());
+    if (btnDrawMode->isChecked()) program_.StrokeMove(p.x(), p.y(), leftOnly);
+  });
+}
+
+void TfrmMain::imgDrawMouseUp(QMouseEvent* /*event*/) {
+  if (btnDrawMode->isChecked()) Run([this] { program_.StrokeEnd(); });
+}
+
+void TfrmMain::FormKeyPress(int key) {
+  if (key == 27) cmdSTOPClick();
+}
+
+void TfrmMain::FormClose() { program_.Close(); }
+
+void TfrmMain::FormDropFiles(const QMimeData* mime) {
+  if (mime == nullptr) return;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) continue;
+    // The whole path, in UTF-8 as the file layers pass it to the system.
+    const std::string path = QDir::toNativeSeparators(url.toLocalFile()).toStdString();
+    Run([this, &path] { program_.FileDropped(path); });
+    return;  // further files of the drop are ignored
+  }
+}
+
+// ---- Window events --------------------------------------------------------
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      // Keys reach the window before the focused control.
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape) {
+        FormKeyPress(27);
+        return true;
+      }
+      break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+      // Files may be dropped anywhere on the window, also over the edit boxes.
+      if (widget != this && HasLocalFile(static_cast<QDropEvent*>(event)->mimeData())) {
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        return true;
+      }
+      break;
+    case QEvent::Drop:
+      if (widget != this && HasLocalFile(static_cast<QDropEvent*>(event)->mimeData())) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->acceptProposedAction();
+        FormDropFiles(drop->mimeData());
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (HasLocalFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (HasLocalFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  if (!HasLocalFile(event->mimeData())) return;
+  event->acceptProposedAction();
+  FormDropFiles(event->mimeData());
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  btnDebug->move(width() - kDebugButtonRight, btnDebug->y());
+  memoDebug->resize(std::max(0, width() - kMemoDebugRight - memoDebug->x()), memoDebug->height());
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (runDepth_ > 0) {
+    // A command is suspended in a pump: stop it and close when it returns,
+    // so the workspace is not released under it.
+    program_.Stop();
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  if (!closed_) {
+    FormClose();
+    closed_ = true;
+  }
+  event->accept();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,185 @@
+#pragma once
+// The program's one window. It owns the commands (Program), reads its
+// controls for them and forwards every user event to one of them; all
+// command logic lives in actions/.
+
+#include <QElapsedTimer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "actions/ActionHost.h"
+#include "actions/Program.h"
+
+class QApplication;
+class QCheckBox;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QMouseEvent;
+class QPushButton;
+class QToolButton;
+
+namespace pelorin {
+
+class TImageArea;
+class TMemo;
+class TSpinEdit;
+
+inline constexpr const char* kAppTitle = "Pelorin for Tavrosk";
+
+// Application name and display name: the title every box shows.
+void InitApplication(QApplication& app);
+
+class TfrmMain : public QWidget, public ActionHost {
+  Q_OBJECT
+
+ public:
+  // The designed client area; with a classic 8-pixel border and a 31-pixel
+  // caption the outer size is 843 x 773.
+  static constexpr int kClientWidth = 827;
+  static constexpr int kClientHeight = 734;
+  static constexpr QSize kOuterSize{843, 773};
+
+  // outputDir: where outputs are written and points.txt is read; the
+  // executable's directory when empty.
+  explicit TfrmMain(const QString& outputDir = QString(), QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  Program& program() { return program_; }
+  CursorKind CurrentCursor() const { return cursor_; }
+  // Pumps made by commands so far; an optional hook runs at each pump.
+  int PumpCount() const { return pumpCount_; }
+  void SetPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
+
+  // ActionHost
+  int ReadSpin(SpinSetting which) override;
+  bool ReadCheck(CheckSetting which) override;
+  std::string SeedText() override;
+  void SetSeedText(const std::string& text) override;
+  void SetPointCount(int value) override;
+  void SetDrawMode(bool down) override;
+  void SetLabel(LabelId which, const std::string& text) override;
+  void SetColorPanel(TColor colour) override;
+  void ClearList(ListId which) override;
+  void AppendLine(ListId which, const std::string& line) override;
+  void SetListText(ListId which, const std::string& text) override;
+  std::vector<std::string> ListLines(ListId which) override;
+  void ShowMessage(const std::string& text) override;
+  void SetCursor(CursorKind cursor) override;
+  void PumpEvents() override;
+  std::string ExecutableDir() override;
+  void Repaint() override;
+
+  // The controls, by their names.
+  QPushButton* cmdInitFromFile = nullptr;
+  QPushButton* cmdInitRandom = nullptr;
+  QPushButton* cmdResetDraw = nullptr;
+  QPushButton* cmdSTOP = nullptr;
+  QPushButton* cmdSmartDecimation = nullptr;
+  QPushButton* cmdDouglasPeucker = nullptr;
+  QPushButton* cmdSmoothFIR = nullptr;
+  QPushButton* cmdSmoothFFT = nullptr;
+  TSpinEdit* seNumPoints = nullptr;
+  QLineEdit* txtRandSeed = nullptr;
+  QCheckBox* chkRandomize = nullptr;
+  TSpinEdit* seBLRadius = nullptr;
+  TSpinEdit* seRndRange = nullptr;
+  QToolButton* btnDrawMode = nullptr;
+  QToolButton* btnClear = nullptr;
+  QFrame* panelCurColor = nullptr;
+  QCheckBox* chkHoldOn = nullptr;
+  TSpinEdit* seKernelParam = nullptr;
+  QCheckBox* chkAutoMode = nullptr;
+  QCheckBox* chkSafeLimit = nullptr;
+  TSpinEdit* seSafePercent = nullptr;
+  TSpinEdit* seFilterThresh = nullptr;
+  QCheckBox* chkVertices = nullptr;
+  QCheckBox* chkClosedCurve = nullptr;
+  QCheckBox* chkRndColors = nullptr;
+  QToolButton* btnDebug = nullptr;
+  TImageArea* imgDraw = nullptr;
+  TMemo* memoDebug = nullptr;
+  TMemo* memoPoints = nullptr;
+  TMemo* memoVertices = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* labelCurColor = nullptr;
+  QLabel* lblInfo1 = nullptr;
+  QLabel* lblInfo2 = nullptr;
+  QLabel* lblInfo3 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* lblInfo4 = nullptr;
+  QLabel* lblDataSet = nullptr;
+
+ public slots:
+  void cmdInitFromFileClick();
+  void cmdInitRandomClick();
+  void cmdResetDrawClick();
+  void cmdSTOPClick();
+  void cmdSmartDecimationClick();
+  void cmdDouglasPeuckerClick();
+  void cmdSmoothFIRClick();
+  void cmdSmoothFFTClick();
+  void chkRandomizeClick();
+  void btnDrawModeClick();
+  void btnClearClick();
+  void imgDrawMouseMove(QMouseEvent* event);
+  void imgDrawMouseUp(QMouseEvent* event);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateControls();
+  void FormCreate();
+  // Esc (character 27) stops the running command.
+  void FormKeyPress(int key);
+  void FormClose();
+  // The first local file of a drop goes to InitFromFile.
+  void FormDropFiles(const QMimeData* mime);
+
+  // Runs one handler's command: a platform failure ends it and is shown in
+  // the error box; afterwards the log and the image area are brought up to date.
+  void Run(const std::function<void()>& command);
+  void ShowError(const std::string& text);
+  // Copies buffered log lines into the widgets and repaints what the
+  // commands drew; force: repaint now rather than at the next frame.
+  void SyncView(bool force);
+  TSpinEdit* Spin(SpinSetting which) const;
+  TMemo* Memo(ListId which) const;
+  QLabel* Label(LabelId which) const;
+
+  Program program_;
+  QString outputDir_;
+  CursorKind cursor_ = CursorKind::Default;
+  int pumpCount_ = 0;
+  int runDepth_ = 0;
+  bool closePending_ = false;
+  bool closed_ = false;
+  std::function<void()> pumpHook_;
+  QRect pendingDirty_;
+  QSize shownSize_;
+  QElapsedTimer sincePaint_;
+};
+
+}  // namespace pelorin
