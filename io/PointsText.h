@@ -28,7 +28,9 @@ std::optional<TPoint> ParseLine(std::string_view line);
 int CountItems(std::string_view text);
 
 // Reads a whole file as bytes; throws PlatformError ("Cannot open file ...")
-// with the path and the system's reason.
+// with the path and the system's reason, also for a directory or anything
+// else that is not a regular file (a pipe or a device could block or never
+// end); a failing read gives "Cannot read file ...".
 std::string ReadTextFile(const std::string& path);
 
 }  // namespace pelorin

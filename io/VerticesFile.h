@@ -12,9 +12,11 @@ namespace pelorin {
 std::string FormatVertex(const TPoint& p);
 
 // Writes the lines, each followed by CR LF (an empty file for none), replacing
-// any earlier file. Throws PlatformError ("Cannot create file ...") with the
-// path and the system's reason; a failed write never leaves a partial file
-// that claims to be complete.
+// any earlier file. Throws PlatformError ("Cannot create file ..." when the
+// file cannot be made, "Cannot write file ..." when writing it fails) with the
+// path and the system's reason. The text goes to a temporary file beside the
+// target that is renamed over it, so a failed write keeps the earlier file and
+// leaves no partial one.
 void WriteVertices(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace pelorin

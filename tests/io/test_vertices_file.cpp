@@ -1,1 +1,172 @@
-// to be written
+#include "io/VerticesFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/PlatformError.h"
+#include "tests/io/TempDir.h"
+
+namespace pelorin {
+namespace {
+
+using testing_io::ReadBytes;
+using testing_io::TempDir;
+using testing_io::WriteBytes;
+
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const PlatformError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct FormatCase {
+  const char* name;
+  TPoint p;
+  const char* line;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+const FormatCase kFormatCases[] = {
+    {"origin", {0, 0}, "0, 0"},
+    {"plain", {12, 345}, "12, 345"},
+    {"negative", {-7, -1}, "-7, -1"},
+    {"extremes", {INT32_MAX, INT32_MIN}, "2147483647, -2147483648"},
+};
+
+class VertexLine : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(VertexLine, IsCommaSpaceDecimal) { EXPECT_EQ(FormatVertex(GetParam().p), GetParam().line); }
+
+INSTANTIATE_TEST_SUITE_P(Table, VertexLine, ::testing::ValuesIn(kFormatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteVertices, EveryLineEndsInCrLf) {
+  TempDir dir;
+  const std::string path = dir / "vertices.txt";
+  WriteVertices(path, {FormatVertex({10, 20}), FormatVertex({-1, -1}), FormatVertex({INT32_MAX, INT32_MIN})});
+  EXPECT_EQ(ReadBytes(path), "10, 20\r\n-1, -1\r\n2147483647, -2147483648\r\n");
+  // Nothing but the file itself is left in the directory.
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+}
+
+TEST(WriteVertices, NoVerticesWriteAnEmptyFile) {
+  TempDir dir;
+  const std::string path = dir / "vertices.txt";
+  WriteVertices(path, {});
+  ASSERT_TRUE(std::filesystem::is_regular_file(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST(WriteVertices, ReplacesALongerEarlierFile) {
+  TempDir dir;
+  const std::string path = dir / "vertices.txt";
+  WriteBytes(path, std::string(10000, 'o'));
+  WriteVertices(path, {"1, 2"});
+  EXPECT_EQ(ReadBytes(path), "1, 2\r\n");
+  WriteVertices(path, {});
+  EXPECT_EQ(ReadBytes(path), "");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+}
+
+TEST(WriteVertices, GetsTheModeOfAPlainCreate) {
+  TempDir dir;
+  const std::string path = dir / "vertices.txt";
+  const mode_t old = ::umask(022);
+  WriteVertices(path, {"1, 2"});
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(WriteVertices, TargetThatIsADirectoryIsRefused) {
+  TempDir dir;
+  const std::string path = dir / "vertices.txt";
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  WriteBytes(path + "/inside", "kept");
+  EXPECT_EQ(MessageOf([&] { WriteVertices(path, {"1, 2"}); }),
+            "Cannot create file \"" + path + "\". Is a directory");
+  EXPECT_EQ(ReadBytes(path + "/inside"), "kept");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+}
+
+TEST(WriteVertices, DirectoryBelowARegularFileIsRefused) {
+  TempDir dir;
+  WriteBytes(dir / "plain", "kept");
+  const std::string path = dir / "plain/vertices.txt";
+  EXPECT_EQ(MessageOf([&] { WriteVertices(path, {"1, 2"}); }),
+            "Cannot create file \"" + path + "\". Not a directory");
+  EXPECT_EQ(ReadBytes(dir / "plain"), "kept");
+}
+
+TEST(WriteVertices, MissingDirectoryIsRefused) {
+  TempDir dir;
+  const std::string path = dir / "gone/vertices.txt";
+  EXPECT_EQ(MessageOf([&] { WriteVertices(path, {"1, 2"}); }),
+            "Cannot create file \"" + path + "\". No such file or directory");
+}
+
+// A file size limit makes the write stop part-way, as a full disk would, and
+// holds for root as well.
+TEST(WriteVertices, FailedWriteKeepsTheEarlierFile) {
+  TempDir dir;
+  const std::string path = dir / "vertices.txt";
+  WriteBytes(path, "5, 5\r\n");
+  std::vector<std::string> lines(1000, "123456, 654321");
+
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit oldLimit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  rlimit small = oldLimit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string message = MessageOf([&] { WriteVertices(path, lines); });
+  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(message, "Cannot write file \"" + path + "\". File too large");
+  EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+  // The next write works again.
+  WriteVertices(path, {"1, 2"});
+  EXPECT_EQ(ReadBytes(path), "1, 2\r\n");
+}
+
+TEST(WriteVertices, ReadOnlyDirectoryForAnUnprivilegedUser) {
+  TempDir dir;
+  const std::string sub = dir / "exe";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  const std::string path = sub + "/vertices.txt";
+  WriteBytes(path, "5, 5\r\n");
+  ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
+  const auto message =
+      testing_io::RunUnprivileged([&] { return MessageOf([&] { WriteVertices(path, {"1, 2"}); }); });
+  if (!message) GTEST_SKIP() << "cannot drop privileges here";
+  EXPECT_EQ(*message, "Cannot create file \"" + path + "\". Permission denied");
+  EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
+}
+
+}  // namespace
+}  // namespace pelorin
