@@ -1,16 +1,36 @@
 #pragma once
 // The raster all commands draw on: a 24-bit image with a persistent pen,
 // brush and current position. Antialiasing is never used.
+//
+// Rasterisation:
+// - LineTo draws the start pixel and omits the end pixel for a 1-pixel pen,
+//   so a polyline sets every vertex pixel once; wider pens get round caps.
+// - Ellipse(x1, y1, x2, y2) covers the pixel columns x1 .. x2-1 and rows
+//   y1 .. y2-1, outline included.
 
 #include <QImage>
 #include <QRect>
+#include <QRgb>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/Point.h"
 #include "render/Colors.h"
 
+class QPainter;
+
 namespace pelorin {
+
+// The one place where packed 0x00BBGGRR colours meet Qt's 0xAARRGGBB.
+inline constexpr QRgb ToQRgb(TColor c) {
+  return 0xFF000000u | (static_cast<QRgb>(RedOf(c)) << 16) |
+         (static_cast<QRgb>(GreenOf(c)) << 8) | static_cast<QRgb>(BlueOf(c));
+}
+inline constexpr TColor FromQRgb(QRgb rgb) {
+  return PackRGB(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                 static_cast<int>(rgb & 0xFF));
+}
 
 class DrawSurface {
  public:
@@ -18,12 +38,17 @@ class DrawSurface {
 
   // A white kAreaSize x kAreaSize surface; pen black width 1, brush solid white.
   DrawSurface();
+  ~DrawSurface();
+  // Copies the picture, pen, brush and position.
+  DrawSurface(const DrawSurface& other);
+  DrawSurface& operator=(const DrawSurface& other);
 
   int Width() const;
   int Height() const;
-  const QImage& Image() const { return image_; }
+  // Finishes any pending painting first, so the reference is safe to copy.
+  const QImage& Image() const;
 
-  // Pen: colour, width in pixels, always solid.
+  // Pen: colour, width in pixels (values below 1 draw as 1), always solid.
   void SetPen(TColor colour, int width);
   void SetPenColor(TColor colour);
   void SetPenWidth(int width);
@@ -59,7 +84,8 @@ class DrawSurface {
   // ("Bitmap image is not valid", or cannot open with path and reason).
   // On failure the surface is unchanged.
   void LoadBitmap(const std::string& path);
-  // Replaces the surface by a decoded image at its own size.
+  // Replaces the surface by a decoded image at its own size (converted to
+  // 24-bit colour). A null image leaves the surface unchanged.
   void AssignImage(const QImage& image);
   // Sets the size; what lies inside the new size stays, new area is white.
   void Resize(int width, int height);
@@ -69,6 +95,11 @@ class DrawSurface {
 
  private:
   void MarkDirty(const QRect& r);
+  // The painter kept open between drawing calls, with the current pen and brush.
+  QPainter& Painter();
+  void EndPainting() const;
+  // Boxes too large for the painter's curve flattening: drawn row by row.
+  void EllipseBySpans(double x1, double y1, double x2, double y2);
 
   QImage image_;
   TColor penColor_ = clBlack;
@@ -77,6 +108,10 @@ class DrawSurface {
   bool brushClear_ = false;
   TPoint pos_{0, 0};
   QRect dirty_;
+
+  mutable std::unique_ptr<QPainter> painter_;
+  bool painterPenValid_ = false;
+  bool painterBrushValid_ = false;
 };
 
 }  // namespace pelorin

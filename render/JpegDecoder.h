@@ -2,6 +2,7 @@
 // JPEG files decoded with libjpeg to full-size RGB.
 
 #include <QImage>
+#include <cstddef>
 #include <string>
 
 namespace pelorin {
@@ -15,5 +16,10 @@ inline constexpr long long kMaxJpegPixels = 40'000'000;
 // Warnings (premature end of data, ...) are counted, not stored; such a
 // picture is returned as decoded.
 QImage DecodeJpegFile(const std::string& path, int* warningCount = nullptr);
+
+// The same for a JPEG held in memory; maxPixels lowers the size limit (the
+// message then names that limit).
+QImage DecodeJpegMemory(const unsigned char* data, size_t size, int* warningCount = nullptr,
+                        long long maxPixels = kMaxJpegPixels);
 
 }  // namespace pelorin

@@ -1,1 +1,62 @@
-// to be written
+#include "render/RenderPolyline.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace pelorin {
+
+namespace {
+
+int SaturateToInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+RenderStyle StyleFor(RenderKind kind) {
+  switch (kind) {
+    case RenderKind::ResetPoints:
+      return RenderStyle{true, true, -1, 2, true};
+    case RenderKind::SmoothFIR:
+    case RenderKind::SmoothFFT:
+      return RenderStyle{false, false, -2, 2, false};
+    case RenderKind::SmartDecimation:
+    case RenderKind::DouglasPeucker:
+      return RenderStyle{true, true, -2, 2, true};
+  }
+  return RenderStyle{true, true, -2, 2, true};
+}
+
+void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* points, int count,
+                    RenderKind kind, TPoint closeTarget, RenderHooks& hooks) {
+  const RenderStyle style = StyleFor(kind);
+  int stroke = 0;
+  for (int l = 0; l < count; ++l) {
+    const TPoint p = points[l];
+    if (style.honourSeparators && IsSeparator(p)) {
+      stroke = 0;
+      continue;
+    }
+    if (style.randomPerPoint && hooks.RndColorsChecked()) surface.SetPenColor(RandomColor24(rng));
+    if (hooks.VerticesChecked()) {
+      // Computed wide: a marker next to the 32-bit limits must not wrap around
+      // (it lies far off the surface either way).
+      surface.Ellipse(SaturateToInt(static_cast<long long>(p.x) + style.markerLow),
+                      SaturateToInt(static_cast<long long>(p.y) + style.markerLow),
+                      SaturateToInt(static_cast<long long>(p.x) + style.markerHigh),
+                      SaturateToInt(static_cast<long long>(p.y) + style.markerHigh));
+    }
+    const bool first = style.honourSeparators ? stroke == 0 : l == 0;
+    if (first) {
+      surface.MoveTo(p.x, p.y);
+    } else {
+      surface.LineTo(p.x, p.y);
+    }
+    ++stroke;
+    hooks.PointDrawn(l, p);
+    if (style.polls && l % 100 == 0 && hooks.PumpAndCheckStop()) break;
+  }
+  if (hooks.ClosedCurveChecked()) surface.LineTo(closeTarget.x, closeTarget.y);
+}
+
+}  // namespace pelorin
