@@ -39,6 +39,12 @@ class ActionHost {
 
   virtual void ClearList(ListId which) = 0;
   virtual void AppendLine(ListId which, const std::string& line) = 0;
+  // Appends many lines at once (a result of up to 32768 vertices); a window
+  // may override it with one bulk update.
+  virtual void AppendLines(ListId which, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) AppendLine(which, line);
+  }
+  // Replaces the whole text; its lines may end in CR LF, LF or CR.
   virtual void SetListText(ListId which, const std::string& text) = 0;
   virtual std::vector<std::string> ListLines(ListId which) = 0;
 
@@ -49,7 +55,9 @@ class ActionHost {
   virtual void PumpEvents() = 0;
   // The directory outputs are written to and points.txt is read from.
   virtual std::string ExecutableDir() = 0;
-  // Makes the image area repaint from the surface.
+  // Makes the image area repaint from the surface. Commands call it where a
+  // repaint is due before a pump, and after every request that ran; the
+  // window also repaints what changed when it pumps. Must not throw.
   virtual void Repaint() = 0;
 };
 

@@ -4,12 +4,14 @@
 // handlers only read widgets and call these.
 
 #include <string>
+#include <vector>
 
 #include "actions/ActionHost.h"
+#include "core/Point.h"
 #include "core/Random.h"
-#include "core/Spectral.h"
 #include "core/Workspace.h"
 #include "render/DrawSurface.h"
+#include "render/RenderPolyline.h"
 
 namespace pelorin {
 
@@ -24,12 +26,14 @@ class Program {
 
   // Start-up: Randomize, Allocate, InitRandom.
   void Start();
-  // Close: Release.
+  // Close: Release (deferred to the end of a running command).
   void Close();
 
   // Command requests from the window. Each is ignored while another command
-  // runs (a click delivered during a pump); the guard is released however the
-  // command ends. A PlatformError propagates to the caller, which shows it.
+  // runs (a click delivered during a pump), and before Start or after Close;
+  // the guard is released however the command ends. A PlatformError
+  // propagates to the caller, which shows it. When a request has run, the
+  // image area is asked to repaint.
   void InitRandom();
   void ResetPoints();
   void InitFromFile();
@@ -43,10 +47,14 @@ class Program {
   void Clear();
   // Colour probe at (x, y) of the surface; outside it nothing changes.
   void Probe(int x, int y);
+
+  // The stroke requests: ignored while a command runs, like the commands. A
+  // draw-mode click that is ignored puts the toggle back (SetDrawMode).
   // Draw-mode toggle clicked, with its new state.
   void DrawModeToggled(bool down);
   // A mouse move over the image area while draw mode is down. leftOnly: the
-  // left button is held and no other button, Shift, Ctrl or Alt.
+  // left button is held and no other button, Shift, Ctrl or Alt. Recording
+  // stops at the workspace capacity.
   void StrokeMove(int x, int y, bool leftOnly);
   // The button released after a press in the image area, draw mode down.
   void StrokeEnd();
@@ -55,11 +63,16 @@ class Program {
 
   bool Busy() const { return busy_; }
 
+  // The most items a points file may hold; larger files are refused.
+  static constexpr int kMaxFileItems = kCapacity;
+
  private:
   // The command bodies, callable from each other without the guard.
   void DoInitRandom();
   void DoResetPoints();
   void DoInitFromFile();
+  void DoLoadPointsFile(const std::string& ext);
+  bool DoSmartDecimationOnce();  // false when refused
   void DoSmartDecimation();
   void DoDouglasPeucker();
   void DoSmoothFIR();
@@ -68,12 +81,41 @@ class Program {
   template <class Body>
   void Guarded(Body&& body);
 
+  // The command frame (Frame.cpp).
+  // Settings, read at the moment they are needed. Spin values are brought
+  // into their box's range: a value read while the user is still typing must
+  // not reach the buffers or the loops out of range.
+  int Spin(SpinSetting which);
+  bool Checked(CheckSetting which);
+  bool DebugDown();
+  void Log(const std::string& line);
+  void SetInfo(LabelId which, const std::string& text);
+
+  void BeginAction(bool algorithm);
+  void ClearSurface();
+  // nPoints := nCount; refuses fewer than 3 (message, STOP). showInfo1: set
+  // info 1 between the assignment and the check.
+  bool RequireThree(bool showInfo1);
+  void EndAction();
+  void Pump();
+  void CommitResult(const TPoint* vertices, int count);
+  void SaveOutputs(const std::string& snapshotName);
+  void SaveSnapshot(const std::string& snapshotName);
+  std::string OutputPath(const std::string& name);
+
+  // Pen for the smoothers: one dim random colour per run, or blue.
+  void SetSmootherPen();
+
   ActionHost& host_;
   Workspace ws_;
   RandomSource rng_;
   DrawSurface surface_;
-  SpectrumBuffers spectra_;
+  // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
+  std::vector<std::string> vertexLines_;
   bool busy_ = false;
+  bool closePending_ = false;
+
+  friend class CommandHooks;
 };
 
 }  // namespace pelorin

@@ -1,0 +1,73 @@
+#include "actions/FileNames.h"
+
+#include "actions/Format.h"
+
+namespace pelorin {
+
+namespace {
+
+bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+bool IsForbiddenInName(char c) {
+  if (c == '/' || c == '\0') return true;
+#ifdef _WIN32
+  switch (c) {
+    case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+      return true;
+    default:
+      break;
+  }
+#endif
+  return false;
+}
+
+}  // namespace
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && !IsPathSeparator(path.back())) path += '/';
+  path += name;
+  return path;
+}
+
+std::string UpperExtension(std::string_view path) {
+  size_t nameStart = 0;
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsPathSeparator(path[i - 1])) {
+      nameStart = i;
+      break;
+    }
+  }
+  const std::string_view name = path.substr(nameStart);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext(name.substr(dot));
+  for (char& c : ext) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return ext;
+}
+
+std::string FileNameSafe(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    if (IsForbiddenInName(c)) c = '_';
+  }
+  return safe;
+}
+
+std::string SeedSnapshotName(std::string_view prefix, std::string_view seedText) {
+  return std::string(prefix) + FileNameSafe(seedText) + ".bmp";
+}
+
+std::string CountSnapshotName(std::string_view prefix, int count) {
+  return std::string(prefix) + FormatD(count) + ".bmp";
+}
+
+}  // namespace pelorin

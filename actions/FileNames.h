@@ -1,0 +1,32 @@
+#pragma once
+// The file names commands build: output paths beside the executable, the
+// snapshot names and the extension that picks how a file is loaded.
+
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+// dir and name joined with one "/" (dir may already end in one; an empty
+// dir gives the name).
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The extension of the file-name part of path, from its last dot (the dot
+// included), upper-cased (ASCII); empty when the name has no dot.
+std::string UpperExtension(std::string_view path);
+
+// text with every character that cannot stand in a file name replaced by
+// "_": the path separator "/" and NUL, and on Windows also \ : * ? " < > |.
+// Typed text can thus never steer a snapshot out of its directory.
+std::string FileNameSafe(std::string_view text);
+
+// "zzzSmoothFIR-" / "zzzSmoothFFT-" + the seed text as typed (made safe) + ".bmp".
+std::string SeedSnapshotName(std::string_view prefix, std::string_view seedText);
+// "zzzSD-" / "zzzDP-" + decimal count + ".bmp".
+std::string CountSnapshotName(std::string_view prefix, int count);
+
+inline constexpr std::string_view kPolylineSnapshot = "zzzPolyline.bmp";
+inline constexpr std::string_view kVerticesFile = "vertices.txt";
+inline constexpr std::string_view kDefaultPointsFile = "points.txt";
+
+}  // namespace pelorin

@@ -1,0 +1,157 @@
+#include "tests/actions/TestHost.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "io/PointsText.h"
+
+namespace pelorin::testing {
+
+namespace {
+
+std::string MakeTempDir() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "pelorin-actions-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+const char* ListName(ListId which) {
+  switch (which) {
+    case ListId::Debug: return "debug";
+    case ListId::Vertices: return "vertices";
+    case ListId::Points: return "points";
+  }
+  return "?";
+}
+
+const char* CursorName(CursorKind cursor) {
+  switch (cursor) {
+    case CursorKind::Default: return "default";
+    case CursorKind::Busy: return "busy";
+    case CursorKind::Cross: return "cross";
+  }
+  return "?";
+}
+
+TestHost::TestHost() : tempDir_(MakeTempDir()) {
+  exeDir = tempDir_;
+  spins = {{SpinSetting::NumPoints, 200},   {SpinSetting::BLRadius, 180},
+           {SpinSetting::RndRange, 45},     {SpinSetting::KernelParam, 2},
+           {SpinSetting::FilterThresh, 200}, {SpinSetting::SafePercent, 80}};
+  checks = {{CheckSetting::Randomize, false}, {CheckSetting::HoldOn, false},
+            {CheckSetting::Vertices, true},   {CheckSetting::RndColors, false},
+            {CheckSetting::ClosedCurve, true}, {CheckSetting::AutoMode, true},
+            {CheckSetting::SafeLimit, true},  {CheckSetting::Debug, false},
+            {CheckSetting::DrawMode, false}};
+}
+
+TestHost::~TestHost() {
+  std::error_code ec;
+  // A test may have made parts of the tree read-only; the owner may still remove it.
+  std::filesystem::remove_all(tempDir_, ec);
+}
+
+void TestHost::Record(std::string event) {
+  if (recordEvents) events.push_back(std::move(event));
+}
+
+std::string TestHost::PathOf(const std::string& name) const {
+  return (std::filesystem::path(tempDir_) / name).string();
+}
+
+void TestHost::ClearRecord() {
+  labels.clear();
+  lists.clear();
+  messages.clear();
+  cursors.clear();
+  events.clear();
+  pumps = 0;
+  repaints = 0;
+}
+
+int TestHost::ReadSpin(SpinSetting which) { return spins[which]; }
+
+bool TestHost::ReadCheck(CheckSetting which) {
+  if (which == CheckSetting::DrawMode) return drawMode;
+  return checks[which];
+}
+
+std::string TestHost::SeedText() { return seedText; }
+
+void TestHost::SetSeedText(const std::string& text) {
+  seedText = text;
+  Record("seed " + text);
+}
+
+void TestHost::SetPointCount(int value) {
+  // The point-count box clamps what is written to its range.
+  spins[SpinSetting::NumPoints] = std::clamp(value, 3, 32768);
+  Record("point count " + std::to_string(value));
+}
+
+void TestHost::SetDrawMode(bool down) {
+  drawMode = down;
+  Record(down ? "draw mode down" : "draw mode up");
+}
+
+void TestHost::SetLabel(LabelId which, const std::string& text) { labels[which] = text; }
+
+void TestHost::SetColorPanel(TColor colour) {
+  panelSet = true;
+  panelColour = colour;
+}
+
+void TestHost::ClearList(ListId which) {
+  lists[which].clear();
+  Record(std::string("clear ") + ListName(which));
+}
+
+void TestHost::AppendLine(ListId which, const std::string& line) { lists[which].push_back(line); }
+
+void TestHost::AppendLines(ListId which, const std::vector<std::string>& lines) {
+  auto& list = lists[which];
+  list.insert(list.end(), lines.begin(), lines.end());
+}
+
+void TestHost::SetListText(ListId which, const std::string& text) {
+  auto& list = lists[which];
+  list.clear();
+  for (const std::string_view line : SplitLines(text)) list.emplace_back(line);
+}
+
+std::vector<std::string> TestHost::ListLines(ListId which) { return lists[which]; }
+
+void TestHost::ShowMessage(const std::string& text) {
+  messages.push_back(text);
+  Record("message " + text);
+}
+
+void TestHost::SetCursor(CursorKind cursor) {
+  cursors.push_back(cursor);
+  Record(std::string("cursor ") + CursorName(cursor));
+}
+
+void TestHost::PumpEvents() {
+  ++pumps;
+  Record("pump");
+  if (onPump) onPump(pumps);
+}
+
+std::string TestHost::ExecutableDir() { return exeDir; }
+
+void TestHost::Repaint() {
+  ++repaints;
+  Record("repaint");
+}
+
+}  // namespace pelorin::testing

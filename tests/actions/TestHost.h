@@ -1,0 +1,85 @@
+#pragma once
+// A window stand-in for the commands: scripted settings, a hook on every
+// pump, and a record of everything the commands showed. Its executable
+// directory is a fresh temporary directory, removed with the host.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "actions/ActionHost.h"
+
+namespace pelorin::testing {
+
+class TestHost : public ActionHost {
+ public:
+  TestHost();
+  ~TestHost() override;
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  // ----- scripted settings (the window's defaults to start with)
+  std::map<SpinSetting, int> spins;
+  std::map<CheckSetting, bool> checks;
+  std::string seedText = "2021";
+  // Where outputs go; a fresh temporary directory unless a test points it elsewhere.
+  std::string exeDir;
+  // Called during every pump with its 1-based number (counted over the host's life).
+  std::function<void(int pump)> onPump;
+  // Off: events are not recorded (a benchmark's long runs).
+  bool recordEvents = true;
+
+  // ----- what the commands did
+  std::map<LabelId, std::string> labels;
+  std::map<ListId, std::vector<std::string>> lists;
+  std::vector<std::string> messages;
+  std::vector<CursorKind> cursors;  // every cursor set, in order
+  // One entry per call of interest, in order: "cursor busy", "pump",
+  // "repaint", "message <text>", "clear <list>", "point count <n>", ...
+  std::vector<std::string> events;
+  int pumps = 0;
+  int repaints = 0;
+  bool drawMode = false;
+  bool panelSet = false;
+  TColor panelColour = 0;
+
+  // The directory made for this host (exeDir may be changed, this stays).
+  const std::string& TempDir() const { return tempDir_; }
+  // The file name joined to the temporary directory.
+  std::string PathOf(const std::string& name) const;
+  CursorKind Cursor() const { return cursors.empty() ? CursorKind::Default : cursors.back(); }
+  const std::vector<std::string>& Lines(ListId which) { return lists[which]; }
+  // Forgets what was recorded (settings stay).
+  void ClearRecord();
+
+  // ----- ActionHost
+  int ReadSpin(SpinSetting which) override;
+  bool ReadCheck(CheckSetting which) override;
+  std::string SeedText() override;
+  void SetSeedText(const std::string& text) override;
+  void SetPointCount(int value) override;
+  void SetDrawMode(bool down) override;
+  void SetLabel(LabelId which, const std::string& text) override;
+  void SetColorPanel(TColor colour) override;
+  void ClearList(ListId which) override;
+  void AppendLine(ListId which, const std::string& line) override;
+  void AppendLines(ListId which, const std::vector<std::string>& lines) override;
+  void SetListText(ListId which, const std::string& text) override;
+  std::vector<std::string> ListLines(ListId which) override;
+  void ShowMessage(const std::string& text) override;
+  void SetCursor(CursorKind cursor) override;
+  void PumpEvents() override;
+  std::string ExecutableDir() override;
+  void Repaint() override;
+
+ private:
+  void Record(std::string event);
+
+  std::string tempDir_;
+};
+
+const char* ListName(ListId which);
+const char* CursorName(CursorKind cursor);
+
+}  // namespace pelorin::testing
