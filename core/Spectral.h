@@ -20,9 +20,19 @@ struct TComplexRec {
 TComplexRec MakeComplex(double re, double im);
 
 // Direct transform of the first n records of X into Y (resized to n).
-// dir 1 forward, -1 inverse (divided by n); n -1 means X.size().
+// dir 1 forward, -1 inverse (divided by n); n -1 (or any n outside 0 .. X.size()) means X.size().
 // Outputs are computed in parallel; the bits do not depend on the thread count.
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n = -1);
+
+// The sine and cosine a transform evaluates. Best takes the vectorised 1-ulp
+// routine where it is built in and the CPU runs it, else the platform's;
+// Scalar always takes the platform's sin and cos, as the sequential sum does.
+enum class TrigKernel { Best, Scalar };
+void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
+         TrigKernel kernel);
+
+// True when DFT with TrigKernel::Best (and so SmoothSpectrum) uses the vectorised routine.
+bool VectorTrigInUse();
 
 struct SpectrumStats {
   double avg = 0;  // mean magnitude of the unfiltered spectrum

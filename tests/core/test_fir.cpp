@@ -1,1 +1,229 @@
-// to be written
+#include "core/Fir.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Random.h"
+#include "core/Ring.h"
+#include "core/Rounding.h"
+#include "core/Workspace.h"
+#include "tests/core/reference_smoothing.h"
+
+namespace pelorin {
+
+// Readable failure output; internal so that other test units may have their own.
+[[maybe_unused]] static void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+
+namespace {
+
+std::vector<TPoint> Smooth(const std::vector<TPoint>& pts, int M) {
+  std::vector<TPoint> out(pts.size(), TPoint{-7, -7});
+  Convolve(pts.data(), static_cast<int>(pts.size()), BuildKernel(M), out.data());
+  return out;
+}
+
+// The same loop evaluated in double, to show where extended precision matters.
+std::vector<TPoint> SmoothInDouble(const std::vector<TPoint>& pts, int M) {
+  const std::vector<double> k = BuildKernel(M);
+  const int N = static_cast<int>(pts.size());
+  std::vector<TPoint> out(N);
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < M; ++j) {
+      const TPoint& p = pts[(i + j) % N];
+      out[i].x = RoundHalfUp(p.x * k[j] + out[i].x);
+      out[i].y = RoundHalfUp(p.y * k[j] + out[i].y);
+    }
+  }
+  return out;
+}
+
+// Restores the OpenMP thread count when a test changes it.
+class ThreadCount {
+ public:
+  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
+  ~ThreadCount() { omp_set_num_threads(saved_); }
+
+ private:
+  int saved_;
+};
+
+struct KernelCase {
+  const char* name;
+  int M;
+  std::vector<double> weights;
+};
+
+TEST(BuildKernel, WindowsOfTheFirstLengths) {
+  const KernelCase cases[] = {
+      {"even_two_equal_halves", 2, {0.5, 0.5}},
+      {"odd_middle_smallest", 3, {0.4, 0.2, 0.4}},
+      {"even_two_middle_weights", 4, {1.0 / 3, 1.0 / 6, 1.0 / 6, 1.0 / 3}},
+      {"odd_powers_from_ends", 5, {8.0 / 26, 4.0 / 26, 2.0 / 26, 4.0 / 26, 8.0 / 26}},
+      {"even_one_thirtieth_in_middle",
+       8,
+       {16.0 / 60, 8.0 / 60, 4.0 / 60, 2.0 / 60, 2.0 / 60, 4.0 / 60, 8.0 / 60, 16.0 / 60}},
+  };
+  for (const KernelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BuildKernel(c.M), c.weights);
+  }
+}
+
+TEST(BuildKernel, EqualsTheStepByStepWindowForEveryLength) {
+  // Up to 128 the integer weights reach 2^64, so their double sum is rounded
+  // and only the index-order sum gives these bits.
+  for (int M = 1; M <= 128; ++M) {
+    SCOPED_TRACE(M);
+    const std::vector<double> k = BuildKernel(M);
+    ASSERT_EQ(k, reference::BuildKernel(M));
+    for (int i = 0; i < M; ++i) EXPECT_EQ(k[i], k[M - 1 - i]) << "symmetric at " << i;
+    for (int i = 1; i <= (M - 1) / 2; ++i) EXPECT_LT(k[i], k[i - 1]) << "falls toward the middle at " << i;
+  }
+}
+
+TEST(FirWindowLength, LimitedToThePointCount) {
+  EXPECT_EQ(FirWindowLength(128, 3), 3);
+  EXPECT_EQ(FirWindowLength(2, 3), 2);
+  EXPECT_EQ(FirWindowLength(128, 200), 128);
+  EXPECT_EQ(FirWindowLength(7, 7), 7);
+}
+
+struct ConvolveCase {
+  const char* name;
+  std::vector<TPoint> points;
+  int M;
+  std::vector<TPoint> expected;
+};
+
+TEST(Convolve, HandWorkedWindows) {
+  const ConvolveCase cases[] = {
+      // Output 2 wraps to points 2 and 0.
+      {"window_wraps_past_the_end", {{0, 0}, {10, 0}, {20, 0}}, 2, {{5, 0}, {15, 0}, {10, 0}}},
+      // 1/3, 1/6, 1/6, 1/3 of 1 each round to 0: rounding after every term, not once.
+      {"rounds_after_every_term", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 4, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+      // KernelParam 128 on three points is the window 0.4, 0.2, 0.4.
+      {"window_cut_to_three_points",
+       {{100, 50}, {200, 50}, {300, 50}},
+       FirWindowLength(128, 3),
+       {{200, 50}, {180, 50}, {220, 50}}},
+      // M = N: all points, the weights rotated one position per output.
+      {"window_as_long_as_the_polyline", {{0, 0}, {0, 6}, {0, 0}, {12, 0}}, 4, {{4, 1}, {2, 2}, {2, 2}, {4, 1}}},
+      // x: -1.5 rounds to -1, then -2.5 to -2 (half up, not away from zero);
+      // y: 1.5 rounds to 2, then 3.5 to 4 (the half-pixel errors add up).
+      {"halves_round_up_term_by_term", {{-3, 3}, {-3, 3}, {-3, 3}}, 2, {{-2, 4}, {-2, 4}, {-2, 4}}},
+      // The window starts at the output's own position: it is not centred.
+      {"window_is_not_centred", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {80, 0}}, 2, {{0, 0}, {0, 0}, {0, 0}, {40, 0}, {40, 0}}},
+  };
+  for (const ConvolveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Smooth(c.points, c.M), c.expected);
+  }
+}
+
+TEST(Convolve, ExtendedPrecisionDecidesHalfPixelTies) {
+  // 3 * 1/6 and 15 * 1/30 are one half exactly; the double weights lie just
+  // below 1/6 and 1/30, so the true products lie a few 1e-17 below .5. Double
+  // arithmetic rounds them up to .5 (and so to the next pixel); extended keeps
+  // them below.
+  const ConvolveCase cases[] = {
+      {"one_sixth_of_three", {{0, 0}, {3, 3}, {0, 0}, {0, 0}}, 4, {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
+      {"one_thirtieth_of_fifteen",
+       {{0, 0}, {0, 0}, {0, 0}, {15, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+       8,
+       {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {4, 0}, {2, 0}, {1, 0}, {0, 0}}},
+  };
+  for (const ConvolveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TPoint> got = Smooth(c.points, c.M);
+    EXPECT_EQ(got, c.expected);
+    const std::vector<TPoint> inDouble = SmoothInDouble(c.points, c.M);
+    EXPECT_NE(inDouble, c.expected) << "the fixture must be one where double evaluation differs";
+    EXPECT_EQ(inDouble[0].x, 1) << "double evaluation rounds the tie up";
+  }
+}
+
+TEST(Convolve, DefaultRingWithWindowTwo) {
+  Workspace ws;
+  ws.Allocate();
+  RandomSource rng;
+  rng.randSeed = 2021;
+  MakeRing(ws, rng, 200, 180, 45, 250, 250);
+  std::vector<TPoint> out(200);
+  Convolve(ws.pcur.data(), 200, BuildKernel(FirWindowLength(2, 200)), out.data());
+  const std::vector<TPoint> head(out.begin(), out.begin() + 4);
+  EXPECT_EQ(head, (std::vector<TPoint>{{439, 253}, {425, 258}, {405, 263}, {405, 267}}));
+  std::vector<TPoint> ref(200);
+  reference::Convolve(ws.pcur.data(), 200, BuildKernel(2), ref.data());
+  EXPECT_EQ(out, ref);
+}
+
+std::vector<TPoint> RandomPolyline(std::mt19937& gen, int N, int32_t lo, int32_t hi) {
+  std::uniform_int_distribution<int32_t> coord(lo, hi);
+  std::vector<TPoint> pts(N);
+  for (TPoint& p : pts) p = TPoint{coord(gen), coord(gen)};
+  return pts;
+}
+
+TEST(Convolve, MatchesTheStepByStepLoopOnRandomPolylines) {
+  struct Shape {
+    const char* name;
+    int N;
+    int M;
+    int32_t lo, hi;
+  };
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const Shape shapes[] = {
+      {"surface_coordinates_short_window", 500, 2, 0, 499},
+      {"surface_coordinates_every_even_window", 257, 64, 0, 499},
+      {"odd_window", 1000, 37, -600, 600},
+      {"longest_window", 3000, 128, -40000, 40000},
+      {"window_equals_points", 129, 129, 0, 499},
+      {"three_points", 3, 3, -5, 5},
+      // Sums beyond 32 bits keep their low bits, as the rounding rule says.
+      {"extreme_coordinates_wrap", 300, 16, kMin, kMax},
+  };
+  std::mt19937 gen(7);
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const std::vector<TPoint> pts = RandomPolyline(gen, s.N, s.lo, s.hi);
+    const std::vector<double> k = BuildKernel(s.M);
+    std::vector<TPoint> want(s.N);
+    reference::Convolve(pts.data(), s.N, k, want.data());
+    for (int threads : {1, 2, 7}) {
+      SCOPED_TRACE(threads);
+      ThreadCount tc(threads);
+      std::vector<TPoint> got(s.N);
+      Convolve(pts.data(), s.N, k, got.data());
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
+TEST(Convolve, ArbitraryWeightsStayDefined) {
+  // Weights handed in directly may push a term out of the 64-bit range or be
+  // NaN: those terms follow the general rounding rule.
+  const std::vector<TPoint> pts = {{1, -1}, {2000000000, 3}, {-5, 7}};
+  const std::vector<std::vector<double>> kernels = {
+      {1e30, 0.5},
+      {std::numeric_limits<double>::quiet_NaN(), 0.25, 0.25},
+      {-1e300, std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& k : kernels) {
+    std::vector<TPoint> want(3);
+    std::vector<TPoint> got(3);
+    reference::Convolve(pts.data(), 3, k, want.data());
+    Convolve(pts.data(), 3, k, got.data());
+    EXPECT_EQ(got, want);
+  }
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,108 @@
+#pragma once
+// Plain, sequential versions of the two smoothers, written step by step as the
+// procedures read. The fast versions in core/ must match them bit for bit
+// (the transform with the platform's sine and cosine).
+
+#include <cmath>
+#include <vector>
+
+#include "core/Point.h"
+#include "core/Rounding.h"
+#include "core/Spectral.h"
+
+namespace pelorin::reference {
+
+inline std::vector<double> BuildKernel(int M) {
+  std::vector<double> kernel(M);
+  int h;
+  if (M % 2 == 1) {
+    h = (M - 1) / 2;
+  } else {
+    h = M / 2;
+  }
+  for (int i = 0; i <= h; ++i) {
+    if (M % 2 == 0 && i == h) break;
+    const int b = M - 1 - i;
+    kernel[i] = std::pow(0.5, h - 1 - b);
+    kernel[b] = kernel[i];
+  }
+  double sum = 0;
+  for (int i = 0; i < M; ++i) sum = sum + kernel[i];
+  if (std::fabs(sum) < 1e-8) sum = 1e-8;
+  for (int i = 0; i < M; ++i) kernel[i] = kernel[i] / sum;
+  return kernel;
+}
+
+inline void Convolve(const TPoint* pcur, int N, const std::vector<double>& kernel, TPoint* pout) {
+  const int M = static_cast<int>(kernel.size());
+  for (int i = 0; i < N; ++i) pout[i] = TPoint{0, 0};
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < M; ++j) {
+      const int f = (i + j) % N;
+      pout[i].x = RoundHalfUp(static_cast<long double>(pcur[f].x) * static_cast<long double>(kernel[j]) +
+                              static_cast<long double>(pout[i].x));
+      pout[i].y = RoundHalfUp(static_cast<long double>(pcur[f].y) * static_cast<long double>(kernel[j]) +
+                              static_cast<long double>(pout[i].y));
+    }
+  }
+}
+
+inline double Trunc8(double v) { return std::trunc(v * 1e8) / 1e8; }
+
+inline TComplexRec MakeComplex(double a, double b) {
+  a = Trunc8(a);
+  b = Trunc8(b);
+  TComplexRec c;
+  c.re = a;
+  c.im = b;
+  c.mag = std::sqrt(a * a + b * b);
+  c.phase = std::atan2(b, a);
+  return c;
+}
+
+inline void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n) {
+  if (n == -1) n = static_cast<int>(X.size());
+  Y.assign(n, TComplexRec{});
+  for (int k = 0; k < n; ++k) {
+    Y[k].re = 0;
+    Y[k].im = 0;
+    const double w = dir * (-6.283185307179586) * k / n;
+    for (int j = 0; j < n; ++j) {
+      const double a = j * w;
+      const double s = std::sin(a);
+      const double c = std::cos(a);
+      Y[k].re = Y[k].re + X[j].re * c - X[j].im * s;
+      Y[k].im = Y[k].im + X[j].im * c + X[j].re * s;
+    }
+    if (dir == -1) {
+      Y[k].re = Y[k].re / n;
+      Y[k].im = Y[k].im / n;
+    }
+    Y[k].re = Trunc8(Y[k].re);
+    Y[k].im = Trunc8(Y[k].im);
+    Y[k].phase = std::atan2(Y[k].im, Y[k].re + 1e-8);
+    Y[k].mag = std::sqrt(Y[k].re * Y[k].re + Y[k].im * Y[k].im);
+  }
+}
+
+inline SpectrumStats SmoothSpectrum(const TPoint* pcur, int N, double threshold, TPoint* pout,
+                                    SpectrumBuffers& b) {
+  b.xin.assign(N, TComplexRec{});
+  for (int i = 0; i < N; ++i) b.xin[i] = reference::MakeComplex(pcur[i].x, pcur[i].y);
+  reference::DFT(b.xin, b.xout, 1, -1);
+  double sum = 0;
+  double mx = 0;
+  for (int j = 0; j < N; ++j) {
+    sum = sum + b.xout[j].mag;
+    if (b.xout[j].mag > mx) mx = b.xout[j].mag;
+    if (threshold > b.xout[j].mag) b.xout[j] = reference::MakeComplex(0, 0);
+  }
+  SpectrumStats stats;
+  stats.avg = sum / N;
+  stats.mx = mx / N;
+  reference::DFT(b.xout, b.xtmp, -1, -1);
+  for (int j = 0; j < N; ++j) pout[j] = TPoint{RoundHalfUp(b.xtmp[j].re), RoundHalfUp(b.xtmp[j].im)};
+  return stats;
+}
+
+}  // namespace pelorin::reference
