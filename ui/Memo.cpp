@@ -37,6 +37,10 @@ void TMemo::Clear() {
 
 void TMemo::Append(std::string line) { lines_.push_back(std::move(line)); }
 
+void TMemo::Append(const std::vector<std::string>& lines) {
+  lines_.insert(lines_.end(), lines.begin(), lines.end());
+}
+
 void TMemo::SetText(const std::string& text) {
   lines_.clear();
   size_t start = 0;

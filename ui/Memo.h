@@ -18,6 +18,7 @@ class TMemo : public QPlainTextEdit {
 
   void Clear();
   void Append(std::string line);
+  void Append(const std::vector<std::string>& lines);
   // Replaces the content by text, split into lines at CR LF, LF or CR.
   void SetText(const std::string& text);
   // Every line, appended or set, whether or not flushed yet.

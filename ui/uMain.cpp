@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,10 +22,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -72,6 +75,26 @@ bool HasLocalFile(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls()) return false;
   const QList<QUrl> urls = mime->urls();
   return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+}
+
+// Check boxes with the classic 13-pixel box and a 4-pixel gap, so that their
+// captions fit the designed widths.
+class TCheckBoxStyle : public QProxyStyle {
+ public:
+  explicit TCheckBoxStyle(const QString& base) : QProxyStyle(base) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_CheckBoxLabelSpacing) return 4;
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return 13;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+// A label is as wide as its caption, growing to the right as commands
+// write longer texts.
+void AutoSize(QLabel* label) {
+  const QFontMetrics metrics = label->fontMetrics();
+  label->resize(metrics.horizontalAdvance(label->text()), std::max(kLabelHeight, metrics.height()));
 }
 
 Qt::CursorShape ShapeOf(CursorKind kind) {
@@ -124,9 +147,12 @@ void TfrmMain::CreateControls() {
     s = new TSpinEdit(lo, hi, step, value, this);
     place(s, name, x, y, width, 22);
   };
+  auto* checkStyle = new TCheckBoxStyle(style()->name());
+  checkStyle->setParent(this);
   auto check = [&](QCheckBox*& c, const char* name, int x, int y, int width, const char* caption,
                    bool checked) {
     c = new QCheckBox(caption, this);
+    c->setStyle(checkStyle);
     place(c, name, x, y, width, 17);
     c->setChecked(checked);
   };
@@ -135,7 +161,7 @@ void TfrmMain::CreateControls() {
     l->setObjectName(name);
     l->move(x, y);
     // Labels size themselves to their caption, as the commands' texts grow.
-    l->resize(l->sizeHint().width(), std::max(kLabelHeight, l->sizeHint().height()));
+    AutoSize(l);
   };
   auto speed = [&](QToolButton*& b, const char* name, int x, const char* caption, bool toggle) {
     b = new QToolButton(this);
@@ -221,8 +247,7 @@ void TfrmMain::CreateControls() {
     QFont bold = lblInfo3->font();
     bold.setBold(true);
     lblInfo3->setFont(bold);
-    lblInfo3->resize(lblInfo3->sizeHint().width(),
-                     std::max(kLabelHeight, lblInfo3->sizeHint().height()));
+    AutoSize(lblInfo3);
   }
   label(Label3, "Label3", 535, 20, "KernelParam");
   label(Label4, "Label4", 670, 60, "%");
@@ -312,7 +337,7 @@ void TfrmMain::SetLabel(LabelId which, const std::string& text) {
   const QString caption = QString::fromStdString(text);
   if (l->text() == caption) return;
   l->setText(caption);
-  l->resize(l->sizeHint().width(), std::max(kLabelHeight, l->sizeHint().height()));
+  AutoSize(l);
 }
 
 void TfrmMain::SetColorPanel(TColor colour) {
@@ -324,6 +349,10 @@ void TfrmMain::SetColorPanel(TColor colour) {
 void TfrmMain::ClearList(ListId which) { Memo(which)->Clear(); }
 
 void TfrmMain::AppendLine(ListId which, const std::string& line) { Memo(which)->Append(line); }
+
+void TfrmMain::AppendLines(ListId which, const std::vector<std::string>& lines) {
+  Memo(which)->Append(lines);
+}
 
 void TfrmMain::SetListText(ListId which, const std::string& text) {
   Memo(which)->SetText(text);
@@ -375,17 +404,15 @@ std::string TfrmMain::ExecutableDir() {
 }
 
 void TfrmMain::Repaint() {
-  program_.surface().TakeDirty();
+  // Asked for after every request: only what changed is blitted.
+  CollectDirty();
+  if (pendingDirty_.isEmpty()) return;
+  imgDraw->update(pendingDirty_ & imgDraw->rect());
   pendingDirty_ = QRect();
-  imgDraw->update();
-  shownSize_ = program_.surface().Image().size();
   sincePaint_.restart();
 }
 
-void TfrmMain::SyncView(bool force) {
-  memoDebug->Flush();
-  memoVertices->Flush();
-  memoPoints->Flush();
+void TfrmMain::CollectDirty() {
   pendingDirty_ |= program_.surface().TakeDirty();
   const QSize size = program_.surface().Image().size();
   if (size != shownSize_) {
@@ -393,6 +420,13 @@ void TfrmMain::SyncView(bool force) {
     pendingDirty_ = imgDraw->rect();
     shownSize_ = size;
   }
+}
+
+void TfrmMain::SyncView(bool force) {
+  memoDebug->Flush();
+  memoVertices->Flush();
+  memoPoints->Flush();
+  CollectDirty();
   if (pendingDirty_.isEmpty()) return;
   if (!force && sincePaint_.isValid() && sincePaint_.elapsed() < kPaintIntervalMs) return;
   imgDraw->update(pendingDirty_ & imgDraw->rect());

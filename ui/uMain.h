@@ -72,6 +72,7 @@ class TfrmMain : public QWidget, public ActionHost {
   void SetColorPanel(TColor colour) override;
   void ClearList(ListId which) override;
   void AppendLine(ListId which, const std::string& line) override;
+  void AppendLines(ListId which, const std::vector<std::string>& lines) override;
   void SetListText(ListId which, const std::string& text) override;
   std::vector<std::string> ListLines(ListId which) override;
   void ShowMessage(const std::string& text) override;
@@ -165,6 +166,7 @@ class TfrmMain : public QWidget, public ActionHost {
   // Copies buffered log lines into the widgets and repaints what the
   // commands drew; force: repaint now rather than at the next frame.
   void SyncView(bool force);
+  void CollectDirty();
   TSpinEdit* Spin(SpinSetting which) const;
   TMemo* Memo(ListId which) const;
   QLabel* Label(LabelId which) const;

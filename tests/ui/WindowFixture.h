@@ -1,0 +1,144 @@
+#pragma once
+// A shown main window writing into its own temporary directory, and the
+// helpers the window tests share: mouse and drop events, modal-box answers,
+// reading the surface and the output files.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include "render/Colors.h"
+#include "render/DrawSurface.h"
+#include "ui/ImageArea.h"
+#include "ui/uMain.h"
+
+namespace pelorin::testing {
+
+struct Window {
+  QTemporaryDir dir;
+  std::unique_ptr<TfrmMain> w;
+
+  QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+  DrawSurface& Surface() { return w->program().surface(); }
+  Workspace& Ws() { return w->program().ws(); }
+  std::optional<TColor> Pixel(int x, int y) { return Surface().Pixel(x, y); }
+  std::optional<TColor> Pixel(const TPoint& p) { return Pixel(p.x, p.y); }
+  // Pixels of the surface with exactly this colour.
+  int Count(TColor colour) {
+    const QImage& image = Surface().Image();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if ((image.pixel(x, y) & 0xFFFFFF) == (ToQRgb(colour) & 0xFFFFFF)) ++n;
+      }
+    }
+    return n;
+  }
+  // What the image area shows on the screen.
+  QImage Shown() {
+    QApplication::processEvents();
+    return w->imgDraw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QStringList Lines(ListId which) {
+    QStringList out;
+    for (const std::string& s : w->ListLines(which)) out << QString::fromStdString(s);
+    return out;
+  }
+  QStringList FileLines(const QString& name) {
+    QFile f(Path(name));
+    if (!f.open(QIODevice::ReadOnly)) return {"<missing>"};
+    QString text = QString::fromUtf8(f.readAll());
+    QStringList lines = text.split("\r\n");
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+    return lines;
+  }
+};
+
+// A window with its own output directory holding a copy of the sample
+// points.txt, shown and exposed so that input reaches it.
+inline std::unique_ptr<Window> OpenWindow() {
+  auto win = std::make_unique<Window>();
+  QFile::copy(QStringLiteral(PELORIN_SOURCE_DIR "/data/points.txt"), win->Path("points.txt"));
+  win->w = std::make_unique<TfrmMain>(win->dir.path());
+  win->w->show();
+  if (!QTest::qWaitForWindowExposed(win->w.get())) return nullptr;
+  return win;
+}
+
+// Answers every modal box that opens while it lives by pressing OK, and
+// keeps the texts and icons it saw.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      texts << box->text();
+      icons << box->icon();
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+    });
+    timer_.start();
+  }
+  QStringList texts;
+  QList<QMessageBox::Icon> icons;
+
+ private:
+  QTimer timer_;
+};
+
+inline void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// A move reaching the image area with the given button and key state.
+inline void Move(TfrmMain* w, QPoint p, Qt::MouseButtons buttons,
+                 Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->imgDraw->mapTo(w, p)),
+                QPointF(w->imgDraw->mapToGlobal(p)), Qt::NoButton, buttons, mods);
+  QCoreApplication::sendEvent(w->imgDraw, &e);
+}
+
+inline void Release(TfrmMain* w, QPoint p, Qt::MouseButton button) {
+  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->imgDraw->mapTo(w, p)),
+                QPointF(w->imgDraw->mapToGlobal(p)), button, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->imgDraw, &e);
+}
+
+// A shell drop of these files onto the window, announced by a drag enter
+// that must be accepted first. Returns whether the enter was accepted.
+inline bool Drop(TfrmMain* w, const QStringList& paths, QWidget* target = nullptr) {
+  if (target == nullptr) target = w;
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+  mime.setUrls(urls);
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return true;
+}
+
+// A picture file filled with one colour.
+inline QString WritePicture(const QString& path, QSize size, QColor colour, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  image.save(path, format, 100);
+  return path;
+}
+
+}  // namespace pelorin::testing

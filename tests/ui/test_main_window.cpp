@@ -1,0 +1,899 @@
+// The main window end to end: its controls, start-up, every command button,
+// the mouse, STOP and Esc, file drops, the spin-box rule and refused input.
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "WindowFixture.h"
+#include "ui/Memo.h"
+#include "ui/SpinEdit.h"
+
+using namespace pelorin;
+using namespace pelorin::testing;
+
+namespace {
+
+// The default ring (seed 2021, 200 points, radius 180, range 45) begins here.
+constexpr TPoint kRingFirst{422, 250};
+
+QString Text(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text();
+  // A list's lines, whether or not the (possibly hidden) widget holds them yet.
+  if (auto* m = qobject_cast<TMemo*>(w)) {
+    QStringList lines;
+    for (const std::string& s : m->Lines()) lines << QString::fromStdString(s);
+    return lines.join('\n');
+  }
+  return {};
+}
+
+bool SameImage(const QImage& a, const QImage& b) {
+  return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InitApplication(*qApp); }
+
+  void window();
+  void controls_data();
+  void controls();
+  void captionsFitAndNothingOverlaps();
+  void startupDrawsDefaultRing();
+  void seedTextIsWrittenBack_data();
+  void seedTextIsWrittenBack();
+  void randomizeCheckRegenerates();
+  void commandButtons_data();
+  void commandButtons();
+  void busyCursorWhileCommandRuns();
+  void debugLogShownAtEveryPump();
+  void hiddenListsFillWhenShown();
+  void stroke_data();
+  void stroke();
+  void strokeKeepsMovesOutsideTheArea();
+  void releaseWithoutPointsRefusesNextAlgorithm();
+  void probe();
+  void clearWipesOnlyTheArea();
+  void escapeStopsPumpingCommand_data();
+  void escapeStopsPumpingCommand();
+  void stopWhileIdleChangesNothing();
+  void droppedPointsFile();
+  void droppedJpegUnderHoldOn_data();
+  void droppedJpegUnderHoldOn();
+  void spinBoxRule_data();
+  void spinBoxRule();
+  void spinBoxWrittenValuesClamp();
+  void keepsWorkingAfterRefusedPointsFile();
+  void keepsWorkingAfterBadPicture();
+  void keepsWorkingAfterUnwritableOutput();
+  void closeReleasesWorkspace();
+};
+
+void TestMainWindow::window() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  QCOMPARE(w->objectName(), QString("frmMain"));
+  QCOMPARE(w->windowTitle(), QString("Pelorin for Tavrosk"));
+  QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Pelorin for Tavrosk"));
+  QCOMPARE(w->size(), QSize(TfrmMain::kClientWidth, TfrmMain::kClientHeight));
+  QVERIFY(w->acceptDrops());
+  QCOMPARE(w->font().pointSize(), 8);
+
+  // The debug toggle and the log follow the right edge when the window grows.
+  w->resize(w->width() + 100, w->height() + 40);
+  QCOMPARE(w->btnDebug->geometry(), QRect(884, 165, 23, 22));
+  QCOMPARE(w->memoDebug->geometry(), QRect(550, 195, 361, 501));
+  QCOMPARE(w->imgDraw->geometry(), QRect(35, 195, 500, 500));
+}
+
+void TestMainWindow::controls_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("minimum");
+  QTest::addColumn<int>("maximum");
+  QTest::addColumn<int>("step");
+  // Spin boxes: their value; check boxes and toggles: 1 when down.
+  QTest::addColumn<int>("initial");
+
+  auto row = [](const char* name, const char* kind, QRect g, const char* caption, int lo = 0,
+                int hi = 0, int step = 0, int initial = 0) {
+    QTest::newRow(name) << kind << g << caption << lo << hi << step << initial;
+  };
+  row("cmdInitFromFile", "QPushButton", {160, 10, 111, 36}, "InitFromFile (P)");
+  row("cmdInitRandom", "QPushButton", {160, 55, 111, 36}, "InitRandom");
+  row("cmdResetDraw", "QPushButton", {285, 10, 96, 36}, "ResetPoints");
+  row("cmdSTOP", "QPushButton", {285, 100, 96, 36}, "STOP");
+  row("cmdSmartDecimation", "QPushButton", {395, 10, 126, 36}, "SmartDecimation");
+  row("cmdDouglasPeucker", "QPushButton", {395, 55, 126, 36}, "DouglasPeucker");
+  row("cmdSmoothFIR", "QPushButton", {705, 10, 106, 36}, "SmoothFIR");
+  row("cmdSmoothFFT", "QPushButton", {705, 85, 106, 36}, "SmoothFFT");
+  row("seNumPoints", "pelorin::TSpinEdit", {90, 20, 57, 22}, "200", 3, 32768, 1, 200);
+  row("txtRandSeed", "QLineEdit", {55, 55, 91, 21}, "2021");
+  row("chkRandomize", "QCheckBox", {55, 80, 92, 17}, "Randomize", 0, 0, 0, 0);
+  row("seBLRadius", "pelorin::TSpinEdit", {90, 100, 57, 22}, "180", 30, 3000, 10, 180);
+  row("seRndRange", "pelorin::TSpinEdit", {90, 125, 57, 22}, "45", 0, 100, 1, 45);
+  row("btnDrawMode", "QToolButton", {35, 165, 23, 22}, "+", 0, 0, 0, 0);
+  row("btnClear", "QToolButton", {65, 165, 23, 22}, "C");
+  row("panelCurColor", "QFrame", {95, 165, 23, 22}, "");
+  row("chkHoldOn", "QCheckBox", {285, 70, 81, 17}, "chkHoldOn", 0, 0, 0, 0);
+  row("seKernelParam", "pelorin::TSpinEdit", {610, 15, 46, 22}, "2", 2, 128, 1, 2);
+  row("chkAutoMode", "QCheckBox", {535, 40, 101, 17}, "chkAutoMode", 0, 0, 0, 1);
+  row("chkSafeLimit", "QCheckBox", {535, 60, 81, 17}, "chkSafeLimit", 0, 0, 0, 1);
+  row("seSafePercent", "pelorin::TSpinEdit", {620, 55, 46, 22}, "80", 1, 95, 1, 80);
+  row("seFilterThresh", "pelorin::TSpinEdit", {740, 55, 71, 22}, "200", 10, 3000, 1, 200);
+  row("chkVertices", "QCheckBox", {535, 85, 106, 17}, "chkVertices", 0, 0, 0, 1);
+  row("chkClosedCurve", "QCheckBox", {535, 105, 106, 17}, "chkClosedCurve", 0, 0, 0, 1);
+  row("chkRndColors", "QCheckBox", {535, 125, 106, 17}, "chkRndColors", 0, 0, 0, 0);
+  row("btnDebug", "QToolButton", {784, 165, 23, 22}, "D", 0, 0, 0, 0);
+  row("imgDraw", "pelorin::TImageArea", {35, 195, 500, 500}, "");
+  // Start-up's InitRandom has emptied the log.
+  row("memoDebug", "pelorin::TMemo", {550, 195, 261, 501}, "");
+  row("memoPoints", "pelorin::TMemo", {105, 200, 206, 486}, "memoPoints");
+  row("memoVertices", "pelorin::TMemo", {320, 200, 206, 486}, "memoVertices");
+  row("Bevel1", "QFrame", {685, 10, 6, 146}, "");
+  // Labels size themselves to their caption: the width column is unused.
+  row("Label1", "QLabel", {35, 25, 0, 13}, "numPoints:");
+  row("Label7", "QLabel", {20, 60, 0, 13}, "Seed");
+  row("Label2", "QLabel", {35, 105, 0, 13}, "BL radius:");
+  row("Label5", "QLabel", {35, 130, 0, 13}, "rndRange");
+  row("labelCurColor", "QLabel", {125, 175, 0, 13}, "labelCurColor");
+  // Info 1 to 3 are replaced by start-up's InitRandom; info 4 keeps its caption.
+  row("lblInfo1", "QLabel", {395, 100, 0, 13}, "nPoints: 200");
+  row("lblInfo2", "QLabel", {395, 120, 0, 13}, "nCount: 200");
+  row("lblInfo3", "QLabel", {395, 140, 0, 13}, "Percent: 0.00");
+  row("Label3", "QLabel", {535, 20, 0, 13}, "KernelParam");
+  row("Label4", "QLabel", {670, 60, 0, 13}, "%");
+  row("Label6", "QLabel", {710, 60, 0, 13}, "Thrs");
+  row("lblInfo4", "QLabel", {705, 135, 0, 13}, "lblInfo4");
+  row("lblDataSet", "QLabel", {35, 715, 0, 13}, "lblDataSet");
+}
+
+void TestMainWindow::controls() {
+  QFETCH(QString, kind);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  QFETCH(int, minimum);
+  QFETCH(int, maximum);
+  QFETCH(int, step);
+  QFETCH(int, initial);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  const QString name = QTest::currentDataTag();
+  auto* c = win->w->findChild<QWidget*>(name);
+  QVERIFY2(c != nullptr, qPrintable(name));
+  QVERIFY2(c->inherits(qPrintable(kind)), c->metaObject()->className());
+  QCOMPARE(Text(c), caption);
+
+  if (auto* label = qobject_cast<QLabel*>(c)) {
+    QCOMPARE(c->pos(), geometry.topLeft());
+    QVERIFY(c->height() >= geometry.height());
+    QVERIFY(c->width() >= label->fontMetrics().horizontalAdvance(caption));
+  } else {
+    QCOMPARE(c->geometry(), geometry);
+  }
+  if (auto* spin = qobject_cast<TSpinEdit*>(c)) {
+    QCOMPARE(spin->minimum(), minimum);
+    QCOMPARE(spin->maximum(), maximum);
+    QCOMPARE(spin->singleStep(), step);
+    QCOMPARE(spin->Read(), initial);
+  }
+  if (auto* box = qobject_cast<QCheckBox*>(c)) QCOMPARE(box->isChecked(), initial == 1);
+  if (auto* tool = qobject_cast<QToolButton*>(c)) {
+    QCOMPARE(tool->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(tool->isCheckable(), name != "btnClear");
+    QCOMPARE(tool->isChecked(), initial == 1);
+  }
+  if (qobject_cast<QPushButton*>(c)) {
+    // Every command button but STOP shows the hand.
+    QCOMPARE(c->cursor().shape(), name == "cmdSTOP" ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  }
+  QCOMPARE(c->isHidden(), name == "memoPoints" || name == "memoVertices");
+  if (name == "lblInfo3") QVERIFY(c->font().bold());
+  if (name == "memoDebug") {
+    QCOMPARE(c->font().pointSize(), 8);
+    QVERIFY(c->font().fixedPitch());
+    QCOMPARE(qobject_cast<QPlainTextEdit*>(c)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  }
+}
+
+void TestMainWindow::captionsFitAndNothingOverlaps() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  // What a control paints, in window coordinates: a check box only its box
+  // and caption (the designed boxes of chkAutoMode and seSafePercent overlap
+  // by two empty rows).
+  QList<QPair<QWidget*, QRect>> shown;
+  for (QWidget* c : win->w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (c->isHidden()) continue;
+    QRect painted = c->geometry();
+    if (auto* box = qobject_cast<QCheckBox*>(c)) {
+      QStyleOptionButton option;
+      option.initFrom(box);
+      option.text = box->text();
+      const QStyle* style = box->style();
+      const QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+      const QRect mark = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+      const QFontMetrics fm = box->fontMetrics();
+      QVERIFY2(fm.horizontalAdvance(box->text()) <= room.width() && room.right() < box->width(),
+               qPrintable(c->objectName()));
+      QVERIFY2(fm.height() <= box->height(), qPrintable(c->objectName()));
+      const QRect text(room.left(), (box->height() - fm.height()) / 2,
+                       fm.horizontalAdvance(box->text()), fm.height());
+      painted = (mark | text).translated(box->pos());
+    }
+    if (qobject_cast<QPushButton*>(c)) {
+      QVERIFY2(c->sizeHint().width() <= c->width(), qPrintable(c->objectName()));
+    }
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+      QVERIFY2(l->fontMetrics().height() <= l->height(), qPrintable(c->objectName()));
+      QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
+               qPrintable(c->objectName()));
+    }
+    shown << qMakePair(c, painted);
+  }
+  for (int i = 0; i < shown.size(); ++i) {
+    for (int j = i + 1; j < shown.size(); ++j) {
+      const QString pair = shown[i].first->objectName() + " / " + shown[j].first->objectName();
+      QVERIFY2(!shown[i].second.intersects(shown[j].second), qPrintable(pair));
+    }
+  }
+}
+
+void TestMainWindow::startupDrawsDefaultRing() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  QCOMPARE(win->Ws().nCount, 200);
+  QCOMPARE(win->Ws().pinn[0], kRingFirst);
+  // Green ring, closed, and shown by the image area as drawn on the surface.
+  QCOMPARE(win->Pixel(kRingFirst), std::optional<TColor>(clGreen));
+  QVERIFY(win->Count(clGreen) > 1000);
+  QImage shown = win->Shown();
+  QCOMPARE(shown.size(), QSize(500, 500));
+  QVERIFY(SameImage(shown, win->Surface().Image().copy(0, 0, 500, 500)));
+  // The snapshot beside the "executable" is that drawing.
+  QImage snapshot(win->Path("zzzPolyline.bmp"));
+  QVERIFY(!snapshot.isNull());
+  QVERIFY(SameImage(snapshot, win->Surface().Image()));
+
+  // A second start draws the same ring and overwrites the snapshot.
+  const QImage first = win->Surface().Image().copy();
+  QFile::remove(win->Path("zzzPolyline.bmp"));
+  TfrmMain again(win->dir.path());
+  QVERIFY(SameImage(again.program().surface().Image(), first));
+  QVERIFY(SameImage(QImage(win->Path("zzzPolyline.bmp")), first));
+}
+
+void TestMainWindow::seedTextIsWrittenBack_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<bool>("defaultRing");
+  QTest::newRow("word falls back to 2021") << "abc" << "2021" << true;
+  QTest::newRow("blanks around are trimmed") << " 77 " << "77" << false;
+  QTest::newRow("hex seed shown in decimal") << "$10" << "16" << false;
+}
+
+void TestMainWindow::seedTextIsWrittenBack() {
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(bool, defaultRing);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  const QImage start = win->Surface().Image().copy();
+  win->w->txtRandSeed->setText(typed);
+  Click(win->w->cmdInitRandom);
+  QCOMPARE(win->w->txtRandSeed->text(), shown);
+  QCOMPARE(SameImage(win->Surface().Image(), start), defaultRing);
+  QCOMPARE(win->w->lblInfo1->text(), QString("nPoints: 200"));
+}
+
+void TestMainWindow::randomizeCheckRegenerates() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  const QImage start = win->Surface().Image().copy();
+  Click(w->chkRandomize);
+  QVERIFY(w->chkRandomize->isChecked());
+  bool ok = false;
+  const qint64 seed = w->txtRandSeed->text().toLongLong(&ok);
+  QVERIFY(ok);
+  QVERIFY(seed >= -2147483648LL && seed <= 2147483647LL);
+  QVERIFY(seed != 2021);
+  QVERIFY(!SameImage(win->Surface().Image(), start));
+  const QImage randomized = win->Surface().Image().copy();
+  const QDateTime written = QFileInfo(win->Path("zzzPolyline.bmp")).lastModified();
+
+  // Unchecking does nothing at all.
+  const QString seedText = w->txtRandSeed->text();
+  QTest::qWait(20);
+  Click(w->chkRandomize);
+  QVERIFY(!w->chkRandomize->isChecked());
+  QCOMPARE(w->txtRandSeed->text(), seedText);
+  QVERIFY(SameImage(win->Surface().Image(), randomized));
+  QCOMPARE(QFileInfo(win->Path("zzzPolyline.bmp")).lastModified(), written);
+
+  // InitRandom then uses the seed shown in the box: the same ring again.
+  Click(w->cmdDouglasPeucker);
+  Click(w->cmdInitRandom);
+  QCOMPARE(w->txtRandSeed->text(), seedText);
+  QVERIFY(SameImage(win->Surface().Image(), randomized));
+}
+
+void TestMainWindow::commandButtons_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<QString>("info1");
+  QTest::addColumn<QString>("info2");
+  QTest::addColumn<QString>("info3");
+  QTest::addColumn<int>("vertices");  // lines of vertices.txt, -1: not written
+  QTest::addColumn<uint>("colour");   // drawn in this colour
+
+  QTest::newRow("SmartDecimation chains to 27 points")
+      << "cmdSmartDecimation" << QStringList{"zzzSD-101.bmp", "zzzSD-50.bmp", "zzzSD-27.bmp"}
+      << "nPoints: 50" << "nCount: 27" << "Percent: 86.50" << 27 << uint(clRed);
+  QTest::newRow("DouglasPeucker keeps a subset")
+      << "cmdDouglasPeucker" << QStringList{} << "nPoints: 200" << "" << "Percent: 0.00" << -2
+      << uint(clPurple);
+  QTest::newRow("SmoothFIR names its snapshot by the seed")
+      << "cmdSmoothFIR" << QStringList{"zzzSmoothFIR-2021.bmp"} << "nPoints: 200"
+      << "nCount: 200" << "Percent: 0.00" << 200 << uint(clBlue);
+  QTest::newRow("SmoothFFT names its snapshot by the seed")
+      << "cmdSmoothFFT" << QStringList{"zzzSmoothFFT-2021.bmp"} << "nPoints: 200"
+      << "nCount: 200" << "Percent: 0.00" << 200 << uint(clBlue);
+  QTest::newRow("ResetPoints redraws the ring")
+      << "cmdResetDraw" << QStringList{"zzzPolyline.bmp"} << "nPoints: 200" << "nCount: 200"
+      << "Percent: 0.00" << -1 << uint(clGreen);
+  QTest::newRow("InitFromFile loads the default points.txt")
+      << "cmdInitFromFile" << QStringList{"zzzPolyline.bmp"} << "nPoints: 40" << "nCount: 40"
+      << "Percent: 0.00" << -1 << uint(clGreen);
+}
+
+void TestMainWindow::commandButtons() {
+  QFETCH(QString, button);
+  QFETCH(QStringList, files);
+  QFETCH(QString, info1);
+  QFETCH(QString, info2);
+  QFETCH(QString, info3);
+  QFETCH(int, vertices);
+  QFETCH(uint, colour);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  QFile::remove(win->Path("zzzPolyline.bmp"));
+  Click(w->findChild<QPushButton*>(button));
+
+  for (const QString& f : files) QVERIFY2(QFile::exists(win->Path(f)), qPrintable(f));
+  QCOMPARE(w->lblInfo1->text(), info1);
+  QCOMPARE(w->lblInfo3->text(), info3);
+  QVERIFY(win->Count(colour) > 0);
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  QVERIFY(win->Ws().bStop);
+
+  const int n = win->Ws().nCount;
+  if (vertices == -2) {
+    // DouglasPeucker: the count it reports names the snapshot and the file.
+    QCOMPARE(win->Lines(ListId::Debug).value(0), QString("ndxFirst: 0; ndxLast: 199"));
+    QVERIFY(n > 2 && n < 200);
+    QCOMPARE(w->lblInfo2->text(), QString("nCount: %1").arg(n));
+    QVERIFY(QFile::exists(win->Path(QString("zzzDP-%1.bmp").arg(n))));
+    vertices = n;
+  } else {
+    QCOMPARE(w->lblInfo2->text(), info2);
+  }
+  if (vertices >= 0) {
+    const QStringList lines = win->FileLines("vertices.txt");
+    QCOMPARE(lines.size(), vertices);
+    QCOMPARE(win->Lines(ListId::Vertices), lines);
+    QCOMPARE(lines.value(0), QString("%1, %2").arg(win->Ws().pcur[0].x).arg(win->Ws().pcur[0].y));
+  } else {
+    QVERIFY(!QFile::exists(win->Path("vertices.txt")));
+  }
+  if (button == "cmdSmoothFFT") QVERIFY(w->lblInfo4->text().startsWith("avg: "));
+  if (button == "cmdInitFromFile") {
+    QCOMPARE(w->seNumPoints->Read(), 40);
+    QCOMPARE(win->Lines(ListId::Points).size(), 40);
+    // The label shows the name the load started from: empty on the first load.
+    QCOMPARE(w->lblDataSet->text(), QString());
+  }
+  // What the image area shows is what was drawn.
+  QVERIFY(SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
+}
+
+void TestMainWindow::busyCursorWhileCommandRuns() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  QList<int> shapes;
+  win->w->SetPumpHook([&] {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    shapes << (c ? c->shape() : -1);
+  });
+  Click(win->w->cmdResetDraw);
+  QVERIFY(!shapes.isEmpty());
+  for (int s : shapes) QCOMPARE(s, int(Qt::WaitCursor));
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void TestMainWindow::debugLogShownAtEveryPump() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  Click(w->btnDebug);
+  QVERIFY(w->btnDebug->isChecked());
+  QList<QPair<int, int>> seen;  // (lines written, paragraphs shown) at each pump
+  w->SetPumpHook([&] {
+    const int written = static_cast<int>(w->memoDebug->Lines().size());
+    seen << qMakePair(written, w->memoDebug->document()->blockCount());
+  });
+  Click(w->cmdResetDraw);
+  QVERIFY(seen.size() >= 2);
+  for (const auto& s : seen) QCOMPARE(s.second, s.first);
+  const QStringList shown = w->memoDebug->toPlainText().split('\n');
+  QCOMPARE(shown.size(), 200);
+  QCOMPARE(shown.first(), QString("points[0]: 422, 250"));
+  QCOMPARE(shown, win->Lines(ListId::Debug));
+}
+
+void TestMainWindow::hiddenListsFillWhenShown() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  Click(w->cmdInitFromFile);
+  Click(w->cmdDouglasPeucker);
+  const QStringList points = win->Lines(ListId::Points);
+  const QStringList vertices = win->Lines(ListId::Vertices);
+  QCOMPARE(points.size(), 40);
+  QCOMPARE(vertices.size(), win->Ws().nCount);
+  w->memoPoints->show();
+  w->memoVertices->show();
+  QCOMPARE(w->memoPoints->toPlainText(), points.join('\n'));
+  QCOMPARE(w->memoVertices->toPlainText(), vertices.join('\n'));
+  // Once shown, later lines reach the widget as they are written.
+  Click(w->cmdDouglasPeucker);
+  QCOMPARE(w->memoVertices->toPlainText(), win->Lines(ListId::Vertices).join('\n'));
+}
+
+void TestMainWindow::stroke_data() {
+  QTest::addColumn<int>("buttons");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("records");
+  QTest::newRow("left button alone records") << int(Qt::LeftButton) << int(Qt::NoModifier) << true;
+  QTest::newRow("shift held records nothing")
+      << int(Qt::LeftButton) << int(Qt::ShiftModifier) << false;
+  QTest::newRow("ctrl held records nothing")
+      << int(Qt::LeftButton) << int(Qt::ControlModifier) << false;
+  QTest::newRow("alt held records nothing") << int(Qt::LeftButton) << int(Qt::AltModifier) << false;
+  QTest::newRow("a second button records nothing")
+      << int(Qt::LeftButton | Qt::RightButton) << int(Qt::NoModifier) << false;
+  QTest::newRow("right button records nothing")
+      << int(Qt::RightButton) << int(Qt::NoModifier) << false;
+  QTest::newRow("no button records nothing") << int(Qt::NoButton) << int(Qt::NoModifier) << false;
+}
+
+void TestMainWindow::stroke() {
+  QFETCH(int, buttons);
+  QFETCH(int, modifiers);
+  QFETCH(bool, records);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  // Hold-on keeps the ring, so a stroke is the only fuchsia.
+  Click(w->btnDrawMode);
+  QVERIFY(w->btnDrawMode->isChecked());
+  QCOMPARE(w->CurrentCursor(), CursorKind::Cross);
+  QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+  QCOMPARE(win->Ws().nCount, 0);
+
+  for (int i = 0; i < 50; ++i) {
+    Move(w, QPoint(100 + 5 * i, 120 + (i % 7)), Qt::MouseButtons(buttons),
+         Qt::KeyboardModifiers(modifiers));
+  }
+  QCOMPARE(win->Count(clFuchsia) > 0, records);
+  QCOMPARE(win->Ws().nCount, records ? 50 : 0);
+  Release(w, QPoint(345, 126), Qt::LeftButton);
+
+  QVERIFY(!w->btnDrawMode->isChecked());
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  QCOMPARE(win->Ws().nCount, records ? 49 : -1);
+  QCOMPARE(w->seNumPoints->Read(), records ? 49 : 3);
+  if (records) {
+    QCOMPARE(win->Ws().pinn[0], (TPoint{100, 120}));
+    QCOMPARE(win->Ws().pcur[48], (TPoint{100 + 5 * 48, 120 + 48 % 7}));
+    // The next algorithm works on the stroke.
+    Click(w->cmdSmoothFIR);
+    QCOMPARE(w->lblInfo2->text(), QString("nCount: 49"));
+  }
+}
+
+void TestMainWindow::strokeKeepsMovesOutsideTheArea() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  Click(w->btnDrawMode);
+  // Real routing through the window: the press grabs the mouse for the image area.
+  QWindow* window = w->windowHandle();
+  auto at = [w](int x, int y) { return w->imgDraw->mapTo(w, QPoint(x, y)); };
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(470, 470));
+  QTest::mouseMove(window, at(480, 480));
+  QTest::mouseMove(window, at(520, 510));
+  QTest::mouseMove(window, at(700, 650));
+  QTest::mouseMove(window, at(560, 520));
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(560, 520));
+  QCOMPARE(win->Ws().pinn[0], (TPoint{480, 480}));
+  QCOMPARE(win->Ws().pinn[1], (TPoint{520, 510}));
+  QCOMPARE(win->Ws().pinn[2], (TPoint{700, 650}));
+  QCOMPARE(win->Ws().pinn[3], (TPoint{560, 520}));
+  QVERIFY(!w->btnDrawMode->isChecked());
+  QCOMPARE(win->Ws().nCount, 3);
+}
+
+void TestMainWindow::releaseWithoutPointsRefusesNextAlgorithm() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  Click(w->btnDrawMode);
+  Release(w, QPoint(10, 10), Qt::LeftButton);
+  QCOMPARE(win->Ws().nCount, -1);
+  QCOMPARE(w->seNumPoints->Read(), 3);
+  BoxAnswerer answer;
+  Click(w->cmdDouglasPeucker);
+  QCOMPARE(answer.texts, QStringList{"nPoints must be minimum 3."});
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  // The window goes on: a new ring and a working algorithm.
+  Click(w->cmdInitRandom);
+  Click(w->cmdDouglasPeucker);
+  QCOMPARE(answer.texts.size(), 1);
+  QVERIFY(win->Count(clPurple) > 0);
+}
+
+void TestMainWindow::probe() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  // Over the ring, no button held.
+  QTest::mouseMove(w->imgDraw, QPoint(kRingFirst.x, kRingFirst.y));
+  QCOMPARE(w->labelCurColor->text(), QString("P[422, 250] = RGB-Gr (0, 128, 0) 75"));
+  QCOMPARE(w->panelCurColor->palette().color(QPalette::Window), QColor(0, 128, 0));
+  QVERIFY(w->labelCurColor->width() >=
+          w->labelCurColor->fontMetrics().horizontalAdvance(w->labelCurColor->text()));
+  QTest::mouseMove(w->imgDraw, QPoint(250, 250));
+  QCOMPARE(w->labelCurColor->text(), QString("P[250, 250] = RGB-Gr (255, 255, 255) 255"));
+
+  // Over a loaded picture: its colour and gray value.
+  const QString bmp = WritePicture(win->Path("olive.bmp"), {300, 200}, QColor(10, 200, 30), "BMP");
+  QVERIFY(Drop(w, {bmp}));
+  QCOMPARE(win->Surface().Width(), 300);
+  QTest::mouseMove(w->imgDraw, QPoint(120, 80));
+  QCOMPARE(w->labelCurColor->text(), QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
+  QCOMPARE(w->panelCurColor->palette().color(QPalette::Window), QColor(10, 200, 30));
+  // Off the picture the image area shows the face colour and the probe is silent.
+  QCOMPARE(win->Shown().pixelColor(400, 300), w->palette().color(QPalette::Window));
+  QTest::mouseMove(w->imgDraw, QPoint(400, 300));
+  QCOMPARE(w->labelCurColor->text(), QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
+}
+
+void TestMainWindow::clearWipesOnlyTheArea() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  Click(w->cmdDouglasPeucker);
+  QVERIFY(!win->Lines(ListId::Debug).isEmpty());
+  const QString big = WritePicture(win->Path("big.bmp"), {700, 600}, QColor(200, 20, 40), "BMP");
+  QVERIFY(Drop(w, {big}));
+  const int nCount = win->Ws().nCount;
+  const TPoint first = win->Ws().pcur[0];
+  Click(w->btnClear);
+  QCOMPARE(win->Pixel(0, 0), std::optional<TColor>(clWhite));
+  QCOMPARE(win->Pixel(499, 499), std::optional<TColor>(clWhite));
+  QCOMPARE(win->Pixel(500, 100), std::optional<TColor>(PackRGB(200, 20, 40)));
+  QCOMPARE(win->Pixel(100, 599), std::optional<TColor>(PackRGB(200, 20, 40)));
+  QCOMPARE(win->Count(clWhite), 500 * 500);
+  QVERIFY(win->Lines(ListId::Debug).isEmpty());
+  QCOMPARE(w->memoDebug->toPlainText(), QString());
+  QCOMPARE(win->Ws().nCount, nCount);
+  QCOMPARE(win->Ws().pcur[0], first);
+  const QImage shown = win->Shown();
+  QCOMPARE(shown.pixelColor(10, 10), QColor(Qt::white));
+  QCOMPARE(shown.pixelColor(499, 250), QColor(Qt::white));
+}
+
+void TestMainWindow::escapeStopsPumpingCommand_data() {
+  QTest::addColumn<bool>("escape");
+  QTest::newRow("Esc pressed during the drawing stops it") << true;
+  QTest::newRow("without Esc the ring is drawn to the end") << false;
+}
+
+void TestMainWindow::escapeStopsPumpingCommand() {
+  QFETCH(bool, escape);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->seNumPoints->setValue(32768);
+  const int pumpsBefore = w->PumpCount();
+  // The key waits in the queue until the command's first pump, and goes to an
+  // edit box: the window sees it before the control.
+  if (escape) QTimer::singleShot(0, w, [w] { QTest::keyClick(w->txtRandSeed, Qt::Key_Escape); });
+  Click(w->cmdInitRandom);
+  const int pumps = w->PumpCount() - pumpsBefore;
+  QVERIFY(win->Ws().bStop);
+  // The far side of the ring, drawn only if the loop ran to its end.
+  const TPoint far = win->Ws().pinn[16384];
+  if (escape) {
+    QVERIFY2(pumps <= 2, qPrintable(QString::number(pumps)));
+    QCOMPARE(win->Pixel(far), std::optional<TColor>(clWhite));
+    QCOMPARE(w->txtRandSeed->text(), QString("2021"));
+  } else {
+    QVERIFY(pumps > 300);
+    QCOMPARE(win->Pixel(far), std::optional<TColor>(clGreen));
+  }
+}
+
+void TestMainWindow::stopWhileIdleChangesNothing() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  Click(w->cmdDouglasPeucker);
+  const QImage shown = win->Shown();
+  QStringList labels;
+  for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
+  const QStringList log = win->Lines(ListId::Debug);
+  const QDateTime written = QFileInfo(win->Path("vertices.txt")).lastModified();
+  Click(w->cmdSTOP);
+  QTest::keyClick(w, Qt::Key_Escape);
+  QVERIFY(SameImage(win->Shown(), shown));
+  QStringList after;
+  for (QLabel* l : w->findChildren<QLabel*>()) after << l->text();
+  QCOMPARE(after, labels);
+  QCOMPARE(win->Lines(ListId::Debug), log);
+  QCOMPARE(QFileInfo(win->Path("vertices.txt")).lastModified(), written);
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+}
+
+void TestMainWindow::droppedPointsFile() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  // A long path (past 255 characters) with non-ASCII names.
+  QString dir = win->dir.path();
+  for (int i = 0; i < 3; ++i) dir += "/" + QString(90, QChar('a' + i));
+  dir += "/Zeichnung-äöü-точки";
+  QVERIFY(QDir().mkpath(dir));
+  const QString path = dir + "/Strich ü.txt";
+  QVERIFY(path.toUtf8().size() > 300);
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("10,10\r\n490,10\r\n490,490\r\nbreak\r\n10,490\r\n250,250\r\n");
+  }
+  const QString other = WritePicture(win->Path("ignored.bmp"), {50, 50}, Qt::red, "BMP");
+  // Dropped over an edit box, which would otherwise take the text.
+  QVERIFY(Drop(w, {path, other}, w->txtRandSeed));
+  QCOMPARE(w->txtRandSeed->text(), QString("2021"));
+  QCOMPARE(w->lblDataSet->text(), path);
+  QCOMPARE(win->Ws().nCount, 6);
+  QCOMPARE(w->seNumPoints->Read(), 6);
+  QCOMPARE(win->Lines(ListId::Points).size(), 6);
+  QCOMPARE(win->Ws().pcur[3], kSeparator);
+  QCOMPARE(win->Surface().Width(), 500);
+  QCOMPARE(win->Pixel(250, 10), std::optional<TColor>(clGreen));
+  QVERIFY(QFile::exists(win->Path("zzzPolyline.bmp")));
+  // The button loads the dropped file again.
+  QFile::remove(path);
+  BoxAnswerer answer;
+  Click(w->cmdInitFromFile);
+  QCOMPARE(answer.texts, QStringList{"Points file not found."});
+}
+
+void TestMainWindow::droppedJpegUnderHoldOn_data() {
+  QTest::addColumn<bool>("holdOn");
+  QTest::newRow("Hold-on keeps the picture under the drawing") << true;
+  QTest::newRow("without Hold-on the next command paints over it") << false;
+}
+
+void TestMainWindow::droppedJpegUnderHoldOn() {
+  QFETCH(bool, holdOn);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  const QString jpg =
+      WritePicture(win->Path("backdrop.jpeg"), {640, 480}, QColor(40, 90, 200), "JPEG");
+  const int nCount = win->Ws().nCount;
+  QVERIFY(Drop(w, {jpg}));
+  QCOMPARE(win->Surface().Width(), 640);
+  QCOMPARE(win->Surface().Height(), 480);
+  QCOMPARE(win->Ws().nCount, nCount);
+  auto near = [](std::optional<TColor> c, int r, int g, int b) {
+    return c && std::abs(RedOf(*c) - r) <= 4 && std::abs(GreenOf(*c) - g) <= 4 &&
+           std::abs(BlueOf(*c) - b) <= 4;
+  };
+  QVERIFY(near(win->Pixel(5, 5), 40, 90, 200));
+  QVERIFY(near(std::optional<TColor>(FromQRgb(win->Shown().pixel(5, 5))), 40, 90, 200));
+
+  if (holdOn) Click(w->chkHoldOn);
+  Click(w->cmdDouglasPeucker);
+  QVERIFY(win->Count(clPurple) > 0);
+  if (holdOn) {
+    QVERIFY(near(win->Pixel(5, 5), 40, 90, 200));
+    QVERIFY(near(std::optional<TColor>(FromQRgb(win->Shown().pixel(5, 5))), 40, 90, 200));
+  } else {
+    QCOMPARE(win->Pixel(5, 5), std::optional<TColor>(clWhite));
+  }
+}
+
+void TestMainWindow::spinBoxRule_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("whileFocused");
+  QTest::addColumn<int>("afterLeaving");
+  QTest::addColumn<QString>("textAfter");
+  QTest::newRow("past the maximum is read as typed, then clamped")
+      << "seNumPoints" << "99999" << 99999 << 32768 << "32768";
+  QTest::newRow("below the minimum is read as typed, then clamped")
+      << "seNumPoints" << "1" << 1 << 3 << "3";
+  QTest::newRow("a word reads as the minimum")
+      << "seNumPoints" << "abc" << 3 << 3 << "3";
+  QTest::newRow("a trailing blank is no integer") << "seBLRadius" << "77 " << 30 << 30 << "30";
+  QTest::newRow("hex is an integer") << "seBLRadius" << "$64" << 100 << 100 << "100";
+  QTest::newRow("negative below a zero minimum") << "seRndRange" << "-5" << -5 << 0 << "0";
+  QTest::newRow("in range stays as typed") << "seKernelParam" << "17" << 17 << 17 << "17";
+}
+
+void TestMainWindow::spinBoxRule() {
+  QFETCH(QString, box);
+  QFETCH(QString, typed);
+  QFETCH(int, whileFocused);
+  QFETCH(int, afterLeaving);
+  QFETCH(QString, textAfter);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w));
+  auto* spin = w->findChild<TSpinEdit*>(box);
+  QVERIFY(spin);
+  spin->setFocus();
+  QVERIFY(spin->hasFocus());
+  spin->selectAll();
+  QTest::keyClick(spin, Qt::Key_Delete);
+  QTest::keyClicks(spin, typed);
+  QCOMPARE(spin->text(), typed);
+  QCOMPARE(spin->Read(), whileFocused);
+  w->txtRandSeed->setFocus();
+  QVERIFY(!spin->hasFocus());
+  QCOMPARE(spin->Read(), afterLeaving);
+  QCOMPARE(spin->text(), textAfter);
+  // Stepping from there stays inside the range.
+  spin->stepUp();
+  QCOMPARE(spin->Read(), std::min(afterLeaving + spin->singleStep(), spin->maximum()));
+}
+
+void TestMainWindow::spinBoxWrittenValuesClamp() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->SetPointCount(2);
+  QCOMPARE(w->seNumPoints->Read(), 3);
+  w->SetPointCount(40000);
+  QCOMPARE(w->seNumPoints->Read(), 32768);
+  w->SetPointCount(-1);
+  QCOMPARE(w->seNumPoints->text(), QString("3"));
+}
+
+void TestMainWindow::keepsWorkingAfterRefusedPointsFile() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  const QString path = win->Path("too-many.txt");
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 40000; ++i) f.write(QString("%1,%2\n").arg(i % 500).arg(i / 100).toUtf8());
+  }
+  const QImage before = win->Surface().Image().copy();
+  const TPoint first = win->Ws().pcur[0];
+  BoxAnswerer answer;
+  QVERIFY(Drop(w, {path}));
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(win->Ws().nCount, 200);
+  QCOMPARE(win->Ws().pcur[0], first);
+  QVERIFY(SameImage(win->Surface().Image(), before));
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  Click(w->cmdSmartDecimation);
+  QCOMPARE(w->lblInfo2->text(), QString("nCount: 27"));
+  QCOMPARE(answer.texts.size(), 1);
+}
+
+void TestMainWindow::keepsWorkingAfterBadPicture() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  const QString path = win->Path("noise.jpg");
+  {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("this is no picture at all, just some bytes"));
+  }
+  const QImage before = win->Surface().Image().copy();
+  BoxAnswerer answer;
+  QVERIFY(Drop(w, {path}));
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.icons.value(0), QMessageBox::Critical);
+  QVERIFY2(answer.texts.value(0).contains("JPEG error #"), qPrintable(answer.texts.value(0)));
+  QVERIFY(SameImage(win->Surface().Image(), before));
+  Click(w->cmdDouglasPeucker);
+  QVERIFY(win->Count(clPurple) > 0);
+  QCOMPARE(answer.texts.size(), 1);
+}
+
+void TestMainWindow::keepsWorkingAfterUnwritableOutput() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  // A directory where the snapshot goes fails for every user, root included.
+  QFile::remove(win->Path("zzzPolyline.bmp"));
+  QVERIFY(QDir(win->dir.path()).mkdir("zzzPolyline.bmp"));
+  BoxAnswerer answer;
+  Click(w->cmdResetDraw);
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.icons.value(0), QMessageBox::Critical);
+  QVERIFY2(answer.texts.value(0).contains("zzzPolyline.bmp"), qPrintable(answer.texts.value(0)));
+  // What was drawn stays; the command ended at the failure, still busy.
+  QVERIFY(win->Count(clGreen) > 1000);
+  QCOMPARE(w->CurrentCursor(), CursorKind::Busy);
+  Click(w->cmdDouglasPeucker);
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QFile::exists(win->Path(QString("zzzDP-%1.bmp").arg(win->Ws().nCount))));
+  QCOMPARE(answer.texts.size(), 1);
+
+  if (geteuid() != 0) {
+    // A read-only directory, where permissions are enforced.
+    QFile::setPermissions(win->dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    Click(w->cmdSmoothFIR);
+    QFile::setPermissions(win->dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(answer.texts.size(), 2);
+    Click(w->cmdSmoothFIR);
+    QVERIFY(QFile::exists(win->Path("zzzSmoothFIR-2021.bmp")));
+  }
+}
+
+void TestMainWindow::closeReleasesWorkspace() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  QCOMPARE(win->Ws().pinn.size(), size_t(kCapacity));
+  QVERIFY(win->w->close());
+  QCOMPARE(win->Ws().pinn.size(), size_t(0));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
