@@ -1,0 +1,114 @@
+#include "tests/actions/Fixture.h"
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/Random.h"
+#include "core/Ring.h"
+#include "core/Workspace.h"
+#include "render/Colors.h"
+
+namespace pelorin::testing {
+
+std::vector<TPoint> ReferenceRing(int32_t seed, int N, int R, int rr) {
+  Workspace ws;
+  ws.Allocate();
+  RandomSource rng;
+  rng.randSeed = static_cast<uint32_t>(seed);
+  MakeRing(ws, rng, N, R, rr, 250, 250);
+  return std::vector<TPoint>(ws.pinn.begin(), ws.pinn.begin() + N);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+void WriteJpeg(const std::string& path, int width, int height, TColor colour) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+  for (int x = 0; x < width; ++x) {
+    row[x * 3 + 0] = static_cast<JSAMPLE>(RedOf(colour));
+    row[x * 3 + 1] = static_cast<JSAMPLE>(GreenOf(colour));
+    row[x * 3 + 2] = static_cast<JSAMPLE>(BlueOf(colour));
+  }
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(file);
+}
+
+void WriteBmp(const std::string& path, int width, int height, TColor colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
+  if (!image.save(QString::fromStdString(path), "BMP")) throw std::runtime_error("cannot write " + path);
+}
+
+int CountColour(const QImage& image, TColor colour) {
+  const QRgb want = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) ++n;
+    }
+  }
+  return n;
+}
+
+bool AnyColourNear(const QImage& image, int x, int y, int radius, TColor colour) {
+  const QRgb want = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour)) & 0xFFFFFF;
+  for (int j = y - radius; j <= y + radius; ++j) {
+    for (int i = x - radius; i <= x + radius; ++i) {
+      if (i < 0 || j < 0 || i >= image.width() || j >= image.height()) continue;
+      if ((image.pixel(i, j) & 0xFFFFFF) == want) return true;
+    }
+  }
+  return false;
+}
+
+void ProgramTest::SetUp() {
+  program.Start();
+  host.ClearRecord();
+}
+
+std::string ProgramTest::WritePoints(const std::string& name, const std::string& text) {
+  const std::string path = host.PathOf(name);
+  WriteBytes(path, text);
+  return path;
+}
+
+}  // namespace pelorin::testing

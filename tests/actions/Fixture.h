@@ -1,0 +1,61 @@
+#pragma once
+// A started program on the recording host, and the file helpers the command
+// tests share.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "actions/Program.h"
+#include "core/Point.h"
+#include "tests/actions/TestHost.h"
+
+namespace pelorin::testing {
+
+// Table rows print as the fault they guard (instead of their bytes).
+template <class Row>
+  requires requires(const Row& row) { row.fault; }
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.fault;
+}
+
+// The ring InitRandom draws for a seed with the given parameters, made
+// directly by the generator on a workspace of its own.
+std::vector<TPoint> ReferenceRing(int32_t seed, int N = 200, int R = 180, int rr = 45);
+
+// Whole-file helpers.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+bool IsFile(const std::string& path);
+
+// A baseline JPEG of one colour, written with libjpeg.
+void WriteJpeg(const std::string& path, int width, int height, TColor colour);
+// A 24-bit BMP of one colour.
+void WriteBmp(const std::string& path, int width, int height, TColor colour);
+
+// Pixels of one colour on an image.
+int CountColour(const QImage& image, TColor colour);
+bool AnyColourNear(const QImage& image, int x, int y, int radius, TColor colour);
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  std::vector<TPoint> Prefix(const TPointArr& buffer, int n) const {
+    return std::vector<TPoint>(buffer.begin(), buffer.begin() + n);
+  }
+  // Writes the text to name in the executable directory; returns its path.
+  std::string WritePoints(const std::string& name, const std::string& text);
+  // Loads the file through InitFromFile, as a drop would.
+  void Load(const std::string& path) { program.FileDropped(path); }
+  bool Output(const std::string& name) const { return IsFile(host.PathOf(name)); }
+  std::vector<std::string> Log() { return host.Lines(ListId::Debug); }
+
+  TestHost host;
+  Program program{host};
+};
+
+}  // namespace pelorin::testing

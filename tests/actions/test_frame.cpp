@@ -1,0 +1,267 @@
+// The command frame: busy and idle, refusals, the guard against nested
+// requests, failures of the output files, and number formatting under a
+// decimal-comma locale.
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/PlatformError.h"
+#include "render/Colors.h"
+#include "tests/actions/Fixture.h"
+
+namespace pelorin::testing {
+namespace {
+
+using testing::PrintTo;
+
+using Frame = ProgramTest;
+
+TEST_F(Frame, AnAlgorithmCommandRunsBusyAndEndsIdle) {
+  program.DouglasPeucker();
+  ASSERT_GE(host.events.size(), 4u);
+  EXPECT_EQ(host.events[0], "cursor busy");
+  EXPECT_EQ(host.events[1], "clear debug");
+  EXPECT_EQ(host.events[2], "clear vertices");
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(program.ws().bStop);
+  EXPECT_FALSE(program.Busy());
+  EXPECT_EQ(host.events.back(), "repaint") << "the image area shows the result";
+}
+
+TEST_F(Frame, TooFewPointsAreRefusedAfterClearing) {
+  program.DrawModeToggled(true);
+  program.StrokeEnd();  // nothing recorded: nCount -1
+  host.ClearRecord();
+  host.lists[ListId::Vertices] = {"old"};
+  const std::vector<TPoint> pcur = Prefix(program.ws().pcur, 200);
+
+  program.SmoothFIR();
+  EXPECT_EQ(host.messages, std::vector<std::string>{"nPoints must be minimum 3."});
+  EXPECT_EQ(program.ws().nPoints, -1);
+  EXPECT_EQ(CountColour(program.surface().Image(), clWhite), 500 * 500) << "the surface was cleared";
+  EXPECT_TRUE(host.Lines(ListId::Vertices).empty());
+  EXPECT_EQ(Prefix(program.ws().pcur, 200), pcur);
+  EXPECT_FALSE(Output("zzzSmoothFIR-2021.bmp"));
+  EXPECT_FALSE(Output("vertices.txt"));
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(program.ws().bStop);
+  // The message comes before the return to idle.
+  const auto message = std::find(host.events.begin(), host.events.end(), "message nPoints must be minimum 3.");
+  ASSERT_NE(message, host.events.end());
+  EXPECT_NE(std::find(message, host.events.end(), "cursor default"), host.events.end());
+}
+
+TEST_F(Frame, StopWhileIdleChangesNothingVisible) {
+  const QImage before = program.surface().Image().copy();
+  const auto labels = host.labels;
+  program.Stop();
+  EXPECT_TRUE(program.surface().Image() == before);
+  EXPECT_TRUE(host.labels == labels);
+  EXPECT_TRUE(program.ws().bStop);
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+}
+
+TEST_F(Frame, RequestsDuringAPumpAreIgnoredButStopClearAndProbeAct) {
+  host.spins[SpinSetting::NumPoints] = 350;
+  program.InitRandom();
+  host.ClearRecord();
+  const std::string other = WritePoints("other.txt", "1,1\n2,2\n3,3\n");
+  const std::string nameBefore = program.ws().dataFileName;
+  bool probed = false;
+  bool cleared = false;
+  host.onPump = [&](int pump) {
+    if (pump != 2) return;
+    program.DouglasPeucker();
+    program.SmartDecimation();
+    program.SmoothFIR();
+    program.SmoothFFT();
+    program.InitRandom();
+    program.ResetPoints();
+    program.InitFromFile();
+    program.FileDropped(other);
+    host.drawMode = true;  // the toggle went down by the click
+    program.DrawModeToggled(true);
+    program.StrokeMove(10, 10, true);
+    program.StrokeEnd();
+    program.Probe(250, 250);
+    probed = host.labels.count(LabelId::CurColor) > 0;
+    program.Clear();
+    cleared = program.surface().Pixel(422, 250) == clWhite;
+  };
+  program.ResetPoints();
+
+  EXPECT_FALSE(Output("zzzDP-175.bmp"));
+  EXPECT_FALSE(Output("vertices.txt"));
+  EXPECT_FALSE(Output("zzzSmoothFIR-2021.bmp"));
+  EXPECT_FALSE(Output("zzzSmoothFFT-2021.bmp"));
+  EXPECT_EQ(program.ws().dataFileName, nameBefore) << "the drop was ignored";
+  EXPECT_FALSE(host.drawMode) << "an ignored draw-mode click is put back";
+  EXPECT_EQ(program.ws().nCount, 350);
+  EXPECT_EQ(program.ws().pinn[0], ReferenceRing(2021, 350)[0]);
+  EXPECT_TRUE(probed);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(host.pumps, 4) << "the outer ResetPoints ran to its end alone";
+  EXPECT_FALSE(program.Busy());
+
+  program.DouglasPeucker();
+  EXPECT_TRUE(program.ws().nCount > 0 && Output("vertices.txt")) << "requests work again afterwards";
+}
+
+TEST_F(Frame, CloseDuringAPumpWaitsForTheCommandToEnd) {
+  host.onPump = [&](int pump) {
+    if (pump == 1) program.Close();
+  };
+  program.SmartDecimation();
+  EXPECT_TRUE(program.ws().pinn.empty()) << "released once the command ended";
+  EXPECT_FALSE(program.Busy());
+  program.DouglasPeucker();  // after close: ignored, no crash
+  EXPECT_FALSE(Output("zzzDP-175.bmp"));
+}
+
+struct UnwritableCase {
+  const char* fault;
+  // Makes the outputs fail; returns the file the error must name and its reason.
+  std::function<std::pair<std::string, std::string>(TestHost&)> arrange;
+};
+
+const std::vector<UnwritableCase> kUnwritable = {
+    {"the executable directory lies below a regular file",
+     [](TestHost& host) {
+       WriteBytes(host.PathOf("plain"), "x");
+       host.exeDir = host.PathOf("plain") + "/sub";
+       return std::make_pair(host.exeDir + "/vertices.txt", std::string(std::strerror(ENOTDIR)));
+     }},
+    {"the snapshot name is taken by a directory",
+     [](TestHost& host) {
+       std::filesystem::create_directory(host.PathOf("zzzDP-175.bmp"));
+       return std::make_pair(host.PathOf("zzzDP-175.bmp"), std::string(std::strerror(EISDIR)));
+     }},
+};
+
+class Unwritable : public ProgramTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(Unwritable, TheErrorNamesTheFileAndWhatWasDoneStays) {
+  const UnwritableCase& c = GetParam();
+  const auto [file, reason] = c.arrange(host);
+  std::string error;
+  try {
+    program.DouglasPeucker();
+  } catch (const PlatformError& e) {
+    error = e.what();
+  }
+  ASSERT_FALSE(error.empty()) << c.fault << ": the failure must reach the caller";
+  EXPECT_NE(error.find("\"" + file + "\""), std::string::npos) << c.fault << ": " << error;
+  EXPECT_NE(error.find(reason), std::string::npos) << c.fault << ": " << error;
+  EXPECT_GT(error.size(), file.size() + 20) << c.fault << ": a reason follows the name: " << error;
+
+  // Drawn and committed before the failure.
+  const Workspace& ws = program.ws();
+  EXPECT_EQ(ws.nCount, 175);
+  EXPECT_EQ(host.Lines(ListId::Vertices).size(), 175u);
+  EXPECT_GT(CountColour(program.surface().Image(), clPurple), 100);
+  // The command ended at the failure: still busy-looking, stop flag clear,
+  // but the guard is released.
+  EXPECT_EQ(host.Cursor(), CursorKind::Busy);
+  EXPECT_FALSE(ws.bStop);
+  EXPECT_FALSE(program.Busy());
+
+  host.exeDir = host.PathOf("good");
+  std::filesystem::create_directory(host.exeDir);
+  program.SmoothFIR();
+  EXPECT_TRUE(IsFile(host.exeDir + "/zzzSmoothFIR-2021.bmp")) << c.fault;
+  EXPECT_TRUE(IsFile(host.exeDir + "/vertices.txt"));
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_EQ(program.ws().nCount, 175) << "the smoother worked on the committed result";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, ::testing::ValuesIn(kUnwritable));
+
+TEST_F(Frame, AnUnwritableSnapshotEndsResetPointsAndInitRandomToo) {
+  std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
+  std::filesystem::create_directory(host.PathOf("zzzPolyline.bmp"));
+  EXPECT_THROW(program.InitRandom(), PlatformError);
+  EXPECT_FALSE(program.Busy());
+  EXPECT_FALSE(program.ws().bStop);
+  std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
+  program.InitRandom();
+  EXPECT_TRUE(Output("zzzPolyline.bmp"));
+  EXPECT_TRUE(program.ws().bStop);
+}
+
+struct OutOfRangeCase {
+  const char* fault;
+  SpinSetting spin;
+  int typed;
+  std::function<void(Program&)> run;
+  std::function<void(Program&, TestHost&)> check;
+};
+
+const std::vector<OutOfRangeCase> kOutOfRange = {
+    {"K 1 would repeat the chain forever", SpinSetting::KernelParam, 1,
+     [](Program& p) { p.SmartDecimation(); },
+     [](Program& p, TestHost& h) {
+       EXPECT_EQ(p.ws().nCount, 27);
+       EXPECT_EQ(h.labels[LabelId::Info3], "Percent: 86.50");
+     }},
+    {"K 0 would divide by zero", SpinSetting::KernelParam, 0,
+     [](Program& p) { p.SmartDecimation(); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nCount, 27); }},
+    {"a point count beyond the buffers", SpinSetting::NumPoints, 99999,
+     [](Program& p) { p.InitRandom(); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nPoints, 32768); }},
+    {"a negative window length", SpinSetting::KernelParam, -7,
+     [](Program& p) { p.SmoothFIR(); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().kernel.size(), 2u); }},
+};
+
+class OutOfRange : public ProgramTest, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(OutOfRange, ASpinValueReadWhileTypingIsTakenAtItsBound) {
+  const OutOfRangeCase& c = GetParam();
+  host.spins[c.spin] = c.typed;
+  c.run(program);
+  c.check(program, host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(kOutOfRange));
+
+// Restores the process locale however the test ends.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
+    active_ = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
+  bool Active() const { return active_; }
+
+ private:
+  std::string saved_;
+  bool active_ = false;
+};
+
+TEST_F(Frame, LabelsKeepTheDecimalPointUnderADecimalCommaLocale) {
+  LocaleScope german("de_DE.UTF-8");
+  if (!german.Active()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (run scripts/setup.sh)";
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%f", 86.5);
+  ASSERT_STREQ(printed, "86,500000") << "the locale must really use a decimal comma";
+
+  program.InitRandom();
+  EXPECT_EQ(host.labels[LabelId::Info3], "Percent: 0.00");
+  program.SmoothFFT();
+  EXPECT_EQ(host.labels[LabelId::Info4], "avg: 847.32; mx: 352.80");
+  program.ResetPoints();
+  host.checks[CheckSetting::Debug] = true;
+  program.SmoothFIR();
+  EXPECT_EQ(Log()[3], "0.50000000");
+  program.InitRandom();
+  host.checks[CheckSetting::Debug] = false;
+  program.SmartDecimation();
+  EXPECT_EQ(host.labels[LabelId::Info3], "Percent: 86.50");
+}
+
+}  // namespace
+}  // namespace pelorin::testing

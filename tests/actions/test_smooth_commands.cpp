@@ -1,0 +1,210 @@
+// SmoothFIR and SmoothFFT end to end.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/Spectral.h"
+#include "render/Colors.h"
+#include "tests/actions/Fixture.h"
+
+namespace pelorin::testing {
+namespace {
+
+using testing::PrintTo;
+
+using SmoothCommands = ProgramTest;
+
+const std::string kSlashes(37, '/');
+
+TEST_F(SmoothCommands, FirWithDebugDownWritesTheExactLog) {
+  host.checks[CheckSetting::Debug] = true;
+  program.SmoothFIR();
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 3u + 2u + 200u);
+  EXPECT_EQ(log[0], kSlashes);
+  EXPECT_EQ(log[1], "N: 200, M: 2");
+  EXPECT_EQ(log[2], kSlashes);
+  EXPECT_EQ(log[3], "0.50000000");
+  EXPECT_EQ(log[4], "0.50000000");
+  EXPECT_EQ(log[3].size(), 10u);
+  EXPECT_EQ(log[5], "pout[0]: 439, 253");
+  EXPECT_EQ(log[6], "pout[1]: 425, 258");
+  EXPECT_EQ(log[7], "pout[2]: 405, 263");
+  EXPECT_EQ(log[8], "pout[3]: 405, 267");
+  const Workspace& ws = program.ws();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(log[5 + i], "pout[" + std::to_string(i) + "]: " + std::to_string(ws.pcur[i].x) + ", " +
+                              std::to_string(ws.pcur[i].y));
+  }
+  EXPECT_EQ(host.labels[LabelId::Info2], "nCount: 200");
+  EXPECT_EQ(ws.nCount, 200);
+  EXPECT_TRUE(Output("zzzSmoothFIR-2021.bmp"));
+  EXPECT_EQ(host.Lines(ListId::Vertices).size(), 200u);
+  EXPECT_EQ(program.surface().PenColor(), clBlue);
+}
+
+TEST_F(SmoothCommands, FirWithDebugUpLogsNothing) {
+  program.SmoothFIR();
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(program.ws().pcur[0], (TPoint{439, 253}));
+}
+
+TEST_F(SmoothCommands, FirWeightsOfALongerWindow) {
+  host.checks[CheckSetting::Debug] = true;
+  host.spins[SpinSetting::KernelParam] = 5;
+  program.SmoothFIR();
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 8u);
+  EXPECT_EQ(log[1], "N: 200, M: 5");
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.begin() + 8),
+            (std::vector<std::string>{"0.30769231", "0.15384615", "0.07692308", "0.15384615", "0.30769231"}));
+}
+
+TEST_F(SmoothCommands, KernelParamIsLimitedToThePointCount) {
+  Load(WritePoints("three.txt", "0,0\n10,0\n20,0\n"));
+  host.checks[CheckSetting::Debug] = true;
+  host.spins[SpinSetting::KernelParam] = 128;
+  program.SmoothFIR();
+  EXPECT_EQ(Log()[1], "N: 3, M: 3");
+  EXPECT_EQ(Log()[3], "0.40000000");
+  EXPECT_EQ(Log()[4], "0.20000000");
+}
+
+struct SeedNameCase {
+  const char* fault;
+  const char* seed;
+  const char* file;
+};
+
+const SeedNameCase kSeedNames[] = {
+    {"the seed as typed", "2021", "zzzSmoothFIR-2021.bmp"},
+    {"a word typed without InitRandom", "hello", "zzzSmoothFIR-hello.bmp"},
+    {"a path cannot leave the directory", "../../escape", "zzzSmoothFIR-.._.._escape.bmp"},
+};
+
+class FirSnapshot : public ProgramTest, public ::testing::WithParamInterface<SeedNameCase> {};
+
+TEST_P(FirSnapshot, IsNamedAfterTheSeedText) {
+  const std::vector<TPoint> ring = Prefix(program.ws().pinn, 200);
+  host.seedText = GetParam().seed;
+  program.SmoothFIR();
+  EXPECT_TRUE(Output(GetParam().file)) << GetParam().fault;
+  EXPECT_EQ(Prefix(program.ws().pinn, 200), ring) << "the drawing shows the old ring";
+  EXPECT_EQ(host.seedText, GetParam().seed) << "the box is not rewritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirSnapshot, ::testing::ValuesIn(kSeedNames));
+
+TEST_F(SmoothCommands, FftSnapshotIsNamedAfterTheSeedText) {
+  host.seedText = "a/b";
+  program.SmoothFFT();
+  EXPECT_TRUE(Output("zzzSmoothFFT-a_b.bmp"));
+}
+
+// Marker interiors: discs are filled white, rings show what lies below. On a
+// gray backdrop with Hold-on the surface has white pixels only where a disc was filled.
+class Markers : public ProgramTest {
+ protected:
+  void LoadGray() {
+    WriteBmp(host.PathOf("gray.bmp"), 500, 500, kGray);
+    Load(host.PathOf("gray.bmp"));
+  }
+  static constexpr TColor kGray = PackRGB(128, 128, 128);
+};
+
+TEST_F(Markers, FirAfterItsOwnClearingDrawsWhiteDiscs) {
+  program.SmoothFIR();  // Hold-on unchecked: the clearing leaves the brush solid white
+  EXPECT_FALSE(program.surface().BrushIsClear());
+  EXPECT_EQ(program.surface().BrushColor(), clWhite);
+  LoadGray();
+  host.checks[CheckSetting::HoldOn] = true;
+  program.SmoothFIR();
+  const QImage& img = program.surface().Image();
+  int discs = 0;
+  for (int i = 0; i < 200; ++i) {
+    const TPoint p = program.ws().pcur[i];
+    if (AnyColourNear(img, p.x, p.y, 1, clWhite)) ++discs;
+  }
+  EXPECT_GT(discs, 100) << "most markers show a white interior";
+}
+
+TEST_F(Markers, FirWithHoldOnRightAfterResetPointsDrawsRings) {
+  LoadGray();
+  host.checks[CheckSetting::HoldOn] = true;
+  program.ResetPoints();  // leaves the brush clear
+  program.SmoothFIR();
+  EXPECT_TRUE(program.surface().BrushIsClear());
+  EXPECT_EQ(CountColour(program.surface().Image(), clWhite), 0) << "no marker was filled";
+  EXPECT_GT(CountColour(program.surface().Image(), clBlue), 200);
+}
+
+TEST_F(SmoothCommands, FftOnTheDefaultRingShowsTheSpectrumStatistics) {
+  host.labels[LabelId::Info2] = "untouched";
+  program.SmoothFFT();
+  EXPECT_EQ(host.labels[LabelId::Info4], "avg: 847.32; mx: 352.80");
+  EXPECT_EQ(host.labels[LabelId::Info2], "untouched") << "SmoothFFT does not update info 2";
+  const Workspace& ws = program.ws();
+  EXPECT_EQ(Prefix(ws.pcur, 4), (std::vector<TPoint>{{426, 250}, {466, 256}, {400, 259}, {421, 266}}));
+  EXPECT_EQ(ws.nCount, 200);
+  EXPECT_TRUE(Output("zzzSmoothFFT-2021.bmp"));
+  EXPECT_EQ(host.Lines(ListId::Vertices).size(), 200u);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(SmoothCommands, AHighThresholdChangesTheDrawingButNotTheStatistics) {
+  program.SmoothFFT();
+  const QImage low = program.surface().Image().copy();
+  const std::vector<TPoint> lowResult = Prefix(program.ws().pcur, 200);
+  program.ResetPoints();
+  host.spins[SpinSetting::FilterThresh] = 3000;
+  program.SmoothFFT();
+  EXPECT_EQ(host.labels[LabelId::Info4], "avg: 847.32; mx: 352.80");
+  EXPECT_FALSE(program.surface().Image() == low);
+  EXPECT_NE(Prefix(program.ws().pcur, 200), lowResult);
+}
+
+TEST_F(SmoothCommands, FftWithDebugDownLogsBothSpectraAndThePoints) {
+  host.checks[CheckSetting::Debug] = true;
+  const std::vector<TPoint> input = Prefix(program.ws().pcur, 200);
+  program.SmoothFFT();
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 600u);
+
+  // The same spectra computed directly, printed with the C library.
+  std::vector<TComplexRec> xout;
+  CoefficientHook keep = [&](int, const TComplexRec& c) { xout.push_back(c); };
+  SpectrumBuffers buffers;
+  std::vector<TPoint> out(200);
+  SmoothSpectrum(input.data(), 200, 200.0, out.data(), buffers, keep);
+  auto line = [](const char* name, int j, const TComplexRec& c) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s[%d]: %.4f + %.4f (%.4f, %.4f)", name, j, c.re, c.im, c.mag,
+                  c.phase);
+    return std::string(text);
+  };
+  for (int j = 0; j < 200; ++j) {
+    ASSERT_EQ(log[j], line("xout", j, xout[j]));
+    ASSERT_EQ(log[200 + j], line("xtmp", j, buffers.xtmp[j]));
+    ASSERT_EQ(log[400 + j], "pout[" + std::to_string(j) + "]: " + std::to_string(out[j].x) + ", " +
+                                std::to_string(out[j].y));
+  }
+  EXPECT_EQ(log[0].rfind("xout[0]: ", 0), 0u);
+}
+
+TEST_F(SmoothCommands, RndColorsPicksOneDimColourForTheWholeRun) {
+  host.checks[CheckSetting::RndColors] = true;
+  program.SmoothFIR();
+  const TColor pen = program.surface().PenColor();
+  const int gray = GrayOf(RedOf(pen), GreenOf(pen), BlueOf(pen));
+  EXPECT_GT(gray, 32);
+  EXPECT_LT(gray, 160);
+  for (const int i : {0, 75, 150}) {
+    const TPoint p = program.ws().pcur[i];
+    EXPECT_TRUE(AnyColourNear(program.surface().Image(), p.x, p.y, 1, pen)) << i;
+  }
+  EXPECT_EQ(CountColour(program.surface().Image(), clBlue), 0) << "the whole run in the one colour";
+}
+
+}  // namespace
+}  // namespace pelorin::testing
