@@ -126,7 +126,7 @@ TfrmMain::TfrmMain(const QString& outputDir, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
-  qApp->removeEventFilter(this);
+  if (qApp != nullptr) qApp->removeEventFilter(this);
   if (cursor_ != CursorKind::Default) QGuiApplication::restoreOverrideCursor();
 }
 

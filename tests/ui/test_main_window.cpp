@@ -94,6 +94,7 @@ class TestMainWindow : public QObject {
   void keepsWorkingAfterRefusedPointsFile();
   void keepsWorkingAfterBadPicture();
   void keepsWorkingAfterUnwritableOutput();
+  void startsInUnwritableDirectory();
   void closeReleasesWorkspace();
 };
 
@@ -885,6 +886,36 @@ void TestMainWindow::keepsWorkingAfterUnwritableOutput() {
     Click(w->cmdSmoothFIR);
     QVERIFY(QFile::exists(win->Path("zzzSmoothFIR-2021.bmp")));
   }
+}
+
+void TestMainWindow::startsInUnwritableDirectory() {
+  // Below a regular file no one can create anything, root included.
+  QTemporaryDir tmp;
+  QFile blocker(QDir(tmp.path()).filePath("blocker"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString out = QDir(tmp.path()).filePath("blocker/out");
+  BoxAnswerer answer;
+  TfrmMain w(out);
+  // The first snapshot fails at start-up; the ring is drawn all the same.
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.icons.value(0), QMessageBox::Critical);
+  QVERIFY2(answer.texts.value(0).contains("zzzPolyline.bmp"), qPrintable(answer.texts.value(0)));
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QCOMPARE(w.program().ws().nCount, 200);
+  QCOMPARE(w.program().surface().Pixel(kRingFirst.x, kRingFirst.y), std::optional<TColor>(clGreen));
+  // An algorithm draws and commits before its outputs fail; the result stays.
+  Click(w.cmdDouglasPeucker);
+  QCOMPARE(answer.texts.size(), 2);
+  const int kept = w.program().ws().nCount;
+  QVERIFY(kept > 2 && kept < 200);
+  QCOMPARE(w.lblInfo2->text(), QString("nCount: %1").arg(kept));
+  Click(w.cmdSmoothFIR);
+  QCOMPARE(answer.texts.size(), 3);
+  QCOMPARE(w.lblInfo2->text(), QString("nCount: %1").arg(kept));
+  QTest::mouseMove(w.imgDraw, QPoint(kRingFirst.x, kRingFirst.y));
+  QVERIFY(w.labelCurColor->text().startsWith("P[422, 250] = "));
 }
 
 void TestMainWindow::closeReleasesWorkspace() {

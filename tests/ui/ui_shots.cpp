@@ -1,0 +1,90 @@
+// Screenshots of the real window for looking at its layout: after start-up,
+// after a SmartDecimation chain with Hold-on, and over a loaded picture with
+// the probe. A tool run by hand on a display, e.g.
+//   xvfb-run -s "-screen 0 1024x900x24" ui_shots OUTDIR
+// It writes OUTDIR/<n>-<state>.png from the screen, and -widget.png from
+// the window's own rendering.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+#include <cstdio>
+
+#include "ui/ImageArea.h"
+#include "ui/uMain.h"
+
+using namespace pelorin;
+
+namespace {
+
+void Shot(TfrmMain& w, const QString& out, const QString& name) {
+  QTest::qWait(300);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QPixmap screenShot = screen->grabWindow(0);
+  screenShot.save(QDir(out).filePath(name + ".png"));
+  w.grab().save(QDir(out).filePath(name + "-widget.png"));
+  std::printf("%s: screen %dx%d, window at %d,%d size %dx%d (frame %dx%d)\n", qPrintable(name),
+              screenShot.width(), screenShot.height(), w.x(), w.y(), w.width(), w.height(),
+              w.frameGeometry().width(), w.frameGeometry().height());
+}
+
+// A photo-like picture: gradients and a few shapes.
+QString WriteJpeg(const QString& path) {
+  QImage image(620, 460, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient sky(0, 0, 0, 460);
+  sky.setColorAt(0, QColor(120, 170, 230));
+  sky.setColorAt(1, QColor(240, 210, 150));
+  p.fillRect(image.rect(), sky);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(60, 120, 60));
+  p.drawEllipse(QPointF(150, 420), 260, 120);
+  p.setBrush(QColor(250, 240, 120));
+  p.drawEllipse(QPointF(430, 110), 55, 55);
+  p.end();
+  image.save(path, "JPEG", 90);
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  InitApplication(app);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(out);
+  QTemporaryDir dir;
+  QFile::copy(QStringLiteral(PELORIN_SOURCE_DIR "/data/points.txt"), dir.filePath("points.txt"));
+
+  TfrmMain w(dir.path());
+  w.show();
+  if (!QTest::qWaitForWindowExposed(&w)) return 1;
+  Shot(w, out, "1-startup");
+
+  w.chkHoldOn->click();
+  w.cmdSmartDecimation->click();
+  Shot(w, out, "2-smartdecimation-holdon");
+
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(WriteJpeg(dir.filePath("picture.jpg")))});
+  QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &enter);
+  QCoreApplication::sendEvent(&w, &drop);
+  w.cmdDouglasPeucker->click();
+  QTest::mouseMove(w.windowHandle(), w.imgDraw->mapTo(&w, QPoint(430, 110)));
+  Shot(w, out, "3-picture-probe");
+  return 0;
+}
