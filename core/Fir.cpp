@@ -83,29 +83,22 @@ __attribute__((always_inline)) inline void ConvolveFourRows(const TPoint* src, i
   dst[i + 3] = TPoint{ax3, ay3};
 }
 
-// Rows are independent, so the split over threads cannot change any bit.
-#define PELORIN_CONVOLVE_ROWS()                                                                    \
-  const int blocks = N / 4;                                                                       \
-  _Pragma("omp parallel for schedule(static) if (static_cast<int64_t>(N) * M > 16384)")         \
-  for (int b = 0; b < blocks; ++b) ConvolveFourRows(src, N, kernel, M, 4 * b, dst);             \
-  for (int i = 4 * blocks; i < N; ++i) dst[i] = ConvolveRow(src, N, kernel, M, i);
-
 #if defined(__x86_64__) || defined(__i386__)
 // With SSE3 the x87 unit has a truncating store (fisttp); without it every
-// conversion reloads the control word twice.
+// inline conversion reloads the control word twice.
+// Rows are independent, so the split over threads cannot change any bit.
 __attribute__((target("sse3"))) void ConvolveSse3(const TPoint* src, int N, const double* kernel, int M,
                                                   TPoint* dst) {
-  PELORIN_CONVOLVE_ROWS()
+  const int blocks = N / 4;
+#pragma omp parallel for schedule(static) if (static_cast<int64_t>(N) * M > 16384)
+  for (int b = 0; b < blocks; ++b) ConvolveFourRows(src, N, kernel, M, 4 * b, dst);
+  for (int i = 4 * blocks; i < N; ++i) dst[i] = ConvolveRow(src, N, kernel, M, i);
 }
 #endif
 
-void ConvolvePlain(const TPoint* src, int N, const double* kernel, int M, TPoint* dst) {
-  PELORIN_CONVOLVE_ROWS()
-}
-
-#undef PELORIN_CONVOLVE_ROWS
-
+// Term by term through the library rule: any weight, any CPU.
 void ConvolveGeneral(const TPoint* src, int N, const double* kernel, int M, TPoint* dst) {
+#pragma omp parallel for schedule(static) if (static_cast<int64_t>(N) * M > 16384)
   for (int i = 0; i < N; ++i) {
     int32_t ax = 0;
     int32_t ay = 0;
@@ -126,21 +119,19 @@ void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoin
   const int M = static_cast<int>(kernel.size());
   if (N <= 0) return;
   // With |weight| <= 1 every term is below 2^33 in size, so the conversions
-  // cannot leave the 64-bit range. Other weights (only a caller can hand them
-  // in) take the general rounding rule term by term.
+  // cannot leave the 64-bit range and the inlined rounding applies. It needs
+  // SSE3's truncating x87 store: without it each inline conversion reloads the
+  // control word twice and is slower than the library's rule. Other weights
+  // (only a caller can hand them in) also take the library's rule.
   bool bounded = true;
   for (double w : kernel) bounded = bounded && std::fabs(w) <= 1.0;
-  if (!bounded) {
-    ConvolveGeneral(src, N, kernel.data(), M, dst);
-    return;
-  }
 #if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("sse3")) {
+  if (bounded && __builtin_cpu_supports("sse3")) {
     ConvolveSse3(src, N, kernel.data(), M, dst);
     return;
   }
 #endif
-  ConvolvePlain(src, N, kernel.data(), M, dst);
+  ConvolveGeneral(src, N, kernel.data(), M, dst);
 }
 
 }  // namespace pelorin
