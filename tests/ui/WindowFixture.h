@@ -124,6 +124,10 @@ inline bool Drop(TfrmMain* w, const QStringList& paths, QWidget* target = nullpt
   QList<QUrl> urls;
   for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
   mime.setUrls(urls);
+  // Desktop shells offer the names as text too, which edit boxes would take.
+  QStringList names;
+  for (const QUrl& u : urls) names << u.toString();
+  mime.setText(names.join('\n'));
   const QPointF at(target->width() / 2.0, target->height() / 2.0);
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &enter);
