@@ -6,7 +6,6 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
-#include <QRectF>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,9 +20,40 @@ namespace {
 
 constexpr QRgb kWhiteRgb = 0xFFFFFFFFu;
 
-// Above this box size the painter's curve flattening costs milliseconds per
-// shape, growing with the size; such ellipses are drawn row by row instead.
-constexpr long long kSpanThreshold = 4096;
+// Twice the semi-axes of an ellipse, so that box sizes stay integers.
+struct EllipseAxes {
+  long double a;
+  long double b;
+};
+
+// Whether the point (dx, dy), in doubled coordinates from the centre, lies
+// inside the ellipse (on its edge counts unless strict).
+bool InsideEllipse(long double dx, long double dy, const EllipseAxes& e, bool strict) {
+  const long double v = (dx * dx) / (e.a * e.a) + (dy * dy) / (e.b * e.b);
+  return strict ? v < 1.0L : v <= 1.0L;
+}
+
+long long FloorDiv2(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// The pixel columns first .. last of one row that lie inside the ellipse
+// centred at cX / 2: estimated from the square root, then settled by
+// InsideEllipse itself, so the span is exactly the pixels that pass it.
+bool EllipseRow(long long cX, long double dy, const EllipseAxes& e, bool strict, long long& first,
+                long long& last) {
+  long double t = 1.0L - (dy * dy) / (e.b * e.b);
+  if (t < 0.0L) t = 0.0L;
+  const long double half = e.a * std::sqrt(t);
+  first = static_cast<long long>(std::ceil((cX - half) / 2.0L));
+  last = static_cast<long long>(std::floor((cX + half) / 2.0L));
+  auto inside = [&](long long i) {
+    return InsideEllipse(static_cast<long double>(2 * i - cX), dy, e, strict);
+  };
+  while (inside(first - 1)) --first;
+  while (first <= last && !inside(first)) ++first;
+  while (inside(last + 1)) ++last;
+  while (last >= first && !inside(last)) --last;
+  return first <= last;
+}
 
 QColor ToQColor(TColor c) { return QColor::fromRgb(ToQRgb(c)); }
 
@@ -57,17 +87,6 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double loX, dou
   y0 = sy + t0 * dy;
   x1 = sx + t1 * dx;
   y1 = sy + t1 * dy;
-  return true;
-}
-
-// The integer pixel range [lo, hi] of a real range, cut to [0, limit - 1];
-// false when empty.
-bool PixelRange(double lo, double hi, int limit, int& first, int& last) {
-  const double a = std::max(std::ceil(lo), 0.0);
-  const double b = std::min(std::floor(hi), static_cast<double>(limit) - 1.0);
-  if (!(a <= b)) return false;
-  first = static_cast<int>(a);
-  last = static_cast<int>(b);
   return true;
 }
 
@@ -130,13 +149,11 @@ void DrawSurface::SetPenWidth(int width) {
 void DrawSurface::SetBrushColor(TColor colour) {
   brushColor_ = colour;
   brushClear_ = false;
-  painterBrushValid_ = false;
 }
 
 void DrawSurface::SetBrushClear() {
   brushClear_ = true;
   brushColor_ = clWhite;
-  painterBrushValid_ = false;
 }
 
 QPainter& DrawSurface::Painter() {
@@ -144,21 +161,12 @@ QPainter& DrawSurface::Painter() {
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painterPenValid_ = false;
-    painterBrushValid_ = false;
   }
   if (!painterPenValid_) {
     // A 1-pixel line leaves out its end pixel; wider pens end round.
     const Qt::PenCapStyle cap = penWidth_ == 1 ? Qt::FlatCap : Qt::RoundCap;
     painter_->setPen(QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, cap, Qt::RoundJoin));
     painterPenValid_ = true;
-  }
-  if (!painterBrushValid_) {
-    if (brushClear_) {
-      painter_->setBrush(Qt::NoBrush);
-    } else {
-      painter_->setBrush(ToQColor(brushColor_));
-    }
-    painterBrushValid_ = true;
   }
   return *painter_;
 }
@@ -192,7 +200,8 @@ void DrawSurface::FillRect(int x1, int y1, int x2, int y2) {
   if (left >= right || top >= bottom) return;
   const QRect r(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                 static_cast<int>(bottom - top));
-  Painter().fillRect(r, ToQColor(brushColor_));
+  const QRgb colour = ToQRgb(brushColor_);
+  for (int y = r.top(); y <= r.bottom(); ++y) FillSpan(y, r.left(), r.right(), colour);
   MarkDirty(r);
 }
 
@@ -232,6 +241,11 @@ void DrawSurface::LineTo(int x, int y) {
                   QPoint(static_cast<int>(r), static_cast<int>(b))));
 }
 
+void DrawSurface::FillSpan(int y, int first, int last, QRgb colour) {
+  auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+  std::fill(line + first, line + last + 1, colour);
+}
+
 void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
   if (image_.isNull()) return;
   long long left = x1, right = x2, top = y1, bottom = y2;
@@ -242,68 +256,47 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
   if (w < 1 || h < 1) return;
   // The shape covers columns left .. right-1 and rows top .. bottom-1, plus
   // at most half the pen outside them.
+  const int width = image_.width(), height = image_.height();
   const long long pad = penWidth_ / 2 + 1;
-  if (right - 1 + pad < 0 || left - pad > image_.width() - 1) return;
-  if (bottom - 1 + pad < 0 || top - pad > image_.height() - 1) return;
-  if (w > kSpanThreshold || h > kSpanThreshold) {
-    EllipseBySpans(static_cast<double>(left), static_cast<double>(top), static_cast<double>(right),
-                   static_cast<double>(bottom));
-  } else {
-    Painter().drawEllipse(QRectF(static_cast<double>(left), static_cast<double>(top),
-                                 static_cast<double>(w - 1), static_cast<double>(h - 1)));
+  if (right - 1 + pad < 0 || left - pad > width - 1) return;
+  if (bottom - 1 + pad < 0 || top - pad > height - 1) return;
+
+  // Row by row over the surface only, so the cost does not grow with the box.
+  const long long p = penWidth_;
+  const long long cX = 2 * left + w - 1, cY = 2 * top + h - 1;
+  const EllipseAxes outer{static_cast<long double>(w - 1 + p), static_cast<long double>(h - 1 + p)};
+  const EllipseAxes inner{static_cast<long double>(w - 1 - p), static_cast<long double>(h - 1 - p)};
+  const bool hasInner = inner.a > 0 && inner.b > 0;
+  const QRgb pen = ToQRgb(penColor_);
+  const QRgb brush = ToQRgb(brushColor_);
+  auto span = [&](int y, long long first, long long last, QRgb colour) {
+    first = std::max<long long>(first, 0);
+    last = std::min<long long>(last, width - 1);
+    if (first <= last) FillSpan(y, static_cast<int>(first), static_cast<int>(last), colour);
+  };
+  const long long rowFirst = std::max<long long>(FloorDiv2(cY - (h - 1 + p)) - 1, 0);
+  const long long rowLast = std::min<long long>(FloorDiv2(cY + (h - 1 + p)) + 1, height - 1);
+  for (long long j = rowFirst; j <= rowLast; ++j) {
+    const long double dy = static_cast<long double>(2 * j - cY);
+    long long oLo = 0, oHi = 0;
+    if (!EllipseRow(cX, dy, outer, false, oLo, oHi)) continue;
+    long long iLo = 0, iHi = -1;
+    const int y = static_cast<int>(j);
+    if (hasInner && EllipseRow(cX, dy, inner, true, iLo, iHi)) {
+      if (!brushClear_) span(y, iLo, iHi, brush);
+      span(y, oLo, iLo - 1, pen);
+      span(y, iHi + 1, oHi, pen);
+    } else {
+      span(y, oLo, oHi, pen);
+    }
   }
   const long long cl = std::max<long long>(left - pad, 0);
   const long long ct = std::max<long long>(top - pad, 0);
-  const long long cr = std::min<long long>(right + pad, image_.width());
-  const long long cb = std::min<long long>(bottom + pad, image_.height());
+  const long long cr = std::min<long long>(right + pad, width);
+  const long long cb = std::min<long long>(bottom + pad, height);
   if (cl < cr && ct < cb) {
     MarkDirty(QRect(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr - cl),
                     static_cast<int>(cb - ct)));
-  }
-}
-
-void DrawSurface::EllipseBySpans(double x1, double y1, double x2, double y2) {
-  // Pixel centres at integer coordinates, as the painter places them: the
-  // outline is the band of width penWidth around the ellipse through the
-  // centres of the box's outer pixels, the interior what lies inside that band.
-  const double cx = x1 + (x2 - x1 - 1.0) / 2.0;
-  const double cy = y1 + (y2 - y1 - 1.0) / 2.0;
-  const double a = (x2 - x1 - 1.0) / 2.0;
-  const double b = (y2 - y1 - 1.0) / 2.0;
-  const double half = penWidth_ / 2.0;
-  const double ao = a + half, bo = b + half;
-  const double ai = a - half, bi = b - half;
-  QPainter& painter = Painter();
-  const QColor pen = ToQColor(penColor_);
-  const QColor brush = ToQColor(brushColor_);
-  const int width = image_.width();
-  int rowFirst = 0, rowLast = 0;
-  if (!PixelRange(cy - bo, cy + bo, image_.height(), rowFirst, rowLast)) return;
-  for (int j = rowFirst; j <= rowLast; ++j) {
-    const double dy = std::fabs(j - cy);
-    const double ho = ao * std::sqrt(std::max(0.0, (bo - dy) * (bo + dy))) / bo;
-    int oFirst = 0, oLast = 0;
-    if (!PixelRange(cx - ho, cx + ho, width, oFirst, oLast)) continue;
-    // Interior: strictly inside the inner edge of the band.
-    bool hasInner = false;
-    double iLo = 0, iHi = -1;
-    if (ai > 0.0 && bi > 0.0 && dy < bi) {
-      const double hi = ai * std::sqrt((bi - dy) * (bi + dy)) / bi;
-      iLo = std::floor(cx - hi) + 1.0;
-      iHi = std::ceil(cx + hi) - 1.0;
-      hasInner = iLo <= iHi;
-    }
-    auto fill = [&](double lo, double hiEnd, const QColor& colour) {
-      int f = 0, l = 0;
-      if (PixelRange(lo, hiEnd, width, f, l)) painter.fillRect(QRect(f, j, l - f + 1, 1), colour);
-    };
-    if (!hasInner) {
-      fill(oFirst, oLast, pen);
-      continue;
-    }
-    if (!brushClear_) fill(iLo, iHi, brush);
-    fill(oFirst, iLo - 1.0, pen);
-    fill(iHi + 1.0, oLast, pen);
   }
 }
 

@@ -3,10 +3,17 @@
 // brush and current position. Antialiasing is never used.
 //
 // Rasterisation:
-// - LineTo draws the start pixel and omits the end pixel for a 1-pixel pen,
-//   so a polyline sets every vertex pixel once; wider pens get round caps.
-// - Ellipse(x1, y1, x2, y2) covers the pixel columns x1 .. x2-1 and rows
-//   y1 .. y2-1, outline included.
+// - Lines are the painter's aliased lines: for a 1-pixel pen the pixels do
+//   not depend on the direction, the end pixel with the larger coordinate
+//   along the longer axis is left out, and a line of length 0 sets one
+//   pixel. Wider pens get round caps.
+// - Ellipse(x1, y1, x2, y2) with a 1-pixel pen stays inside the columns
+//   x1 .. x2-1 and rows y1 .. y2-1 (the marker boxes are filled to their
+//   edges; a very flat box is not). With pixel centres measured from the
+//   box centre (cx, cy) = ((x1 + x2 - 1) / 2, (y1 + y2 - 1) / 2), semi-axes
+//   a = (x2 - x1 - 1) / 2, b = (y2 - y1 - 1) / 2 and pen width p, a pixel is
+//   pen when it lies inside the ellipse of semi-axes (a + p/2, b + p/2) but
+//   not strictly inside that of (a - p/2, b - p/2), and brush when it is.
 
 #include <QImage>
 #include <QRect>
@@ -95,11 +102,11 @@ class DrawSurface {
 
  private:
   void MarkDirty(const QRect& r);
-  // The painter kept open between drawing calls, with the current pen and brush.
+  // The painter kept open between line calls, with the current pen.
   QPainter& Painter();
   void EndPainting() const;
-  // Boxes too large for the painter's curve flattening: drawn row by row.
-  void EllipseBySpans(double x1, double y1, double x2, double y2);
+  // Sets pixels first .. last (clipped already) of row y.
+  void FillSpan(int y, int first, int last, QRgb colour);
 
   QImage image_;
   TColor penColor_ = clBlack;
@@ -111,7 +118,6 @@ class DrawSurface {
 
   mutable std::unique_ptr<QPainter> painter_;
   bool painterPenValid_ = false;
-  bool painterBrushValid_ = false;
 };
 
 }  // namespace pelorin

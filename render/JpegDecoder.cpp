@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <climits>
 #include <csetjmp>
+#include <cstddef>
+#include <cstdio>  // jpeglib.h needs size_t and FILE declared first
 #include <memory>
 #include <string>
 

@@ -1,1 +1,591 @@
-// to be written
+#include "render/DrawSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+#include <filesystem>
+#include <algorithm>
+
+#include "core/PlatformError.h"
+#include "tests/render/ImageFixtures.h"
+
+namespace pelorin {
+namespace {
+
+using testing::Bytes;
+using testing::GetU16;
+using testing::GetU32;
+using testing::TempDir;
+using Px = std::pair<int, int>;
+using PxSet = std::set<Px>;
+
+// Every pixel whose colour is not `background`.
+PxSet Changed(const DrawSurface& s, TColor background = clWhite) {
+  PxSet out;
+  const QImage& im = s.Image();
+  const QRgb bg = ToQRgb(background);
+  for (int y = 0; y < im.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+    for (int x = 0; x < im.width(); ++x)
+      if (line[x] != bg) out.insert({x, y});
+  }
+  return out;
+}
+
+PxSet Rect(int x1, int y1, int x2, int y2) {  // [x1, x2) x [y1, y2)
+  PxSet out;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) out.insert({x, y});
+  return out;
+}
+
+TEST(DrawSurfaceTest, StartsAsWhiteAreaWithBlackPenAndSolidWhiteBrush) {
+  DrawSurface s;
+  EXPECT_EQ(s.Width(), 500);
+  EXPECT_EQ(s.Height(), 500);
+  EXPECT_EQ(s.ClipRect(), QRect(0, 0, 500, 500));
+  EXPECT_TRUE(Changed(s).empty());
+  EXPECT_EQ(s.PenColor(), clBlack);
+  EXPECT_EQ(s.PenWidth(), 1);
+  EXPECT_EQ(s.BrushColor(), clWhite);
+  EXPECT_FALSE(s.BrushIsClear());
+  EXPECT_EQ(s.Image().format(), QImage::Format_RGB32);
+}
+
+struct BrushCase {
+  const char* name;  // the fault the row guards
+  std::function<void(DrawSurface&)> steps;
+  bool clear;
+  TColor colour;
+};
+void PrintTo(const BrushCase& c, std::ostream* os) { *os << c.name; }
+
+class BrushRules : public ::testing::TestWithParam<BrushCase> {};
+
+TEST_P(BrushRules, StateAndWhatFillRectPaints) {
+  const BrushCase& c = GetParam();
+  DrawSurface s;
+  s.SetBrushColor(0x123456);
+  s.FillRect(0, 0, 500, 500);  // a background that white and clear both differ from
+  c.steps(s);
+  EXPECT_EQ(s.BrushIsClear(), c.clear);
+  EXPECT_EQ(s.BrushColor(), c.colour);
+  s.FillRect(10, 10, 20, 20);
+  EXPECT_EQ(*s.Pixel(15, 15), c.clear ? 0x123456u : c.colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawSurface, BrushRules,
+    ::testing::Values(
+        BrushCase{"setting_colour_turns_clear_brush_solid",
+                  [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushColor(clRed); }, false, clRed},
+        BrushCase{"clearing_sets_colour_white",
+                  [](DrawSurface& s) { s.SetBrushColor(clRed); s.SetBrushClear(); }, true, clWhite},
+        BrushCase{"solid_brush_takes_new_colour", [](DrawSurface& s) { s.SetBrushColor(clGreen); }, false,
+                  clGreen},
+        BrushCase{"pen_changes_leave_brush_alone",
+                  [](DrawSurface& s) { s.SetBrushClear(); s.SetPen(clPurple, 2); }, true, clWhite},
+        BrushCase{"clearing_twice_stays_clear_white",
+                  [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushClear(); }, true, clWhite},
+        BrushCase{"white_after_clear_paints_white",
+                  [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushColor(clWhite); }, false, clWhite}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrawSurfaceTest, PackedColoursKeepRedInTheLowByte) {
+  struct Row {
+    TColor packed;
+    QRgb qt;
+  };
+  const Row rows[] = {{clRed, qRgb(255, 0, 0)},      {clBlue, qRgb(0, 0, 255)},
+                      {clGreen, qRgb(0, 128, 0)},    {clPurple, qRgb(128, 0, 128)},
+                      {clFuchsia, qRgb(255, 0, 255)}, {0x563412, qRgb(0x12, 0x34, 0x56)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.packed);
+    EXPECT_EQ(ToQRgb(r.packed), r.qt);
+    EXPECT_EQ(FromQRgb(r.qt), r.packed);
+    DrawSurface s;
+    s.SetBrushColor(r.packed);
+    s.FillRect(0, 0, 3, 3);
+    EXPECT_EQ(s.Image().pixel(1, 1), r.qt);
+    EXPECT_EQ(*s.Pixel(1, 1), r.packed);
+  }
+}
+
+TEST(DrawSurfaceTest, FillRectCoversHalfOpenBoxAndClips) {
+  DrawSurface s;
+  s.SetBrushColor(clRed);
+  s.FillRect(10, 20, 13, 22);
+  EXPECT_EQ(Changed(s), Rect(10, 20, 13, 22));
+  s.FillRect(30, 30, 30, 40);  // empty: x2 == x1
+  s.FillRect(50, 50, 40, 60);  // empty: x2 < x1
+  EXPECT_EQ(Changed(s), Rect(10, 20, 13, 22));
+  s.FillRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  EXPECT_EQ(Changed(s, clRed), PxSet{});
+}
+
+struct LineCase {
+  const char* name;
+  int x0, y0, x1, y1;
+  PxSet expected;
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class LinePixels : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LinePixels, SameForBothDirectionsLargerEndLeftOut) {
+  const LineCase& c = GetParam();
+  DrawSurface s;
+  s.MoveTo(c.x0, c.y0);
+  s.LineTo(c.x1, c.y1);
+  EXPECT_EQ(Changed(s), c.expected);
+  EXPECT_EQ(s.PenPos(), (TPoint{c.x1, c.y1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawSurface, LinePixels,
+    ::testing::Values(
+        LineCase{"horizontal", 10, 20, 15, 20, Rect(10, 20, 15, 21)},
+        LineCase{"horizontal_reversed", 15, 20, 10, 20, Rect(10, 20, 15, 21)},
+        LineCase{"vertical", 30, 5, 30, 9, Rect(30, 5, 31, 9)},
+        LineCase{"vertical_reversed", 30, 9, 30, 5, Rect(30, 5, 31, 9)},
+        LineCase{"diagonal", 40, 40, 44, 44, PxSet{{40, 40}, {41, 41}, {42, 42}, {43, 43}}},
+        LineCase{"anti_diagonal", 9, 1, 5, 5, PxSet{{8, 2}, {7, 3}, {6, 4}, {5, 5}}},
+        LineCase{"shallow", 0, 0, 10, 3,
+                 PxSet{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {9, 2}}},
+        LineCase{"zero_length_sets_one_pixel", 7, 7, 7, 7, PxSet{{7, 7}}},
+        LineCase{"through_left_edge", -5, 3, 4, 3, Rect(0, 3, 4, 4)},
+        LineCase{"whole_row_across_32_bit_range", INT_MIN, 250, INT_MAX, 250, Rect(0, 250, 500, 251)},
+        LineCase{"whole_column_across_32_bit_range", 250, INT_MIN, 250, INT_MAX, Rect(250, 0, 251, 500)},
+        LineCase{"to_largest_x", 250, 250, INT_MAX, 250, Rect(250, 250, 500, 251)},
+        LineCase{"passing_far_off_the_surface", INT_MAX, 0, 0, INT_MAX, PxSet{}},
+        LineCase{"entirely_off_the_surface", -100, -100, -10, -50, PxSet{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
+  DrawSurface s;
+  s.MoveTo(-2147483647, -2147483647);
+  s.LineTo(2147483647, 2147483647);
+  PxSet diag;
+  for (int i = 0; i < 500; ++i) diag.insert({i, i});
+  EXPECT_EQ(Changed(s), diag);
+}
+
+TEST(DrawSurfaceTest, WidePenCoversItsWidth) {
+  DrawSurface s;
+  s.SetPen(clFuchsia, 2);
+  s.MoveTo(100, 100);
+  s.LineTo(120, 100);
+  int inColumn = 0;
+  for (int y = 90; y < 110; ++y) inColumn += *s.Pixel(110, y) == clFuchsia;
+  EXPECT_EQ(inColumn, 2);
+}
+
+double DistanceToSegment(double px, double py, double x0, double y0, double x1, double y1) {
+  const long double dx = x1 - x0, dy = y1 - y0;
+  const long double len2 = dx * dx + dy * dy;
+  long double t = len2 == 0 ? 0 : ((px - x0) * dx + (py - y0) * dy) / len2;
+  t = std::clamp<long double>(t, 0, 1);
+  const long double ex = x0 + t * dx - px, ey = y0 + t * dy - py;
+  return static_cast<double>(std::sqrt(ex * ex + ey * ey));
+}
+
+// Random lines with ends anywhere in the 32-bit range: every pixel drawn lies
+// on the ideal segment (within the pen), every row or column the segment
+// crosses has its pixel, and all of it is inside the reported dirty area.
+TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
+  std::mt19937_64 gen(20240611);
+  auto pick = [&]() -> int {
+    switch (gen() % 4) {
+      case 0: return static_cast<int>(gen() % 700) - 100;
+      case 1: return static_cast<int>(static_cast<uint32_t>(gen()));
+      case 2: return (gen() % 2) ? INT_MAX - static_cast<int>(gen() % 3) : INT_MIN + static_cast<int>(gen() % 3);
+      default: return static_cast<int>(static_cast<long long>(gen() % 4000001) - 2000000);
+    }
+  };
+  int drawn = 0;
+  for (int width : {1, 2}) {
+    // The painter puts a pixel up to one pixel beside the ideal line (it does
+    // not round to nearest); a wider pen adds half its width.
+    const double tolerance = width == 1 ? 1.0 + 1.0 / 32 : 2.0;
+    for (int it = 0; it < 400; ++it) {
+      const int x0 = pick(), y0 = pick(), x1 = pick(), y1 = pick();
+      SCOPED_TRACE(::testing::Message() << "w" << width << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
+      DrawSurface s;
+      s.SetPen(clBlack, width);
+      s.TakeDirty();
+      s.MoveTo(x0, y0);
+      s.LineTo(x1, y1);
+      const QRect dirty = s.TakeDirty();
+      const PxSet px = Changed(s);
+      drawn += !px.empty();
+      double worst = 0;
+      for (const Px& p : px) {
+        ASSERT_TRUE(dirty.contains(p.first, p.second));
+        worst = std::max(worst, DistanceToSegment(p.first, p.second, x0, y0, x1, y1));
+      }
+      EXPECT_LE(worst, tolerance);
+      if (width != 1) continue;
+      const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
+      const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+      for (int m = 0; m < 500; ++m) {
+        const long double t = xMajor ? (m - static_cast<long double>(x0)) / dx : (m - static_cast<long double>(y0)) / dy;
+        if (!(t > 0.001L && t < 0.999L)) continue;
+        const long long o = std::llround(xMajor ? y0 + t * dy : x0 + t * dx);
+        if (o < 1 || o > 498) continue;
+        bool hit = false;
+        for (int k = -1; k <= 1; ++k) hit |= px.count(xMajor ? Px{m, int(o + k)} : Px{int(o + k), m}) > 0;
+        EXPECT_TRUE(hit) << "gap at " << m;
+      }
+    }
+  }
+  EXPECT_GT(drawn, 50);  // the table must actually cross the surface often
+}
+
+// Marker boxes, pixel by pixel: a ring with a clear brush, a white disc with
+// a solid white brush. '#' pen, 'o' interior, '.' untouched.
+TEST(DrawSurfaceTest, MarkerShapesRingAndWhiteDisc) {
+  struct Case {
+    const char* name;
+    int low, high;  // box (x + low, y + low)-(x + high, y + high) around (100, 100)
+    bool clear;
+    std::vector<std::string> rows;  // from (100 + low - 1, 100 + low - 1)
+  };
+  const Case cases[] = {
+      {"three_by_three_ring", -1, 2, true, {".....", ".###.", ".#.#.", ".###.", "....."}},
+      {"three_by_three_disc", -1, 2, false, {".....", ".###.", ".#o#.", ".###.", "....."}},
+      {"four_by_four_ring", -2, 2, true, {"......", "..##..", ".#..#.", ".#..#.", "..##..", "......"}},
+      {"four_by_four_disc", -2, 2, false, {"......", "..##..", ".#oo#.", ".#oo#.", "..##..", "......"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawSurface s;
+    s.SetBrushColor(0x00FFFF);  // a yellow background, unlike white
+    s.FillRect(0, 0, 500, 500);
+    if (c.clear) {
+      s.SetBrushClear();
+    } else {
+      s.SetBrushColor(clWhite);
+    }
+    s.SetPen(clPurple, 1);
+    s.Ellipse(100 + c.low, 100 + c.low, 100 + c.high, 100 + c.high);
+    const int x0 = 100 + c.low - 1, y0 = 100 + c.low - 1;
+    std::vector<std::string> got;
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      std::string line;
+      for (size_t k = 0; k < c.rows[r].size(); ++k) {
+        const TColor px = *s.Pixel(x0 + static_cast<int>(k), y0 + static_cast<int>(r));
+        line += px == clPurple ? '#' : px == clWhite ? 'o' : px == 0x00FFFF ? '.' : '?';
+      }
+      got.push_back(line);
+    }
+    EXPECT_EQ(got, c.rows);
+    size_t drawnInPattern = 0;
+    for (const std::string& r : c.rows) drawnInPattern += std::count(r.begin(), r.end(), '#') + std::count(r.begin(), r.end(), 'o');
+    EXPECT_EQ(Changed(s, 0x00FFFF).size(), drawnInPattern)
+        << "nothing outside the box";
+  }
+}
+
+// With a 1-pixel pen the shape stays inside the columns x1 .. x2-1 and rows
+// y1 .. y2-1, and reaches all four edges unless the box is very flat.
+TEST(DrawSurfaceTest, EllipseStaysInsideItsHalfOpenBox) {
+  struct Box {
+    int x1, y1, x2, y2;
+    bool reachesEdges;
+  };
+  const Box boxes[] = {{10, 10, 13, 13, true},     {20, 20, 24, 24, true},   {30, 30, 35, 41, true},
+                       {50, 40, 90, 47, true},     {100, 100, 301, 251, true}, {0, 0, 500, 500, true},
+                       {-3, -3, 3, 3, true},       {10, 300, 11, 310, true},   {50, 40, 90, 42, false},
+                       {0, 200, 500, 204, false}};
+  for (const Box& b : boxes) {
+    for (bool swapped : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2 << (swapped ? " swapped" : ""));
+      DrawSurface s;
+      s.SetBrushColor(clRed);
+      if (swapped) {
+        s.Ellipse(b.x2, b.y2, b.x1, b.y1);
+      } else {
+        s.Ellipse(b.x1, b.y1, b.x2, b.y2);
+      }
+      int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+      for (const Px& p : Changed(s)) {
+        minX = std::min(minX, p.first);
+        maxX = std::max(maxX, p.first);
+        minY = std::min(minY, p.second);
+        maxY = std::max(maxY, p.second);
+      }
+      ASSERT_LE(minX, maxX) << "something drawn";
+      EXPECT_GE(minX, std::max(b.x1, 0));
+      EXPECT_GE(minY, std::max(b.y1, 0));
+      EXPECT_LE(maxX, b.x2 - 1);
+      EXPECT_LE(maxY, b.y2 - 1);
+      if (b.reachesEdges) {
+        EXPECT_EQ(minX, std::max(b.x1, 0));
+        EXPECT_EQ(minY, std::max(b.y1, 0));
+        EXPECT_EQ(maxX, b.x2 - 1);
+        EXPECT_EQ(maxY, b.y2 - 1);
+      }
+      if (b.x2 - b.x1 > 4 && b.y2 - b.y1 > 4) {
+        EXPECT_EQ(*s.Pixel((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2), clRed) << "interior filled";
+      }
+    }
+  }
+}
+
+TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
+  struct Box {
+    const char* name;
+    int x1, y1, x2, y2;
+  };
+  const Box boxes[] = {{"marker_at_largest_corner", INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX},
+                       {"marker_at_smallest_corner", INT_MIN, INT_MIN, INT_MIN + 4, INT_MIN + 4},
+                       {"left_of_surface", -10, 100, -2, 110},
+                       {"below_surface", 100, 502, 110, 510},
+                       {"huge_box_whose_ellipse_misses_the_corner", 0, 0, 3000000, 3000000},
+                       {"empty_box", 100, 100, 100, 120},
+                       {"huge_far_box", 1000000000, 1000000000, INT_MAX, INT_MAX}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.name);
+    DrawSurface s;
+    s.SetBrushColor(clRed);
+    s.Ellipse(b.x1, b.y1, b.x2, b.y2);
+    EXPECT_TRUE(Changed(s).empty());
+  }
+}
+
+// The ellipse's own definition evaluated for every pixel, with nothing
+// skipped: twice the offset of a pixel centre from the box centre against
+// twice the semi-axes of the outer and inner edges of the pen.
+DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long y2, int pen, bool clear) {
+  const long long w = x2 - x1, h = y2 - y1;
+  const long double ao = w - 1 + pen, bo = h - 1 + pen, ai = w - 1 - pen, bi = h - 1 - pen;
+  DrawSurface out;
+  out.SetBrushColor(clRed);
+  for (int y = 0; y < 500; ++y) {
+    for (int x = 0; x < 500; ++x) {
+      const long double dx = 2.0L * x - (2 * x1 + w - 1), dy = 2.0L * y - (2 * y1 + h - 1);
+      const bool outer = (dx * dx) / (ao * ao) + (dy * dy) / (bo * bo) <= 1.0L;
+      const bool inner = ai > 0 && bi > 0 && (dx * dx) / (ai * ai) + (dy * dy) / (bi * bi) < 1.0L;
+      if (inner && !clear) out.FillRect(x, y, x + 1, y + 1);
+      if (outer && !inner) {
+        out.SetBrushColor(clBlack);
+        out.FillRect(x, y, x + 1, y + 1);
+        out.SetBrushColor(clRed);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
+  std::mt19937_64 gen(7);
+  auto coordinate = [&](int scale) -> long long {
+    switch (scale) {
+      case 0: return static_cast<long long>(gen() % 600) - 50;
+      case 1: return static_cast<long long>(gen() % 40001) - 20000;
+      default: return static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(gen())));
+    }
+  };
+  int touched = 0;
+  for (int it = 0; it < 60; ++it) {
+    const int scale = it % 3;
+    long long x1 = coordinate(scale), x2 = coordinate(scale), y1 = coordinate(scale), y2 = coordinate(scale);
+    if (it % 4 == 0) {  // boxes around the surface, so that the outline crosses it
+      const long long r = 200 + static_cast<long long>(gen() % 30000);
+      x1 = 250 - r + static_cast<long long>(gen() % 200);
+      x2 = x1 + 2 * r;
+      y1 = static_cast<long long>(gen() % 400);
+      y2 = y1 + 2 * r;
+    }
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    x1 = std::max<long long>(x1, INT_MIN); y1 = std::max<long long>(y1, INT_MIN);
+    x2 = std::min<long long>(x2, INT_MAX); y2 = std::min<long long>(y2, INT_MAX);
+    if (x2 - x1 < 1 || y2 - y1 < 1) continue;
+    const int pen = 1 + it % 3;
+    const bool clear = it % 2 == 1;
+    SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << "," << x2 << "," << y2 << " pen " << pen << (clear ? " clear" : ""));
+    DrawSurface s;
+    s.SetPen(clBlack, pen);
+    if (clear) {
+      s.SetBrushClear();
+    } else {
+      s.SetBrushColor(clRed);
+    }
+    s.Ellipse(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2));
+    const DrawSurface want = ReferenceEllipse(x1, y1, x2, y2, pen, clear);
+    touched += !Changed(want).empty();
+    ASSERT_EQ(s.Image(), want.Image());
+  }
+  EXPECT_GT(touched, 15);
+}
+
+TEST(DrawSurfaceTest, HugeEllipsesCoverOrRunDownTheSurface) {
+  DrawSurface s;
+  s.SetBrushColor(clRed);
+  s.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  EXPECT_TRUE(Changed(s, clRed).empty()) << "the surface lies inside: all brush";
+  DrawSurface ring;
+  ring.SetBrushClear();
+  ring.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  EXPECT_TRUE(Changed(ring).empty()) << "outline far away, clear brush";
+
+  DrawSurface tall;  // a tall thin ellipse: its sides run down the surface
+  tall.SetPen(clBlack, 1);
+  tall.SetBrushColor(clRed);
+  tall.Ellipse(240, -3000000, 260, 3000000);
+  for (int y = 0; y < 500; y += 7) {
+    EXPECT_EQ(*tall.Pixel(239, y), clWhite);
+    EXPECT_EQ(*tall.Pixel(240, y), clBlack);
+    EXPECT_EQ(*tall.Pixel(241, y), clRed);
+    EXPECT_EQ(*tall.Pixel(258, y), clRed);
+    EXPECT_EQ(*tall.Pixel(259, y), clBlack);
+    EXPECT_EQ(*tall.Pixel(260, y), clWhite);
+  }
+}
+
+TEST(DrawSurfaceTest, PixelOutsideTheSurfaceIsNothing) {
+  DrawSurface s;
+  const Px outside[] = {{-1, 0}, {0, -1}, {500, 0}, {0, 500}, {500, 500}, {INT_MIN, INT_MIN}, {INT_MAX, 0}};
+  for (const Px& p : outside) EXPECT_FALSE(s.Pixel(p.first, p.second).has_value()) << p.first << "," << p.second;
+  EXPECT_EQ(s.Pixel(0, 0), clWhite);
+  EXPECT_EQ(s.Pixel(499, 499), clWhite);
+}
+
+TEST(DrawSurfaceTest, ResizeKeepsWhatLiesInsideAndFillsNewAreaWhite) {
+  DrawSurface s;
+  s.SetBrushColor(clRed);
+  s.FillRect(480, 380, 500, 500);  // crosses the new bottom edge
+  s.SetBrushColor(clBlue);        // the brush does not colour the new area
+  s.Resize(600, 400);
+  EXPECT_EQ(s.Width(), 600);
+  EXPECT_EQ(s.Height(), 400);
+  EXPECT_EQ(Changed(s), Rect(480, 380, 500, 400));
+  s.Resize(500, 500);
+  EXPECT_EQ(Changed(s), Rect(480, 380, 500, 400)) << "rows cut off come back white";
+  s.Resize(10, 10);
+  EXPECT_FALSE(s.Pixel(10, 0).has_value());
+  EXPECT_TRUE(Changed(s).empty());
+}
+
+TEST(DrawSurfaceTest, DirtyAreaCoversEachChangeAndEmptiesWhenTaken) {
+  DrawSurface s;
+  EXPECT_TRUE(s.TakeDirty().isEmpty());
+  s.SetBrushColor(clRed);
+  s.FillRect(10, 10, 20, 30);
+  EXPECT_EQ(s.TakeDirty(), QRect(10, 10, 10, 20));
+  EXPECT_TRUE(s.TakeDirty().isEmpty());
+  s.MoveTo(-1000, 5);
+  s.LineTo(1000, 5);
+  const QRect line = s.TakeDirty();
+  EXPECT_TRUE(line.contains(QRect(0, 5, 500, 1)));
+  EXPECT_TRUE(QRect(0, 0, 500, 500).contains(line));
+  s.Ellipse(INT_MAX - 4, 0, INT_MAX, 4);
+  EXPECT_TRUE(s.TakeDirty().isEmpty()) << "an ellipse off the surface changes nothing";
+  s.Resize(300, 200);
+  EXPECT_EQ(s.TakeDirty(), QRect(0, 0, 300, 200));
+}
+
+// A copy of the image taken between two drawing calls must not see the later
+// drawing (the painter stays open between calls).
+TEST(DrawSurfaceTest, ImagesAndCopiesTakenEarlierDoNotChangeLater) {
+  DrawSurface s;
+  s.MoveTo(0, 10);
+  s.LineTo(100, 10);
+  const QImage snapshot = s.Image();
+  const DrawSurface copy = s;
+  s.MoveTo(0, 20);
+  s.LineTo(100, 20);
+  s.SetBrushColor(clRed);
+  s.Ellipse(200, 200, 240, 240);
+  EXPECT_EQ(snapshot.pixel(50, 20), 0xFFFFFFFFu);
+  EXPECT_EQ(snapshot.pixel(50, 10), 0xFF000000u);
+  EXPECT_EQ(*copy.Pixel(50, 20), clWhite);
+  EXPECT_EQ(*copy.Pixel(220, 220), clWhite);
+  EXPECT_EQ(*s.Pixel(50, 20), clBlack);
+  EXPECT_EQ(*s.Pixel(220, 220), clRed);
+}
+
+TEST(DrawSurfaceTest, SaveBitmapWritesStandard24BitBmpThatReadsBackIdentically) {
+  TempDir dir;
+  DrawSurface s;
+  s.AssignImage(testing::PatternImage(37, 23));  // odd width: rows need padding
+  s.SetPen(clPurple, 1);
+  s.MoveTo(0, 0);
+  s.LineTo(36, 22);
+  const std::string path = dir.Path("snap.bmp");
+  s.SaveBitmap(path);
+
+  const Bytes b = testing::ReadFile(path);
+  ASSERT_EQ(b.size(), 54u + 112u * 23u);  // 37 * 3 = 111 bytes per row, padded to 112
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[1], 'M');
+  EXPECT_EQ(GetU32(b, 2), b.size());
+  EXPECT_EQ(GetU32(b, 10), 54u);
+  EXPECT_EQ(GetU32(b, 14), 40u);
+  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 18)), 37);
+  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 22)), 23) << "bottom-up rows";
+  EXPECT_EQ(GetU16(b, 26), 1u);
+  EXPECT_EQ(GetU16(b, 28), 24u);
+  EXPECT_EQ(GetU32(b, 30), 0u) << "uncompressed";
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const size_t at = 54 + static_cast<size_t>(22 - y) * 112 + x * 3;
+      const TColor c = *s.Pixel(x, y);
+      ASSERT_EQ(b[at], BlueOf(c)) << x << "," << y;
+      ASSERT_EQ(b[at + 1], GreenOf(c));
+      ASSERT_EQ(b[at + 2], RedOf(c));
+    }
+  }
+  const QImage viaQt(QString::fromStdString(path));
+  ASSERT_FALSE(viaQt.isNull());
+  EXPECT_EQ(viaQt.convertToFormat(QImage::Format_RGB32), s.Image());
+
+  DrawSurface loaded;
+  loaded.LoadBitmap(path);
+  EXPECT_EQ(loaded.Width(), 37);
+  EXPECT_EQ(loaded.Height(), 23);
+  EXPECT_EQ(loaded.Image(), s.Image());
+}
+
+TEST(DrawSurfaceTest, SaveBitmapFailureNamesTheFileAndTheSystemsReason) {
+  TempDir dir;
+  testing::WriteFile(dir.Path("plain"), Bytes{'x'});
+  std::filesystem::create_directory(dir.Path("taken.bmp"));
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* reason;
+  };
+  std::vector<Row> rows = {
+      {"directory_missing", dir.Path("missing/snap.bmp"), "No such file or directory"},
+      {"name_taken_by_a_directory", dir.Path("taken.bmp"), "Is a directory"},
+      {"directory_is_a_regular_file", dir.Path("plain/snap.bmp"), "Not a directory"},
+  };
+  if (std::filesystem::exists("/dev/full")) rows.push_back({"disk_full", "/dev/full", "No space left on device"});
+  DrawSurface s;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    try {
+      s.SaveBitmap(r.path);
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + r.path + "\". " + r.reason);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,1 +1,431 @@
-// to be written
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "core/PlatformError.h"
+#include "render/BitmapFile.h"
+#include "render/DrawSurface.h"
+#include "render/JpegDecoder.h"
+#include "tests/render/ImageFixtures.h"
+
+namespace pelorin {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const PlatformError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+Bytes RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  Bytes b(n);
+  for (auto& c : b) c = static_cast<unsigned char>(gen());
+  return b;
+}
+
+// Largest difference of any channel between two images of the same size.
+int MaxChannelDiff(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q))});
+    }
+  return worst;
+}
+
+// ---- BMP ----------------------------------------------------------------
+
+struct GoodBmp {
+  const char* name;
+  std::function<Bytes(const QImage&)> make;
+};
+void PrintTo(const GoodBmp& c, std::ostream* os) { *os << c.name; }
+
+Bytes SavedByQt(const QImage& im, QImage::Format format) {
+  TempDir dir;
+  const std::string path = dir.Path("q.bmp");
+  EXPECT_TRUE(im.convertToFormat(format).save(QString::fromStdString(path), "BMP"));
+  return testing::ReadFile(path);
+}
+
+class BitmapVariants : public ::testing::TestWithParam<GoodBmp> {};
+
+TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
+  const QImage pattern = testing::PatternImage(37, 23);
+  TempDir dir;
+  const std::string path = dir.Path("in.bmp");
+  testing::WriteFile(path, GetParam().make(pattern));
+  DrawSurface s;
+  s.LoadBitmap(path);
+  ASSERT_EQ(s.Width(), 37);
+  ASSERT_EQ(s.Height(), 23);
+  EXPECT_EQ(s.Image().format(), QImage::Format_RGB32);
+  EXPECT_EQ(MaxChannelDiff(s.Image(), pattern), 0);
+  EXPECT_EQ(s.TakeDirty(), QRect(0, 0, 37, 23));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bitmap, BitmapVariants,
+    ::testing::Values(GoodBmp{"bottom_up_24_bit", [](const QImage& im) { return testing::MakeBmp24(im); }},
+                      GoodBmp{"top_down_24_bit", [](const QImage& im) { return testing::MakeBmp24(im, true); }},
+                      GoodBmp{"written_by_qt_24_bit",
+                              [](const QImage& im) { return SavedByQt(im, QImage::Format_RGB32); }},
+                      GoodBmp{"written_by_qt_32_bit_alpha",
+                              [](const QImage& im) { return SavedByQt(im, QImage::Format_ARGB32); }},
+                      GoodBmp{"written_by_qt_8_bit_palette",
+                              [](const QImage& im) { return SavedByQt(im, QImage::Format_Indexed8); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
+  const Bytes b = testing::MakeBmp24(testing::PatternImage(37, 23), true);
+  BitmapHeader h;
+  ASSERT_TRUE(ParseBitmapHeader(b.data(), b.size(), &h));
+  EXPECT_EQ(h.fileSize, b.size());
+  EXPECT_EQ(h.pixelOffset, 54u);
+  EXPECT_EQ(h.infoSize, 40u);
+  EXPECT_EQ(h.width, 37);
+  EXPECT_EQ(h.height, -23);
+  EXPECT_EQ(h.bitsPerPixel, 24);
+  EXPECT_EQ(h.compression, 0u);
+  EXPECT_EQ(h.requiredBytes, static_cast<long long>(b.size()));
+}
+
+struct BadBmp {
+  const char* name;  // the fault the row guards
+  std::function<Bytes()> make;
+};
+void PrintTo(const BadBmp& c, std::ostream* os) { *os << c.name; }
+
+Bytes Good() { return testing::MakeBmp24(testing::PatternImage(40, 30)); }
+Bytes Patched(size_t at, uint32_t value, bool u16 = false) {
+  Bytes b = Good();
+  if (u16) {
+    testing::PutU16(b, at, value);
+  } else {
+    testing::PutU32(b, at, value);
+  }
+  return b;
+}
+Bytes Cut(size_t keep) {
+  Bytes b = Good();
+  b.resize(keep);
+  return b;
+}
+
+class BadBitmaps : public ::testing::TestWithParam<BadBmp> {};
+
+TEST_P(BadBitmaps, RefusedAndSurfaceUnchanged) {
+  TempDir dir;
+  const std::string path = dir.Path("bad.bmp");
+  testing::WriteFile(path, GetParam().make());
+  DrawSurface s;
+  s.SetBrushColor(clRed);
+  s.FillRect(0, 0, 50, 50);
+  const QImage before = s.Image().copy();
+  EXPECT_EQ(ErrorOf([&] { s.LoadBitmap(path); }), "Bitmap image is not valid");
+  EXPECT_EQ(s.Image(), before);
+  EXPECT_EQ(s.Width(), 500);
+}
+
+const size_t kGoodSize = 54 + 120 * 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Bitmap, BadBitmaps,
+    ::testing::Values(
+        BadBmp{"zero_byte_file", [] { return Bytes{}; }},
+        BadBmp{"random_bytes", [] { return RandomBytes(4096, 1); }},
+        BadBmp{"random_bytes_after_magic",
+               [] {
+                 Bytes b = RandomBytes(4096, 2);
+                 b[0] = 'B';
+                 b[1] = 'M';
+                 return b;
+               }},
+        BadBmp{"header_only", [] { return Cut(54); }},
+        BadBmp{"pixel_rows_cut_in_half", [] { return Cut(54 + 120 * 15); }},
+        BadBmp{"last_byte_missing", [] { return Cut(kGoodSize - 1); }},
+        BadBmp{"file_size_field_larger_than_file", [] { return Patched(2, kGoodSize + 1); }},
+        BadBmp{"pixel_offset_beyond_end", [] { return Patched(10, kGoodSize + 10); }},
+        BadBmp{"pixel_offset_inside_header", [] { return Patched(10, 20); }},
+        BadBmp{"width_lies_larger", [] { return Patched(18, 160); }},
+        BadBmp{"height_lies_larger", [] { return Patched(22, 31); }},
+        BadBmp{"top_down_height_lies_larger", [] { return Patched(22, static_cast<uint32_t>(-31)); }},
+        BadBmp{"dimensions_beyond_pixel_limit", [] {
+                 Bytes b = Patched(18, 100000);
+                 testing::PutU32(b, 22, 100000);
+                 return b;
+               }},
+        BadBmp{"width_zero", [] { return Patched(18, 0); }},
+        BadBmp{"width_negative", [] { return Patched(18, static_cast<uint32_t>(-40)); }},
+        BadBmp{"height_zero", [] { return Patched(22, 0); }},
+        BadBmp{"bad_magic", [] { return Patched(0, 'B' | ('A' << 8), true); }},
+        BadBmp{"unknown_bits_per_pixel", [] { return Patched(28, 7, true); }},
+        BadBmp{"two_planes", [] { return Patched(26, 2, true); }},
+        BadBmp{"jpeg_compression", [] { return Patched(30, 4); }},
+        BadBmp{"info_header_size_unknown", [] { return Patched(14, 20); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The image library on its own accepts a file cut inside the pixel rows and
+// paints the missing rows black; the header check is what refuses it.
+TEST(BitmapFileTest, TruncatedFileIsAcceptedByQtButRefusedHere) {
+  const Bytes cut = Cut(54 + 120 * 15);
+  QImage viaQt;
+  ASSERT_TRUE(viaQt.loadFromData(cut.data(), static_cast<int>(cut.size()), "BMP"));
+  EXPECT_EQ(viaQt.height(), 30);
+  EXPECT_EQ(ErrorOf([&] { DecodeBitmap(cut.data(), cut.size()); }), "Bitmap image is not valid");
+}
+
+// 40 000 000 pixels are accepted (the image library's own default memory
+// limit would refuse that many), one row more is not.
+TEST(BitmapFileTest, PixelLimitBoundary) {
+  auto oneBit = [](int w, int h) {
+    const uint32_t stride = static_cast<uint32_t>((w + 31) / 32 * 4);
+    Bytes b(62 + static_cast<size_t>(stride) * h, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
+    testing::PutU32(b, 10, 62);
+    testing::PutU32(b, 14, 40);
+    testing::PutU32(b, 18, static_cast<uint32_t>(w));
+    testing::PutU32(b, 22, static_cast<uint32_t>(h));
+    testing::PutU16(b, 26, 1);
+    testing::PutU16(b, 28, 1);
+    testing::PutU32(b, 46, 2);
+    testing::PutU32(b, 54, 0x00000000);  // palette: black
+    testing::PutU32(b, 58, 0x00FFFFFF);  // white
+    return b;
+  };
+  const Bytes atLimit = oneBit(8000, 5000);
+  const QImage im = DecodeBitmap(atLimit.data(), atLimit.size());
+  EXPECT_EQ(im.width(), 8000);
+  EXPECT_EQ(im.height(), 5000);
+  EXPECT_EQ(im.pixel(7999, 4999), 0xFF000000u);
+  const Bytes over = oneBit(8000, 5001);
+  EXPECT_EQ(ErrorOf([&] { DecodeBitmap(over.data(), over.size()); }), "Bitmap image is not valid");
+}
+
+struct OpenFailure {
+  const char* name;
+  std::string path;
+  const char* reason;
+};
+
+std::vector<OpenFailure> OpenFailures(const TempDir& dir, const std::string& ext) {
+  std::filesystem::create_directory(dir.Path("dir" + ext));
+  testing::WriteFile(dir.Path("plain"), Bytes{'x'});
+  return {{"missing_file", dir.Path("none" + ext), "No such file or directory"},
+          {"a_directory", dir.Path("dir" + ext), "Is a directory"},
+          {"below_a_regular_file", dir.Path("plain/x" + ext), "Not a directory"}};
+}
+
+TEST(BitmapFileTest, UnopenableFileNamesPathAndReason) {
+  TempDir dir;
+  for (const OpenFailure& f : OpenFailures(dir, ".bmp")) {
+    SCOPED_TRACE(f.name);
+    DrawSurface s;
+    EXPECT_EQ(ErrorOf([&] { s.LoadBitmap(f.path); }),
+              "Cannot open file \"" + f.path + "\". " + f.reason);
+    EXPECT_EQ(s.Width(), 500);
+  }
+}
+
+// ---- JPEG ---------------------------------------------------------------
+
+struct JpegVariant {
+  const char* name;
+  testing::JpegKind kind;
+  int tolerance;  // largest channel difference allowed
+};
+void PrintTo(const JpegVariant& c, std::ostream* os) { *os << c.name; }
+
+class JpegVariants : public ::testing::TestWithParam<JpegVariant> {};
+
+TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
+  const JpegVariant& v = GetParam();
+  const QImage pattern = testing::PatternImage(61, 45);
+  TempDir dir;
+  const std::string path = dir.Path("in.jpg");
+  testing::WriteFile(path, testing::EncodeJpeg(pattern, 95, v.kind));
+  int warnings = -1;
+  const QImage im = DecodeJpegFile(path, &warnings);
+  ASSERT_EQ(im.width(), 61);
+  ASSERT_EQ(im.height(), 45);
+  EXPECT_EQ(warnings, 0);
+  EXPECT_EQ(im.format(), QImage::Format_RGB32);
+  QImage expected = pattern;
+  if (v.kind == testing::JpegKind::Gray) {
+    for (int y = 0; y < 45; ++y)
+      for (int x = 0; x < 61; ++x) {
+        const int g = qGray(pattern.pixel(x, y));
+        expected.setPixel(x, y, qRgb(g, g, g));
+      }
+  }
+  EXPECT_LE(MaxChannelDiff(im, expected), v.tolerance);
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 61; ++x) ASSERT_EQ(qAlpha(im.pixel(x, y)), 255);
+
+  DrawSurface s;
+  s.AssignImage(im);
+  EXPECT_EQ(s.Width(), 61);
+  EXPECT_EQ(s.Height(), 45);
+  EXPECT_EQ(*s.Pixel(30, 20), FromQRgb(im.pixel(30, 20)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, JpegVariants,
+                         ::testing::Values(JpegVariant{"rgb", testing::JpegKind::Rgb, 8},
+                                           JpegVariant{"progressive", testing::JpegKind::Progressive, 8},
+                                           JpegVariant{"gray", testing::JpegKind::Gray, 4},
+                                           JpegVariant{"adobe_cmyk", testing::JpegKind::AdobeCmyk, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+Bytes SmallJpeg() { return testing::EncodeJpeg(testing::PatternImage(64, 48)); }
+
+struct BadJpeg {
+  const char* name;
+  std::function<Bytes()> make;
+  int code;      // libjpeg's message code
+  int expected;  // the same, from jerror.h
+};
+void PrintTo(const BadJpeg& c, std::ostream* os) { *os << c.name; }
+
+class BadJpegs : public ::testing::TestWithParam<BadJpeg> {};
+
+TEST_P(BadJpegs, GiveLibjpegsCodeAndLeaveSurfaceUnchanged) {
+  const BadJpeg& c = GetParam();
+  EXPECT_EQ(c.code, c.expected) << "the code named in jerror.h";
+  TempDir dir;
+  const std::string path = dir.Path("bad.jpg");
+  testing::WriteFile(path, c.make());
+  DrawSurface s;
+  s.SetBrushColor(clRed);
+  s.FillRect(0, 0, 50, 50);
+  const QImage before = s.Image().copy();
+  EXPECT_EQ(ErrorOf([&] { s.AssignImage(DecodeJpegFile(path)); }), "JPEG error #" + std::to_string(c.code));
+  EXPECT_EQ(s.Image(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jpeg, BadJpegs,
+    ::testing::Values(
+        BadJpeg{"random_bytes_no_soi", [] { return RandomBytes(4096, 3); }, 53, JERR_NO_SOI},
+        BadJpeg{"empty_file", [] { return Bytes{}; }, 42, JERR_INPUT_EMPTY},
+        BadJpeg{"soi_only", [] { return Bytes{0xFF, 0xD8}; }, 51, JERR_NO_IMAGE},
+        BadJpeg{"cut_after_frame_header",
+                [] {
+                  Bytes b = SmallJpeg();
+                  b.resize(testing::FindSof(b) + 19);  // SOF of 3 components is 19 bytes
+                  return b;
+                },
+                59, JERR_SOF_NO_SOS},
+        BadJpeg{"width_zero",
+                [] {
+                  Bytes b = SmallJpeg();
+                  testing::SetJpegSize(b, 0, 48);
+                  return b;
+                },
+                32, JERR_EMPTY_IMAGE},
+        BadJpeg{"beyond_libjpeg_dimension_limit",
+                [] {
+                  Bytes b = SmallJpeg();
+                  testing::SetJpegSize(b, 65535, 65535);
+                  return b;
+                },
+                41, JERR_IMAGE_TOO_BIG},
+        BadJpeg{"unknown_marker_after_soi", [] { return Bytes{0xFF, 0xD8, 0xFF, 0x02, 0x00, 0x04, 0x00, 0x00}; }, 68,
+                JERR_UNKNOWN_MARKER}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
+  const QImage pattern = testing::PatternImage(256, 192);
+  Bytes b = testing::EncodeJpeg(pattern);
+  const size_t data = testing::FindScanData(b);
+  ASSERT_GT(data, 0u);
+  b.resize(data + (b.size() - data) / 2);
+  int warnings = 0;
+  const QImage im = DecodeJpegMemory(b.data(), b.size(), &warnings);
+  EXPECT_EQ(im.width(), 256);
+  EXPECT_EQ(im.height(), 192);
+  EXPECT_GE(warnings, 1);
+  EXPECT_LE(MaxChannelDiff(im.copy(0, 0, 256, 32), pattern.copy(0, 0, 256, 32)), 8)
+      << "the rows before the cut are decoded";
+}
+
+// Every scan-less MCU row of a picture cut right after its header repeats
+// the same warning: the count grows, nothing else does.
+TEST(JpegDecoderTest, RepeatedWarningsAreOnlyCounted) {
+  Bytes b = SmallJpeg();
+  b.resize(testing::FindScanData(b) + 4);
+  testing::SetJpegSize(b, 4000, 3000);
+  int warnings = 0;
+  const QImage im = DecodeJpegMemory(b.data(), b.size(), &warnings);
+  EXPECT_EQ(im.width(), 4000);
+  EXPECT_EQ(im.height(), 3000);
+  EXPECT_GT(warnings, 1);
+}
+
+TEST(JpegDecoderTest, HeaderBeyondPixelLimitIsRefusedBeforeDecoding) {
+  Bytes b = SmallJpeg();
+  testing::SetJpegSize(b, 65000, 65000);
+  EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }),
+            "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
+  testing::SetJpegSize(b, 8000, 5001);
+  EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }),
+            "JPEG image too large: 8000 x 5001 pixels (limit 40000000)");
+}
+
+TEST(JpegDecoderTest, PixelLimitIsInclusive) {
+  const Bytes b = testing::EncodeJpeg(testing::PatternImage(100, 100));
+  EXPECT_EQ(DecodeJpegMemory(b.data(), b.size(), nullptr, 10000).width(), 100);
+  EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size(), nullptr, 9999); }),
+            "JPEG image too large: 100 x 100 pixels (limit 9999)");
+}
+
+// A small file holding thousands of scans would keep the decoder busy for
+// minutes at a large size: such a file is refused.
+TEST(JpegDecoderTest, TooManyScansAreRefused) {
+  const Bytes prog = testing::EncodeJpeg(testing::PatternImage(64, 48), 90, testing::JpegKind::Progressive);
+  // Split at the markers: everything before the second scan, the second scan,
+  // and the end marker.
+  std::vector<size_t> sos;
+  for (size_t i = 2; i + 1 < prog.size(); ++i)
+    if (prog[i] == 0xFF && prog[i + 1] == 0xDA) sos.push_back(i);
+  ASSERT_GE(sos.size(), 3u);
+  Bytes b(prog.begin(), prog.begin() + static_cast<std::ptrdiff_t>(sos[1]));
+  const Bytes scan(prog.begin() + static_cast<std::ptrdiff_t>(sos[1]), prog.begin() + static_cast<std::ptrdiff_t>(sos[2]));
+  for (int i = 0; i < 1200; ++i) b.insert(b.end(), scan.begin(), scan.end());
+  b.push_back(0xFF);
+  b.push_back(0xD9);
+  EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }), "JPEG image has more than 1000 scans");
+}
+
+TEST(JpegDecoderTest, UnopenableFileNamesPathAndReason) {
+  TempDir dir;
+  for (const OpenFailure& f : OpenFailures(dir, ".jpg")) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(ErrorOf([&] { DecodeJpegFile(f.path); }), "Cannot open file \"" + f.path + "\". " + f.reason);
+  }
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,1 +1,362 @@
-// to be written
+#include "render/RenderPolyline.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+constexpr TPoint kSep = kSeparator;
+
+class FakeHooks : public RenderHooks {
+ public:
+  bool vertices = false;
+  bool rndColors = false;
+  bool closed = false;
+  int stopAtPoll = -1;  // the poll (counted from 0) after which the stop flag is set
+
+  std::vector<int> drawn;     // l of every PointDrawn
+  std::vector<int> pollsAt;   // the last drawn l at each poll
+
+  bool VerticesChecked() override { return vertices; }
+  bool RndColorsChecked() override { return rndColors; }
+  bool ClosedCurveChecked() override { return closed; }
+  void PointDrawn(int l, const TPoint&) override { drawn.push_back(l); }
+  bool PumpAndCheckStop() override {
+    pollsAt.push_back(drawn.empty() ? -1 : drawn.back());
+    return static_cast<int>(pollsAt.size()) - 1 == stopAtPoll;
+  }
+};
+
+// A fresh white surface with the pen and brush a command sets before drawing.
+DrawSurface Prepared(TColor pen = clGreen, bool clearBrush = true) {
+  DrawSurface s;
+  s.SetPen(pen, 1);
+  if (clearBrush) s.SetBrushClear();
+  return s;
+}
+
+void Render(DrawSurface& s, RenderKind kind, const std::vector<TPoint>& pts, TPoint close, FakeHooks& hooks,
+            uint32_t seed = 2021) {
+  RandomSource rng;
+  rng.randSeed = seed;
+  RenderPolyline(s, rng, pts.data(), static_cast<int>(pts.size()), kind, close, hooks);
+}
+
+bool SameImage(const DrawSurface& a, const DrawSurface& b) { return a.Image() == b.Image(); }
+
+TEST(RenderPolylineTest, StyleTablePerCommand) {
+  struct Row {
+    RenderKind kind;
+    bool separators, perPoint;
+    int low, high;
+    bool polls;
+  };
+  const Row rows[] = {{RenderKind::ResetPoints, true, true, -1, 2, true},
+                      {RenderKind::SmoothFIR, false, false, -2, 2, false},
+                      {RenderKind::SmoothFFT, false, false, -2, 2, false},
+                      {RenderKind::SmartDecimation, true, true, -2, 2, true},
+                      {RenderKind::DouglasPeucker, true, true, -2, 2, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.kind));
+    const RenderStyle s = StyleFor(r.kind);
+    EXPECT_EQ(s.honourSeparators, r.separators);
+    EXPECT_EQ(s.randomPerPoint, r.perPoint);
+    EXPECT_EQ(s.markerLow, r.low);
+    EXPECT_EQ(s.markerHigh, r.high);
+    EXPECT_EQ(s.polls, r.polls);
+  }
+}
+
+// What each input must draw, written as the surface calls it stands for.
+struct StrokeCase {
+  const char* name;  // the fault the row guards
+  RenderKind kind;
+  std::vector<TPoint> points;
+  bool closed;
+  TPoint close;
+  std::function<void(DrawSurface&)> expected;
+};
+void PrintTo(const StrokeCase& c, std::ostream* os) { *os << c.name; }
+
+class Strokes : public ::testing::TestWithParam<StrokeCase> {};
+
+TEST_P(Strokes, DrawTheMovesAndLinesOfTheStyle) {
+  const StrokeCase& c = GetParam();
+  DrawSurface s = Prepared();
+  DrawSurface want = Prepared();
+  FakeHooks hooks;
+  hooks.closed = c.closed;
+  Render(s, c.kind, c.points, c.close, hooks);
+  c.expected(want);
+  EXPECT_TRUE(SameImage(s, want));
+  EXPECT_EQ(s.PenPos(), want.PenPos());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderPolyline, Strokes,
+    ::testing::Values(
+        StrokeCase{"separator_lifts_pen_and_closing_line_runs_from_second_stroke",
+                   RenderKind::ResetPoints,
+                   {{10, 10}, {60, 10}, kSep, {10, 100}, {60, 100}},
+                   true,
+                   {10, 10},
+                   [](DrawSurface& s) {
+                     s.MoveTo(10, 10);
+                     s.LineTo(60, 10);
+                     s.MoveTo(10, 100);
+                     s.LineTo(60, 100);
+                     s.LineTo(10, 10);
+                   }},
+        StrokeCase{"separators_also_lift_for_douglas_peucker",
+                   RenderKind::DouglasPeucker,
+                   {{10, 10}, {60, 10}, kSep, {10, 100}, {60, 100}},
+                   false,
+                   {0, 0},
+                   [](DrawSurface& s) {
+                     s.MoveTo(10, 10);
+                     s.LineTo(60, 10);
+                     s.MoveTo(10, 100);
+                     s.LineTo(60, 100);
+                   }},
+        StrokeCase{"smoothers_draw_the_separator_as_a_point",
+                   RenderKind::SmoothFIR,
+                   {{10, 10}, {60, 10}, kSep, {10, 100}},
+                   false,
+                   {0, 0},
+                   [](DrawSurface& s) {
+                     s.MoveTo(10, 10);
+                     s.LineTo(60, 10);
+                     s.LineTo(-1, -1);
+                     s.LineTo(10, 100);
+                   }},
+        StrokeCase{"leading_separator_skipped_next_point_starts_stroke",
+                   RenderKind::SmartDecimation,
+                   {kSep, {20, 20}, {80, 20}},
+                   false,
+                   {0, 0},
+                   [](DrawSurface& s) {
+                     s.MoveTo(20, 20);
+                     s.LineTo(80, 20);
+                   }},
+        StrokeCase{"leading_separator_is_the_first_point_for_smoothers",
+                   RenderKind::SmoothFFT,
+                   {kSep, {20, 20}},
+                   false,
+                   {0, 0},
+                   [](DrawSurface& s) {
+                     s.MoveTo(-1, -1);
+                     s.LineTo(20, 20);
+                   }},
+        StrokeCase{"closing_line_to_given_target",
+                   RenderKind::SmoothFIR,
+                   {{100, 100}, {200, 100}, {200, 200}},
+                   true,
+                   {150, 300},
+                   [](DrawSurface& s) {
+                     s.MoveTo(100, 100);
+                     s.LineTo(200, 100);
+                     s.LineTo(200, 200);
+                     s.LineTo(150, 300);
+                   }},
+        StrokeCase{"closed_unchecked_leaves_it_open",
+                   RenderKind::ResetPoints,
+                   {{100, 100}, {200, 100}, {200, 200}},
+                   false,
+                   {100, 100},
+                   [](DrawSurface& s) {
+                     s.MoveTo(100, 100);
+                     s.LineTo(200, 100);
+                     s.LineTo(200, 200);
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RenderPolylineTest, CountZeroDrawsOnlyTheClosingLineFromTheCurrentPosition) {
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed);
+    DrawSurface s = Prepared();
+    s.MoveTo(10, 10);
+    FakeHooks hooks;
+    hooks.closed = closed;
+    hooks.vertices = true;
+    Render(s, RenderKind::ResetPoints, {}, TPoint{100, 10}, hooks);
+    DrawSurface want = Prepared();
+    want.MoveTo(10, 10);
+    if (closed) want.LineTo(100, 10);
+    EXPECT_TRUE(SameImage(s, want));
+    EXPECT_TRUE(hooks.drawn.empty());
+    EXPECT_TRUE(hooks.pollsAt.empty());
+  }
+}
+
+std::vector<TPoint> Row(int n, int y = 200) {
+  std::vector<TPoint> pts;
+  for (int l = 0; l < n; ++l) pts.push_back({l, y});
+  return pts;
+}
+
+TEST(RenderPolylineTest, PollsAtEveryHundredthItemWhereTheStyleSays) {
+  struct Case {
+    const char* name;
+    RenderKind kind;
+    std::vector<TPoint> points;
+    std::vector<int> polls;
+  };
+  std::vector<TPoint> withSeparator = Row(250);
+  withSeparator[100] = kSep;
+  const Case cases[] = {{"reset_points", RenderKind::ResetPoints, Row(250), {0, 100, 200}},
+                        {"smart_decimation", RenderKind::SmartDecimation, Row(201), {0, 100, 200}},
+                        {"douglas_peucker", RenderKind::DouglasPeucker, Row(100), {0}},
+                        {"separator_item_is_not_polled", RenderKind::ResetPoints, withSeparator, {0, 200}},
+                        {"smooth_fir_never_polls", RenderKind::SmoothFIR, Row(250), {}},
+                        {"smooth_fft_never_polls", RenderKind::SmoothFFT, Row(250), {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawSurface s = Prepared();
+    FakeHooks hooks;
+    Render(s, c.kind, c.points, TPoint{0, 0}, hooks);
+    EXPECT_EQ(hooks.pollsAt, c.polls);
+    std::vector<int> expectedDrawn;
+    for (int l = 0; l < static_cast<int>(c.points.size()); ++l)
+      if (!(StyleFor(c.kind).honourSeparators && IsSeparator(c.points[l]))) expectedDrawn.push_back(l);
+    EXPECT_EQ(hooks.drawn, expectedDrawn);
+  }
+}
+
+TEST(RenderPolylineTest, StopAfterItemHundredStillDrawsTheClosingLine) {
+  DrawSurface s = Prepared();
+  FakeHooks hooks;
+  hooks.closed = true;
+  hooks.stopAtPoll = 1;  // the poll at l = 100
+  Render(s, RenderKind::ResetPoints, Row(300), TPoint{0, 400}, hooks);
+  EXPECT_EQ(hooks.pollsAt, (std::vector<int>{0, 100}));
+  EXPECT_EQ(hooks.drawn.back(), 100);
+  DrawSurface want = Prepared();
+  want.MoveTo(0, 200);
+  want.LineTo(100, 200);
+  want.LineTo(0, 400);
+  EXPECT_TRUE(SameImage(s, want));
+  EXPECT_EQ(*s.Pixel(150, 200), clWhite) << "nothing after the stop";
+}
+
+// Marker boxes: (x-1, y-1)-(x+2, y+2) for ResetPoints, (x-2, y-2)-(x+2, y+2)
+// for the others; none while Vertices is unchecked.
+TEST(RenderPolylineTest, MarkersFollowTheVerticesBoxAndTheStyle) {
+  struct Case {
+    const char* name;
+    RenderKind kind;
+    bool vertices;
+    int low, high;  // expected box offsets; low > high: no marker
+  };
+  const Case cases[] = {{"reset_points_box", RenderKind::ResetPoints, true, -1, 2},
+                        {"douglas_peucker_box", RenderKind::DouglasPeucker, true, -2, 2},
+                        {"smooth_fir_box", RenderKind::SmoothFIR, true, -2, 2},
+                        {"vertices_unchecked_no_markers", RenderKind::DouglasPeucker, false, 1, 0}};
+  const std::vector<TPoint> pts = {{100, 100}, {100, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawSurface s = Prepared(clPurple);
+    FakeHooks hooks;
+    hooks.vertices = c.vertices;
+    Render(s, c.kind, pts, TPoint{0, 0}, hooks);
+    DrawSurface want = Prepared(clPurple);
+    if (c.low <= c.high) want.Ellipse(100 + c.low, 100 + c.low, 100 + c.high, 100 + c.high);
+    if (c.low <= c.high) want.Ellipse(100 + c.low, 300 + c.low, 100 + c.high, 300 + c.high);
+    want.MoveTo(100, 100);
+    want.LineTo(100, 300);
+    EXPECT_TRUE(SameImage(s, want));
+    if (c.vertices) {
+      EXPECT_EQ(*s.Pixel(100 + c.high - 1, 300), clPurple) << "right edge of the box";
+      EXPECT_EQ(*s.Pixel(100 + c.high, 300), clWhite);
+      EXPECT_EQ(*s.Pixel(100 + c.low, 300), clPurple) << "left edge of the box";
+      EXPECT_EQ(*s.Pixel(100 + c.low - 1, 300), clWhite);
+    } else {
+      EXPECT_EQ(*s.Pixel(101, 300), clWhite);
+      EXPECT_EQ(*s.Pixel(99, 100), clWhite);
+    }
+  }
+}
+
+// With a solid white brush (SmoothFIR after its own clearing) the marker is a
+// white disc; the line to the point is drawn after it, so over it.
+TEST(RenderPolylineTest, LineToAPointIsDrawnOverItsMarker) {
+  DrawSurface s = Prepared(clBlue, /*clearBrush=*/false);
+  s.SetBrushColor(0x00FFFF);
+  s.FillRect(0, 0, 500, 500);
+  s.SetBrushColor(clWhite);
+  FakeHooks hooks;
+  hooks.vertices = true;
+  Render(s, RenderKind::SmoothFIR, {{100, 100}, {200, 100}}, TPoint{0, 0}, hooks);
+  EXPECT_EQ(*s.Pixel(199, 100), clBlue) << "inside the second marker, on the line";
+  EXPECT_EQ(*s.Pixel(199, 99), clWhite) << "inside the second marker, off the line";
+  EXPECT_EQ(*s.Pixel(99, 99), clWhite) << "inside the first marker";
+  EXPECT_EQ(*s.Pixel(98, 99), clBlue) << "outline of the first marker";
+}
+
+TEST(RenderPolylineTest, RandomColourBeforeEachDrawnPointOnlyWhenCheckedAndStyled) {
+  const std::vector<TPoint> pts = {{10, 10}, {50, 10}, kSep, {10, 60}, {50, 60}};
+  struct Case {
+    const char* name;
+    RenderKind kind;
+    bool rnd;
+    int colourPicks;  // random colours expected, one per drawn point
+  };
+  const Case cases[] = {{"reset_points_checked", RenderKind::ResetPoints, true, 4},
+                        {"douglas_peucker_checked", RenderKind::DouglasPeucker, true, 4},
+                        {"smart_decimation_checked", RenderKind::SmartDecimation, true, 4},
+                        {"unchecked_keeps_pen", RenderKind::ResetPoints, false, 0},
+                        {"smooth_fir_never_per_point", RenderKind::SmoothFIR, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawSurface s = Prepared(clGreen);
+    FakeHooks hooks;
+    hooks.rndColors = c.rnd;
+    RandomSource rng;
+    rng.randSeed = 2021;
+    const std::vector<TPoint>& input = c.kind == RenderKind::SmoothFIR ? std::vector<TPoint>{pts[0], pts[1]} : pts;
+    RenderPolyline(s, rng, input.data(), static_cast<int>(input.size()), c.kind, TPoint{0, 0}, hooks);
+    RandomSource expected;
+    expected.randSeed = 2021;
+    std::vector<TColor> colours;
+    for (int i = 0; i < c.colourPicks; ++i) colours.push_back(RandomColor24(expected));
+    EXPECT_EQ(rng.randSeed, expected.randSeed) << "one pick per drawn point, none for separators";
+    if (c.colourPicks == 0) {
+      EXPECT_EQ(s.PenColor(), clGreen);
+      EXPECT_EQ(*s.Pixel(30, 10), clGreen);
+    } else {
+      EXPECT_EQ(*s.Pixel(30, 10), colours[1]) << "line to point 1 in point 1's colour";
+      EXPECT_EQ(*s.Pixel(30, 60), colours[3]);
+      EXPECT_EQ(s.PenColor(), colours[3]);
+    }
+  }
+}
+
+// Points anywhere in the 32-bit range, markers and separators included,
+// draw and finish; lines across the range still show where they cross.
+TEST(RenderPolylineTest, ExtremeCoordinatesDrawAndFinish) {
+  const std::vector<TPoint> pts = {{250, 250},  {INT_MAX, 250}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, kSep,
+                                   {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {-2147483647, 2147483647},
+                                   {3, 3},     {2147483647, -2147483647}};
+  for (RenderKind kind : {RenderKind::ResetPoints, RenderKind::SmoothFIR, RenderKind::SmoothFFT,
+                          RenderKind::SmartDecimation, RenderKind::DouglasPeucker}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    DrawSurface s = Prepared(clRed);
+    FakeHooks hooks;
+    hooks.vertices = true;
+    hooks.closed = true;
+    Render(s, kind, pts, pts[0], hooks);
+    EXPECT_EQ(*s.Pixel(400, 250), clRed) << "row 250 towards the largest x";
+    EXPECT_EQ(*s.Pixel(100, 100), clRed) << "the main diagonal";
+    EXPECT_EQ(hooks.drawn.size(), StyleFor(kind).honourSeparators ? pts.size() - 1 : pts.size());
+  }
+}
+
+}  // namespace
+}  // namespace pelorin
