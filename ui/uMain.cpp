@@ -51,14 +51,14 @@ constexpr int kLabelHeight = 13;
 // Repaints of the image area while a command pumps, at most one per frame.
 constexpr int kPaintIntervalMs = 25;
 
-QFont WindowFont(double pointSize) {
+QFont DesignedFont() {
   QFont font;
   // The condensed face keeps the captions inside their designed boxes where
   // the designed face is missing.
   font.setFamilies(QStringList{"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
                                "Liberation Sans Narrow", "Arial", "Liberation Sans", "DejaVu Sans"});
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(pointSize);
+  font.setPointSize(8);
   return font;
 }
 
@@ -103,6 +103,31 @@ Qt::CursorShape ShapeOf(CursorKind kind) {
 
 }  // namespace
 
+QFont FitDesignedCaptions(QFont font) {
+  // Captions and the room the layout gives them: a check box's width less
+  // its box and gap, a label's distance to the control on its right.
+  static const struct {
+    const char* caption;
+    int room;
+  } kTight[] = {
+      {"numPoints:", 90 - 35},   {"BL radius:", 90 - 35},       {"rndRange", 90 - 35},
+      {"Seed", 55 - 20},         {"KernelParam", 610 - 535},    {"%", 685 - 670},
+      {"Thrs", 740 - 710},       {"Randomize", 92 - 17},        {"chkHoldOn", 81 - 17},
+      {"chkAutoMode", 101 - 17}, {"chkSafeLimit", 81 - 17},     {"chkVertices", 106 - 17},
+      {"chkClosedCurve", 106 - 17}, {"chkRndColors", 106 - 17},
+  };
+  auto fits = [](const QFont& f) {
+    const QFontMetrics metrics(f);
+    for (const auto& t : kTight) {
+      if (metrics.horizontalAdvance(QString::fromLatin1(t.caption)) > t.room) return false;
+    }
+    return true;
+  };
+  // A wider face is narrowed rather than clipped.
+  for (int stretch = 99; !fits(font) && stretch >= 70; --stretch) font.setStretch(stretch);
+  return font;
+}
+
 void InitApplication(QApplication& app) {
   app.setApplicationName(kAppTitle);
   app.setApplicationDisplayName(kAppTitle);
@@ -112,7 +137,7 @@ TfrmMain::TfrmMain(const QString& outputDir, QWidget* parent)
     : QWidget(parent), program_(*this), outputDir_(outputDir) {
   setObjectName("frmMain");
   setWindowTitle(kAppTitle);
-  setFont(WindowFont(8));
+  setFont(FitDesignedCaptions(DesignedFont()));
   CreateControls();
   resize(kClientWidth, kClientHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {

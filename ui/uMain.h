@@ -4,6 +4,7 @@
 // command logic lives in actions/.
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -36,6 +37,10 @@ class TMemo;
 class TSpinEdit;
 
 inline constexpr const char* kAppTitle = "Pelorin for Tavrosk";
+
+// The window font narrowed, when its face is wider than the designed one,
+// until every caption fits the room the layout gives it.
+QFont FitDesignedCaptions(QFont font);
 
 // Application name and display name: the title every box shows.
 void InitApplication(QApplication& app);

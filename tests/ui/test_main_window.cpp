@@ -67,6 +67,8 @@ class TestMainWindow : public QObject {
   void controls_data();
   void controls();
   void captionsFitAndNothingOverlaps();
+  void widerFacesAreNarrowedToFit_data();
+  void widerFacesAreNarrowedToFit();
   void startupDrawsDefaultRing();
   void seedTextIsWrittenBack_data();
   void seedTextIsWrittenBack();
@@ -267,6 +269,32 @@ void TestMainWindow::captionsFitAndNothingOverlaps() {
       const QString pair = shown[i].first->objectName() + " / " + shown[j].first->objectName();
       QVERIFY2(!shown[i].second.intersects(shown[j].second), qPrintable(pair));
     }
+  }
+}
+
+void TestMainWindow::widerFacesAreNarrowedToFit_data() {
+  QTest::addColumn<QString>("family");
+  QTest::newRow("the condensed fallback fits as it is") << "DejaVu Sans Condensed";
+  QTest::newRow("a wide face on a bare desktop is narrowed") << "DejaVu Sans";
+  QTest::newRow("a face with tall line spacing") << "Nimbus Sans";
+}
+
+void TestMainWindow::widerFacesAreNarrowedToFit() {
+  QFETCH(QString, family);
+  QFont font(family);
+  font.setPointSize(8);
+  const QFont fitted = FitDesignedCaptions(font);
+  QCOMPARE(fitted.pointSize(), 8);
+  const QFontMetrics metrics(fitted);
+  QVERIFY(metrics.horizontalAdvance("chkSafeLimit") <= 81 - 17);
+  QVERIFY(metrics.horizontalAdvance("numPoints:") <= 90 - 35);
+  QVERIFY(metrics.horizontalAdvance("KernelParam") <= 610 - 535);
+  // Not narrowed further than needed.
+  if (QFontMetrics(font).horizontalAdvance("chkSafeLimit") <= 64 &&
+      QFontMetrics(font).horizontalAdvance("numPoints:") <= 55) {
+    QCOMPARE(fitted.stretch(), font.stretch());
+  } else {
+    QVERIFY(fitted.stretch() >= 80);
   }
 }
 
