@@ -228,6 +228,33 @@ TEST_P(OutOfRange, ASpinValueReadWhileTypingIsTakenAtItsBound) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(kOutOfRange));
 
+TEST_F(Frame, EveryAlgorithmRunsOnExtremeCoordinatesAndSeparators) {
+  Load(WritePoints("extreme.txt",
+                   "2147483647,-2147483648\n-2147483648,2147483647\nstroke\n0,0\n"
+                   "2147483647,2147483647\n-5,7\n100,100\n"));
+  ASSERT_EQ(program.ws().nCount, 7);
+  host.checks[CheckSetting::Debug] = true;
+
+  program.SmoothFIR();
+  EXPECT_EQ(program.ws().nCount, 7);
+  EXPECT_TRUE(Output("zzzSmoothFIR-2021.bmp"));
+  program.ResetPoints();
+  program.SmoothFFT();
+  EXPECT_EQ(program.ws().nCount, 7);
+  EXPECT_TRUE(Output("zzzSmoothFFT-2021.bmp"));
+  program.ResetPoints();
+  program.DouglasPeucker();
+  EXPECT_GE(program.ws().nCount, 2);
+  EXPECT_EQ(program.ws().pcur[0], (TPoint{2147483647, -2147483648}));
+  EXPECT_EQ(program.ws().pcur[program.ws().nCount - 1], (TPoint{100, 100}));
+  program.ResetPoints();
+  host.checks[CheckSetting::AutoMode] = false;
+  program.SmartDecimation();
+  EXPECT_EQ(program.ws().nCount, 3) << "7 div 2 is already coprime with 7";
+  EXPECT_TRUE(Output("zzzSD-3.bmp"));
+  EXPECT_TRUE(host.messages.empty());
+}
+
 // Restores the process locale however the test ends.
 class LocaleScope {
  public:
