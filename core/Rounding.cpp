@@ -19,10 +19,23 @@ int32_t LowBits(Real t) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(r)));
 }
 
+// The conversion to a 64-bit integer truncates toward zero by itself, so
+// inside (-2^63, 2^63) it needs no separate truncation; everything else (NaN,
+// infinities, huge values) takes the general route.
+template <class Real>
+int32_t AddHalfTruncate(Real v) {
+  const Real u = v + static_cast<Real>(0.5);
+  constexpr Real kTwo63 = static_cast<Real>(9223372036854775808.0);
+  if (u > -kTwo63 && u < kTwo63) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(u)));
+  }
+  return LowBits(std::trunc(u));
+}
+
 }  // namespace
 
-int32_t RoundHalfUp(double v) { return LowBits(std::trunc(v + 0.5)); }
+int32_t RoundHalfUp(double v) { return AddHalfTruncate(v); }
 
-int32_t RoundHalfUp(long double v) { return LowBits(std::trunc(v + 0.5L)); }
+int32_t RoundHalfUp(long double v) { return AddHalfTruncate(v); }
 
 }  // namespace pelorin
