@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -436,15 +437,21 @@ TEST_F(CurveCommands, AMissingPictureNamesTheFileAndTheReason) {
   }
 }
 
-TEST_F(CurveCommands, APictureStaysBehindLaterDrawingsOnlyWithHoldOn) {
-  WriteBmp(host.PathOf("gray.bmp"), 500, 500, PackRGB(128, 128, 128));
-  Load(host.PathOf("gray.bmp"));
+TEST_F(CurveCommands, ADroppedJpegStaysBehindLaterDrawingsOnlyWithHoldOn) {
+  WriteJpeg(host.PathOf("gray.jpg"), 500, 500, PackRGB(128, 128, 128));
+  Load(host.PathOf("gray.jpg"));
+  auto grayish = [this] {
+    const TColor c = *program.surface().Pixel(5, 5);
+    return std::abs(RedOf(c) - 128) <= 4 && std::abs(GreenOf(c) - 128) <= 4 && std::abs(BlueOf(c) - 128) <= 4;
+  };
+  ASSERT_TRUE(grayish());
   host.checks[CheckSetting::HoldOn] = true;
   program.ResetPoints();
-  EXPECT_EQ(program.surface().Pixel(5, 5), PackRGB(128, 128, 128));
+  EXPECT_TRUE(grayish()) << "Hold-on keeps the picture behind the ring";
+  EXPECT_TRUE(AnyColourNear(program.surface().Image(), 422, 250, 1, clGreen));
   host.checks[CheckSetting::HoldOn] = false;
   program.ResetPoints();
-  EXPECT_EQ(program.surface().Pixel(5, 5), clWhite);
+  EXPECT_EQ(program.surface().Pixel(5, 5), clWhite) << "a command that clears paints over it";
 }
 
 }  // namespace
