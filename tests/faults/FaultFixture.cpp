@@ -1,0 +1,461 @@
+#include "tests/faults/FaultFixture.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <jpeglib.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "actions/FileNames.h"
+#include "core/PlatformError.h"
+#include "core/Random.h"
+#include "core/Ring.h"
+#include "render/DrawSurface.h"
+
+namespace pelorin::faults {
+
+namespace fs = std::filesystem;
+
+// ----- Sandbox
+
+Sandbox::Sandbox() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "pelorin-faults-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  exe_ = root_ + "/exe";
+  in_ = root_ + "/in";
+  fs::create_directory(exe_);
+  fs::create_directory(in_);
+  for (const std::string& d : {root_, exe_, in_}) ::chmod(d.c_str(), 0755);
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ec;
+  // Read-only levels must become writable again before anything is removed.
+  ::chmod(root_.c_str(), 0755);
+  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
+  }
+  fs::remove_all(root_, ec);
+}
+
+std::set<std::string> Sandbox::Entries(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::set<std::string> Sandbox::Tree() const {
+  std::set<std::string> paths;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    paths.insert(fs::relative(it->path(), root_, ec).string());
+  }
+  return paths;
+}
+
+// ----- files
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  EXPECT_TRUE(out.good()) << "cannot write " << path;
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// ----- State
+
+State Capture(Program& program, pelorin::testing::TestHost& host) {
+  State s;
+  const Workspace& ws = program.ws();
+  s.nPoints = ws.nPoints;
+  s.nCount = ws.nCount;
+  s.pinn = ws.pinn;
+  s.pcur = ws.pcur;
+  s.pout = ws.pout;
+  s.indexes = ws.indexes;
+  s.image = program.surface().Image().copy();
+  s.lists = host.lists;
+  s.labels = host.labels;
+  s.pointCountBox = host.spins[SpinSetting::NumPoints];
+  s.seedText = host.seedText;
+  return s;
+}
+
+namespace {
+
+template <class T>
+void DiffBuffer(std::ostringstream& out, const char* name, const std::vector<T>& a, const std::vector<T>& b) {
+  if (a.size() != b.size()) {
+    out << name << " size " << a.size() << " -> " << b.size() << "; ";
+    return;
+  }
+  const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+  if (at.first != a.end()) out << name << " differs from entry " << (at.first - a.begin()) << "; ";
+}
+
+void DiffImage(std::ostringstream& out, const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) {
+    out << "surface " << a.width() << "x" << a.height() << " -> " << b.width() << "x" << b.height() << "; ";
+    return;
+  }
+  if (a == b) return;
+  long long changed = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) ++changed;
+    }
+  }
+  if (changed > 0) out << "surface: " << changed << " pixels changed; ";
+}
+
+void DiffWorkspaceAndSurface(std::ostringstream& out, const State& a, const State& b) {
+  if (a.nPoints != b.nPoints) out << "nPoints " << a.nPoints << " -> " << b.nPoints << "; ";
+  if (a.nCount != b.nCount) out << "nCount " << a.nCount << " -> " << b.nCount << "; ";
+  DiffBuffer(out, "pinn", a.pinn, b.pinn);
+  DiffBuffer(out, "pcur", a.pcur, b.pcur);
+  DiffBuffer(out, "pout", a.pout, b.pout);
+  DiffBuffer(out, "indexes", a.indexes, b.indexes);
+  DiffImage(out, a.image, b.image);
+}
+
+}  // namespace
+
+std::string Diff(const State& a, const State& b) {
+  std::ostringstream out;
+  DiffWorkspaceAndSurface(out, a, b);
+  // Lists present on one side only count when they hold lines.
+  std::set<ListId> lists;
+  for (const auto& [id, lines] : a.lists) lists.insert(id);
+  for (const auto& [id, lines] : b.lists) lists.insert(id);
+  for (const ListId id : lists) {
+    const auto ia = a.lists.find(id);
+    const auto ib = b.lists.find(id);
+    const std::vector<std::string> none;
+    const auto& la = ia == a.lists.end() ? none : ia->second;
+    const auto& lb = ib == b.lists.end() ? none : ib->second;
+    if (la != lb) out << "list " << pelorin::testing::ListName(id) << " " << la.size() << " -> " << lb.size() << " lines; ";
+  }
+  if (a.labels != b.labels) out << "labels changed; ";
+  if (a.pointCountBox != b.pointCountBox) out << "point count box " << a.pointCountBox << " -> " << b.pointCountBox << "; ";
+  if (a.seedText != b.seedText) out << "seed text \"" << a.seedText << "\" -> \"" << b.seedText << "\"; ";
+  return out.str();
+}
+
+std::string DiffDrawnAndCommitted(const State& a, const State& b) {
+  std::ostringstream out;
+  DiffWorkspaceAndSurface(out, a, b);
+  return out.str();
+}
+
+// ----- child processes
+
+namespace {
+
+// What a child writes back first: 'R' when it ran the body, 'S' and a reason
+// when its setup could not be made.
+void SendSkip(int fd, const std::string& reason) {
+  const std::string msg = "S" + reason;
+  if (::write(fd, msg.data(), msg.size()) < 0) ::_exit(3);
+  ::_exit(77);
+}
+
+bool SetUpChild(const ChildSetup& setup, int fd) {
+  if (!setup.tmpfsAt.empty()) {
+    if (::unshare(CLONE_NEWNS) != 0) SendSkip(fd, std::string("no private mount namespace: ") + std::strerror(errno));
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      SendSkip(fd, std::string("cannot make the mounts private: ") + std::strerror(errno));
+    }
+    const std::string options = "size=" + setup.tmpfsSize + ",mode=0755";
+    if (::mount("tmpfs", setup.tmpfsAt.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+      SendSkip(fd, std::string("cannot mount a small tmpfs: ") + std::strerror(errno));
+    }
+  }
+  if (setup.fileSizeLimit >= 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) SendSkip(fd, std::string("setrlimit: ") + std::strerror(errno));
+  }
+  if (setup.addressSpaceMargin >= 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long long vmKb = -1;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) vmKb = std::stoll(line.substr(7));
+    }
+    if (vmKb < 0) SendSkip(fd, "no VmSize in /proc/self/status");
+    const auto bytes = static_cast<rlim_t>(vmKb * 1024 + setup.addressSpaceMargin);
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) SendSkip(fd, std::string("setrlimit: ") + std::strerror(errno));
+  }
+  if (setup.asNobody && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      SendSkip(fd, std::string("cannot switch to user nobody: ") + std::strerror(errno));
+    }
+    // Root could still get back; a child that could is no real test.
+    if (::setuid(0) == 0) SendSkip(fd, "privileges were not dropped");
+  }
+  return true;
+}
+
+}  // namespace
+
+ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& body) {
+  ChildResult result;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    result.skipped = true;
+    result.skipReason = "pipe failed";
+    return result;
+  }
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    result.skipped = true;
+    result.skipReason = "fork failed";
+    return result;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    SetUpChild(setup, fds[1]);
+    if (::write(fds[1], "R", 1) != 1) ::_exit(3);
+    body();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!got.empty() && got[0] == 'S') {
+    result.skipped = true;
+    result.skipReason = got.substr(1);
+    return result;
+  }
+  result.passed = got == "R" && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (WIFSIGNALED(status)) {
+    ADD_FAILURE() << "the child process died of signal " << WTERMSIG(status);
+  }
+  return result;
+}
+
+void GiveToNobody(const std::string& path) {
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+  }
+}
+
+// ----- JPEG and BMP makers
+
+std::string JpegBytes(int width, int height, bool progressive) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < width; ++x) {
+      row[x * 3 + 0] = static_cast<JSAMPLE>((x * 7 + y * 3) & 0xFF);
+      row[x * 3 + 1] = static_cast<JSAMPLE>((x * y) & 0xFF);
+      row[x * 3 + 2] = static_cast<JSAMPLE>((y * 11) & 0xFF);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(out);
+  return bytes;
+}
+
+size_t JpegSofDimensions(const std::string& jpeg) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    const auto m = static_cast<unsigned char>(jpeg[i + 1]);
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2)) {
+      return i + 5;  // marker (2), length (2), precision (1)
+    }
+  }
+  return std::string::npos;
+}
+
+std::string JpegDeclaring(std::string jpeg, int width, int height) {
+  const size_t at = JpegSofDimensions(jpeg);
+  EXPECT_NE(at, std::string::npos) << "no frame header";
+  if (at == std::string::npos) return jpeg;
+  jpeg[at] = static_cast<char>((height >> 8) & 0xFF);
+  jpeg[at + 1] = static_cast<char>(height & 0xFF);
+  jpeg[at + 2] = static_cast<char>((width >> 8) & 0xFF);
+  jpeg[at + 3] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
+void PutU16(std::string& bytes, size_t at, uint16_t v) {
+  bytes[at] = static_cast<char>(v & 0xFF);
+  bytes[at + 1] = static_cast<char>(v >> 8);
+}
+
+void PutU32(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string BmpBytes(int width, int height) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  const uint32_t pixels = static_cast<uint32_t>(stride * height);
+  std::string b(54 + pixels, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  PutU32(b, 2, 54 + pixels);
+  PutU32(b, 10, 54);
+  PutU32(b, 14, 40);
+  PutU32(b, 18, static_cast<uint32_t>(width));
+  PutU32(b, 22, static_cast<uint32_t>(height));
+  PutU16(b, 26, 1);
+  PutU16(b, 28, 24);
+  PutU32(b, 30, 0);
+  PutU32(b, 34, pixels);
+  PutU32(b, 38, 2835);
+  PutU32(b, 42, 2835);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 54 + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
+      b[at] = static_cast<char>(x * 9);       // blue
+      b[at + 1] = static_cast<char>(y * 13);  // green
+      b[at + 2] = static_cast<char>(200);     // red
+    }
+  }
+  return b;
+}
+
+std::string Noise(size_t size, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+  return s;
+}
+
+std::vector<TPoint> ReferenceRing(int32_t seed, int N, int R, int rr) {
+  Workspace ws;
+  ws.Allocate();
+  RandomSource rng;
+  rng.randSeed = static_cast<uint32_t>(seed);
+  MakeRing(ws, rng, N, R, rr, 250, 250);
+  return std::vector<TPoint>(ws.pinn.begin(), ws.pinn.begin() + N);
+}
+
+int CountColour(const QImage& image, TColor colour) {
+  const QRgb want = ToQRgb(colour) & 0xFFFFFF;
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) == want) ++n;
+    }
+  }
+  return n;
+}
+
+bool ColourNear(const QImage& image, int x, int y, int radius, TColor colour) {
+  const QRgb want = ToQRgb(colour) & 0xFFFFFF;
+  for (int dy = -radius; dy <= radius; ++dy) {
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const int px = x + dx, py = y + dy;
+      if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
+      if ((image.pixel(px, py) & 0xFFFFFF) == want) return true;
+    }
+  }
+  return false;
+}
+
+// ----- FaultTest
+
+FaultTest::FaultTest() { host.exeDir = box.Exe(); }
+
+void FaultTest::SetUp() {
+  program.Start();
+  ASSERT_EQ(program.ws().nCount, 200);
+}
+
+std::string FaultTest::Input(const std::string& name, const std::string& bytes) {
+  const std::string path = box.InPath(name);
+  WriteBytes(path, bytes);
+  return path;
+}
+
+std::string FaultTest::ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const PlatformError& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+void FaultTest::ExpectNextCommandRuns() {
+  EXPECT_FALSE(program.Busy()) << "the command guard is still held";
+  const size_t messages = host.messages.size();
+  EXPECT_EQ(ErrorOf([this] { program.DouglasPeucker(); }), "<no error>");
+  EXPECT_EQ(host.messages.size(), messages) << "the next command was refused";
+  EXPECT_EQ(host.labels[LabelId::Info2], "nCount: " + std::to_string(program.ws().nCount));
+  EXPECT_TRUE(IsRegularFile(box.ExePath(CountSnapshotName("zzzDP-", program.ws().nCount))))
+      << "the next command wrote no snapshot";
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+}
+
+}  // namespace pelorin::faults

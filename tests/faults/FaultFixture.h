@@ -1,0 +1,180 @@
+#pragma once
+// What the fault tests share: a scratch tree whose parent is watched for
+// strays, a snapshot of everything a refused input must leave alone, child
+// processes for faults that root would otherwise not feel, and makers of
+// broken files.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "actions/Program.h"
+#include "core/Point.h"
+#include "core/Workspace.h"
+#include "tests/actions/TestHost.h"
+
+namespace pelorin::faults {
+
+// Table rows print as the fault they guard, not as their bytes.
+template <class Row>
+  requires requires(const Row& row) { row.fault; }
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.fault;
+}
+
+// Test names from the rows' name fields (identifiers saying the fault).
+struct RowName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+    return info.param.name;
+  }
+};
+
+// The user the unprivileged child processes run as.
+inline constexpr unsigned kNobody = 65534;
+
+// root/ holds exe/ (the executable's directory) and in/ (the inputs). Every
+// level is traversable by nobody. Removed with everything in it, read-only
+// parts included.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& Root() const { return root_; }
+  const std::string& Exe() const { return exe_; }
+  std::string ExePath(const std::string& name) const { return exe_ + "/" + name; }
+  std::string InPath(const std::string& name) const { return in_ + "/" + name; }
+
+  // Names directly in a directory (".." and "." excluded).
+  static std::set<std::string> Entries(const std::string& dir);
+  // Every path below root, relative to it, directories included.
+  std::set<std::string> Tree() const;
+
+ private:
+  std::string root_, exe_, in_;
+};
+
+// Whole-file helpers; they fail the test (not throw) on an I/O error.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+bool IsRegularFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Everything a refused input must leave as it was. The file name and
+// extension are left out: a drop sets them before the file is looked at.
+struct State {
+  int32_t nPoints = 0, nCount = 0;
+  TPointArr pinn, pcur, pout;
+  std::vector<int32_t> indexes;
+  QImage image;
+  std::map<ListId, std::vector<std::string>> lists;
+  std::map<LabelId, std::string> labels;
+  int pointCountBox = 0;
+  std::string seedText;
+};
+
+State Capture(Program& program, pelorin::testing::TestHost& host);
+// Empty when equal, else the first differences in words.
+std::string Diff(const State& before, const State& after);
+// The same, for the workspace and the surface only (the parts a failing
+// write must not lose, while lists and labels move on).
+std::string DiffDrawnAndCommitted(const State& before, const State& after);
+
+// ----- child processes
+
+struct ChildSetup {
+  // Run as nobody (when root; a non-root user is already bound by permissions).
+  bool asNobody = false;
+  // RLIMIT_FSIZE in bytes; negative: unchanged. SIGXFSZ is ignored so the
+  // write fails with EFBIG instead of killing the process.
+  long long fileSizeLimit = -1;
+  // Mount a tmpfs of this size (mount option, e.g. "800k") over this
+  // directory in a private mount namespace; empty: none.
+  std::string tmpfsAt;
+  std::string tmpfsSize;
+  // RLIMIT_AS set this many bytes above what the child maps when it starts;
+  // negative: unchanged. (Not for sanitizer builds, whose shadow needs it all.)
+  long long addressSpaceMargin = -1;
+};
+
+struct ChildResult {
+  bool skipped = false;
+  std::string skipReason;
+  bool passed = false;
+};
+
+// Runs body in a forked child set up as asked. The body uses gtest
+// assertions; their failures print from the child and make it fail. A setup
+// that cannot be made (no privileges, no mount) reports skipped with why.
+ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& body);
+
+#define FAULTS_RUN_IN_CHILD(setup, body)                                       \
+  do {                                                                         \
+    const ::pelorin::faults::ChildResult child_ =                              \
+        ::pelorin::faults::RunInChild((setup), (body));                        \
+    if (child_.skipped) GTEST_SKIP() << child_.skipReason;                     \
+    EXPECT_TRUE(child_.passed) << "the checks in the child process failed";    \
+  } while (0)
+
+// Hands a path to nobody (when root), so the unprivileged child owns it.
+void GiveToNobody(const std::string& path);
+
+// ----- broken and sound files
+
+// A baseline (or progressive) JPEG with a pattern that has real entropy data.
+std::string JpegBytes(int width, int height, bool progressive = false);
+// The offset of the first SOF marker's height field, or npos.
+size_t JpegSofDimensions(const std::string& jpeg);
+// The JPEG with the frame header's height and width replaced.
+std::string JpegDeclaring(std::string jpeg, int width, int height);
+
+// A bottom-up 24-bit BMP with a pattern, 54-byte header.
+std::string BmpBytes(int width, int height);
+// Little-endian field writes into a BMP header.
+void PutU16(std::string& bytes, size_t at, uint16_t v);
+void PutU32(std::string& bytes, size_t at, uint32_t v);
+
+// Bytes from a fixed-seed generator (NULs and line breaks included).
+std::string Noise(size_t size, uint32_t seed);
+
+// The ring InitRandom draws for a seed with the given parameters.
+std::vector<TPoint> ReferenceRing(int32_t seed, int N = 200, int R = 180, int rr = 45);
+
+// Pixels of exactly this colour.
+int CountColour(const QImage& image, TColor colour);
+// Whether any pixel within radius of (x, y) has this colour.
+bool ColourNear(const QImage& image, int x, int y, int radius, TColor colour);
+
+// A started program on a recording host whose executable directory is the
+// sandbox's exe/.
+class FaultTest : public ::testing::Test {
+ protected:
+  FaultTest();
+  void SetUp() override;
+
+  State Now() { return Capture(program, host); }
+  // The file in in/, written; returns its path.
+  std::string Input(const std::string& name, const std::string& bytes);
+  // Loads the file as a drop would (the path becomes the file to load).
+  void Drop(const std::string& path) { program.FileDropped(path); }
+  // The text of the PlatformError the call raised, or "<no error>".
+  static std::string ErrorOf(const std::function<void()>& call);
+  // Checks that a command now runs: DouglasPeucker on what is current,
+  // with its snapshot written.
+  void ExpectNextCommandRuns();
+
+  Sandbox box;
+  pelorin::testing::TestHost host;
+  Program program{host};
+};
+
+}  // namespace pelorin::faults

@@ -1,0 +1,277 @@
+// Every algorithm on polylines at the 32-bit limits, loaded from a points
+// file: results are the defined ones (no overflow, and under the sanitizer
+// build no undefined behaviour), and the drawing of each finishes.
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "actions/FileNames.h"
+#include "core/Fir.h"
+#include "core/Point.h"
+#include "core/Rounding.h"
+#include "render/Colors.h"
+#include "tests/faults/FaultFixture.h"
+
+namespace pelorin::faults {
+namespace {
+
+using faults::PrintTo;
+
+constexpr int32_t kMax = 2147483647;
+constexpr int32_t kMin = -2147483647 - 1;
+
+struct Polyline {
+  const char* name;
+  const char* fault;
+  std::vector<TPoint> items;  // separators included
+};
+
+std::vector<TPoint> Cycle(const std::vector<TPoint>& pattern, int n) {
+  std::vector<TPoint> out;
+  for (int i = 0; i < n; ++i) out.push_back(pattern[i % pattern.size()]);
+  return out;
+}
+
+std::vector<Polyline> Polylines() {
+  std::vector<Polyline> rows;
+  rows.push_back({"CornersAtLimits", "the four corners of the 32-bit plane, repeated",
+                  Cycle({{kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, {kMin, 0}}, 49)});
+  {
+    std::vector<TPoint> ring = ReferenceRing(2021, 60);
+    for (size_t i = 0; i < ring.size(); i += 5) ring[i] = (i / 5) % 2 ? TPoint{kMax, kMin} : TPoint{kMin, kMax};
+    rows.push_back({"LimitsMixedWithSmall", "ring points with every fifth at a limit", ring});
+  }
+  {
+    std::vector<TPoint> items;
+    for (int i = 0; i < 40; ++i) {
+      items.push_back(i % 4 == 3 ? kSeparator : TPoint{i % 2 ? kMax : kMin, (i * 7919) % 500});
+    }
+    rows.push_back({"LimitsWithSeparators", "limit points with a separator after every third", items});
+  }
+  {
+    std::vector<TPoint> ring = ReferenceRing(2021, 200);
+    ring[77] = {kMax, kMin};
+    rows.push_back({"OneFarSpike", "the default ring with one point at (2^31-1, -2^31)", ring});
+  }
+  rows.push_back({"AllAtMax", "every point at (2^31-1, 2^31-1)", Cycle({{kMax, kMax}}, 50)});
+  rows.push_back({"AllAtMin", "every point at (-2^31, -2^31)", Cycle({{kMin, kMin}}, 50)});
+  return rows;
+}
+
+std::string PointsText(const std::vector<TPoint>& items) {
+  std::string text;
+  for (const TPoint& p : items) {
+    text += IsSeparator(p) ? std::string("--") : std::to_string(p.x) + "," + std::to_string(p.y);
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The smoother's definition, term by term: extended precision, rounded after
+// every term, the low 32 bits kept.
+std::vector<TPoint> LiteralFir(const std::vector<TPoint>& src, int kernelParam) {
+  const int N = static_cast<int>(src.size());
+  const int M = std::min(kernelParam, N);
+  const std::vector<double> kernel = BuildKernel(M);
+  std::vector<TPoint> out(src.size());
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < M; ++j) {
+      const TPoint& p = src[(i + j) % N];
+      out[i].x = RoundHalfUp(static_cast<long double>(p.x) * kernel[j] + out[i].x);
+      out[i].y = RoundHalfUp(static_cast<long double>(p.y) * kernel[j] + out[i].y);
+    }
+  }
+  return out;
+}
+
+// The first count from N div K upwards that shares no divisor with N.
+int LiteralCount(int N, int K) {
+  int M = N / K;
+  while (M > 0 && std::gcd(N, M) != 1) ++M;
+  return M;
+}
+
+enum class Algorithm { SmartDecimation, DouglasPeucker, SmoothFIR2, SmoothFIR128, SmoothFFT };
+
+const char* NameOf(Algorithm a) {
+  switch (a) {
+    case Algorithm::SmartDecimation: return "SmartDecimation";
+    case Algorithm::DouglasPeucker: return "DouglasPeucker";
+    case Algorithm::SmoothFIR2: return "SmoothFIR2";
+    case Algorithm::SmoothFIR128: return "SmoothFIR128";
+    case Algorithm::SmoothFFT: return "SmoothFFT";
+  }
+  return "?";
+}
+
+class ExtremeCoordinates : public FaultTest,
+                           public ::testing::WithParamInterface<std::tuple<Polyline, Algorithm>> {
+ protected:
+  // Loads the polyline through a points file; ResetPoints draws it.
+  void LoadPolyline(const std::vector<TPoint>& items) {
+    ASSERT_EQ(ErrorOf([&] { Drop(Input("limits.txt", PointsText(items))); }), "<no error>");
+    ASSERT_TRUE(host.messages.empty());
+    ASSERT_EQ(program.ws().nCount, static_cast<int>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) ASSERT_EQ(program.ws().pcur[i], items[i]) << i;
+  }
+};
+
+TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
+  const auto& [line, algorithm] = GetParam();
+  const std::vector<TPoint>& in = line.items;
+  const int N = static_cast<int>(in.size());
+  LoadPolyline(in);
+  Workspace& ws = program.ws();
+  host.checks[CheckSetting::AutoMode] = false;
+  host.spins[SpinSetting::FilterThresh] = 10;
+
+  std::string error;
+  switch (algorithm) {
+    case Algorithm::SmartDecimation: {
+      error = ErrorOf([&] { program.SmartDecimation(); });
+      const int M = LiteralCount(N, 2);
+      ASSERT_EQ(ws.nCount, M);
+      // Every output is a mean of inputs, rounded half up: it lies between
+      // their least and one past their greatest, which a 32-bit sum would break.
+      int32_t loX = kMax, hiX = kMin, loY = kMax, hiY = kMin;
+      for (const TPoint& p : in) {
+        loX = std::min(loX, p.x), hiX = std::max(hiX, p.x);
+        loY = std::min(loY, p.y), hiY = std::max(hiY, p.y);
+      }
+      for (int j = 0; j < M; ++j) {
+        EXPECT_TRUE(ws.pout[j].x >= loX && ws.pout[j].x <= hiX + 1LL) << j << ": " << ws.pout[j].x;
+        EXPECT_TRUE(ws.pout[j].y >= loY && ws.pout[j].y <= hiY + 1LL) << j << ": " << ws.pout[j].y;
+        EXPECT_EQ(ws.pcur[j], ws.pout[j]) << j;
+      }
+      break;
+    }
+    case Algorithm::DouglasPeucker: {
+      error = ErrorOf([&] { program.DouglasPeucker(); });
+      const int count = ws.nCount;
+      ASSERT_GE(count, 2);
+      ASSERT_LE(count, N);
+      EXPECT_EQ(ws.indexes[0], 0);
+      EXPECT_EQ(ws.indexes[count - 1], N - 1);
+      for (int l = 0; l < count; ++l) {
+        if (l > 0) {
+          EXPECT_LT(ws.indexes[l - 1], ws.indexes[l]) << l;
+        }
+        EXPECT_EQ(ws.pcur[l], in[ws.indexes[l]]) << l;
+      }
+      break;
+    }
+    case Algorithm::SmoothFIR2:
+    case Algorithm::SmoothFIR128: {
+      const int K = algorithm == Algorithm::SmoothFIR2 ? 2 : 128;
+      host.spins[SpinSetting::KernelParam] = K;
+      error = ErrorOf([&] { program.SmoothFIR(); });
+      const std::vector<TPoint> want = LiteralFir(in, K);
+      ASSERT_EQ(ws.nCount, N);
+      for (int i = 0; i < N; ++i) EXPECT_EQ(ws.pcur[i], want[i]) << i;
+      break;
+    }
+    case Algorithm::SmoothFFT: {
+      error = ErrorOf([&] { program.SmoothFFT(); });
+      // Nothing but noise falls under the threshold, so the inverse gives the
+      // input back; the half-up rounding then lifts negative integers by one.
+      ASSERT_EQ(ws.nCount, N);
+      for (int i = 0; i < N; ++i) {
+        const TPoint want{in[i].x < 0 ? in[i].x + 1 : in[i].x, in[i].y < 0 ? in[i].y + 1 : in[i].y};
+        EXPECT_EQ(ws.pcur[i], want) << i;
+      }
+      break;
+    }
+  }
+  EXPECT_EQ(error, "<no error>");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(IsRegularFile(box.ExePath("vertices.txt")));
+}
+
+std::string ExtremeName(const ::testing::TestParamInfo<std::tuple<Polyline, Algorithm>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ExtremeCoordinates,
+    ::testing::Combine(::testing::ValuesIn(Polylines()),
+                       ::testing::Values(Algorithm::SmartDecimation, Algorithm::DouglasPeucker,
+                                         Algorithm::SmoothFIR2, Algorithm::SmoothFIR128,
+                                         Algorithm::SmoothFFT)),
+    ExtremeName);
+
+// ---------------------------------------------------------------- figures
+
+// Concrete results at the limits, from the rules as written.
+struct FigureCase {
+  const char* name;
+  const char* fault;
+  std::vector<TPoint> items;
+  Algorithm algorithm;
+  std::vector<TPoint> result;  // the committed polyline
+};
+
+const FigureCase kFigures[] = {
+    {"FirSumPastMaxWrapsToLow32Bits",
+     "FIR M 2 at 2^31-1: 1073741824 + 1073741823.5 rounds to 2^31, whose low 32 bits are -2^31",
+     Cycle({{kMax, kMax}}, 3), Algorithm::SmoothFIR2, Cycle({{kMin, kMin}}, 3)},
+    {"FirAtMinRoundsTowardZero", "FIR M 2 at -2^31: -1073741823 + -1073741824 + 0.5 truncates to -2147483646",
+     Cycle({{kMin, kMin}}, 3), Algorithm::SmoothFIR2, Cycle({{-2147483646, -2147483646}}, 3)},
+    {"DecimationMeanAtMinRoundsUp", "the mean -2^31 plus 0.5 truncates to -2147483647",
+     Cycle({{kMin, kMin}}, 11), Algorithm::SmartDecimation, Cycle({{-2147483647, -2147483647}}, 5)},
+    {"DecimationMeanAtMaxStays", "the mean 2^31-1 stays 2^31-1", Cycle({{kMax, kMax}}, 11),
+     Algorithm::SmartDecimation, Cycle({{kMax, kMax}}, 5)},
+    {"SpectrumOfConstantMinGivesMinPlusOne", "a constant -2^31 comes back as -2^31 + 0.5 truncated",
+     Cycle({{kMin, kMin}}, 16), Algorithm::SmoothFFT, Cycle({{-2147483647, -2147483647}}, 16)},
+    {"CollinearAtLimitsNotSplit", "points on one line across the whole plane have distance 0",
+     {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}}, Algorithm::DouglasPeucker,
+     {{kMin, kMin}, {2147483646, 2147483646}}},
+    {"TriangleAtLimitsKeepsApex", "the apex of a plane-sized triangle lies 2^32 from its base",
+     {{kMin, kMin}, {0, kMax}, {kMax, kMin}}, Algorithm::DouglasPeucker, {{kMin, kMin}, {0, kMax}, {kMax, kMin}}},
+    {"NearCollinearAtLimitsSplitsExactly",
+     "one unit off a chord 2^32 long is 0.7 pixels: below tolerance 2, not split",
+     {{kMin, kMin}, {1, 0}, {kMax, kMax}}, Algorithm::DouglasPeucker, {{kMin, kMin}, {kMax, kMax}}},
+};
+
+class ExtremeFigures : public FaultTest, public ::testing::WithParamInterface<FigureCase> {};
+
+TEST_P(ExtremeFigures, GiveTheDefinedResult) {
+  const FigureCase& c = GetParam();
+  ASSERT_EQ(ErrorOf([&] { Drop(Input("limits.txt", PointsText(c.items))); }), "<no error>");
+  host.checks[CheckSetting::AutoMode] = false;
+  host.spins[SpinSetting::FilterThresh] = 10;
+  std::string error;
+  switch (c.algorithm) {
+    case Algorithm::SmartDecimation: error = ErrorOf([&] { program.SmartDecimation(); }); break;
+    case Algorithm::DouglasPeucker: error = ErrorOf([&] { program.DouglasPeucker(); }); break;
+    case Algorithm::SmoothFIR2:
+    case Algorithm::SmoothFIR128:
+      host.spins[SpinSetting::KernelParam] = c.algorithm == Algorithm::SmoothFIR2 ? 2 : 128;
+      error = ErrorOf([&] { program.SmoothFIR(); });
+      break;
+    case Algorithm::SmoothFFT: error = ErrorOf([&] { program.SmoothFFT(); }); break;
+  }
+  ASSERT_EQ(error, "<no error>");
+  ASSERT_EQ(program.ws().nCount, static_cast<int>(c.result.size()));
+  for (size_t i = 0; i < c.result.size(); ++i) EXPECT_EQ(program.ws().pcur[i], c.result[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ExtremeFigures, ::testing::ValuesIn(kFigures), RowName());
+
+// Lines from the surface to the limits are clipped, not dropped: the pixels
+// where they cross the surface are drawn.
+TEST_F(FaultTest, LinesToTheLimitsCrossTheSurface) {
+  host.checks[CheckSetting::Vertices] = false;
+  const std::string text = "250,250\n2147483647,250\n250,250\n-2147483648,-2147483648\n";
+  ASSERT_EQ(ErrorOf([&] { Drop(Input("rays.txt", text)); }), "<no error>");
+  const QImage& image = program.surface().Image();
+  for (int x : {251, 300, 400, 499}) EXPECT_TRUE(ColourNear(image, x, 250, 0, clGreen)) << "x " << x;
+  // The ray to (-2^31, -2^31) has slope 1 exactly.
+  for (int d : {0, 100, 200, 249}) EXPECT_TRUE(ColourNear(image, d, d, 1, clGreen)) << "at " << d;
+  EXPECT_FALSE(ColourNear(image, 400, 100, 3, clGreen));
+}
+
+}  // namespace
+}  // namespace pelorin::faults

@@ -1,0 +1,202 @@
+// Bad pictures dropped as a backdrop: each ends with the error text the box
+// shows and the surface as it was, or, for a picture that decodes with
+// warnings, as that picture; the workspace never changes, and the next
+// command works.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "render/BitmapFile.h"
+#include "render/JpegDecoder.h"
+#include "tests/faults/FaultFixture.h"
+
+namespace pelorin::faults {
+namespace {
+
+using faults::PrintTo;
+
+std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
+
+std::string Cut(const std::string& bytes, size_t keep) { return bytes.substr(0, keep); }
+
+// A BMP of 20 x 10 with one header field changed.
+std::string BmpWith(size_t at, uint32_t value, bool wide = true) {
+  std::string b = BmpBytes(20, 10);
+  if (wide) {
+    PutU32(b, at, value);
+  } else {
+    PutU16(b, at, static_cast<uint16_t>(value));
+  }
+  return b;
+}
+
+struct PictureCase {
+  const char* name;
+  const char* fault;
+  const char* file;                     // name in in/ (its extension picks the decoder)
+  std::function<std::string()> bytes;   // the content; empty function: a directory of that name
+  std::string error;                    // "" : loads; else the error text
+  bool prefixOnly = false;              // the error starts with `error` (a libjpeg code that varies by cut)
+  int width = 0, height = 0;            // the surface after a load
+};
+
+const PictureCase kPictures[] = {
+    // ---- JPEG
+    {"SoundJpegControl", "a sound JPEG loads at its own size (the makers are right)", "sound.jpg",
+     [] { return JpegBytes(64, 48); }, "", false, 64, 48},
+    {"JpegCutInsideHeader", "a JPEG cut inside its header tables", "cut-header.jpg",
+     [] { return Cut(JpegBytes(64, 48), 100); }, "JPEG error #", true},
+    {"JpegCutAfterSoi", "a JPEG of only its start marker", "soi.jpg",
+     [] { return std::string("\xFF\xD8", 2); }, "JPEG error #", true},
+    {"JpegCutInsideData", "a JPEG cut inside its scan decodes with warnings, gray filled", "cut-data.jpg",
+     [] {
+       const std::string j = JpegBytes(256, 256);
+       return Cut(j, j.size() * 6 / 10);
+     },
+     "", false, 256, 256},
+    {"ProgressiveJpegCutInsideData", "a progressive JPEG cut after its first scans", "cut-prog.jpeg",
+     [] {
+       const std::string j = JpegBytes(256, 256, true);
+       return Cut(j, j.size() / 2);
+     },
+     "", false, 256, 256},
+    {"SmallFileDeclaringBigPicture",
+     "a 4000 x 3000 header over the data of a small picture: decoded, thousands of warnings counted",
+     "declares-big.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 4000, 3000); }, "", false, 4000, 3000},
+    {"JpegDeclaring65000Squared", "a header declaring 65000 x 65000 is refused before any allocation",
+     "huge.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 65000, 65000); },
+     "JPEG image too large: 65000 x 65000 pixels (limit 40000000)"},
+    {"JpegDeclaringPastLibjpegLimit", "a header declaring 65535 x 65535, past libjpeg's own limit", "huger.jpg",
+     [] { return JpegDeclaring(JpegBytes(64, 48), 65535, 65535); }, JpegError(JERR_IMAGE_TOO_BIG)},
+    {"JpegDeclaringWidthZero", "a header declaring width 0", "zero-width.jpg",
+     [] { return JpegDeclaring(JpegBytes(64, 48), 0, 48); }, JpegError(JERR_EMPTY_IMAGE)},
+    {"RandomBytesNamedJpg", "random bytes named .jpg", "noise.jpg", [] { return Noise(4096, 7); },
+     JpegError(JERR_NO_SOI)},
+    {"SoiThenRandomBytes", "a start marker followed by random bytes", "soi-noise.jpg",
+     [] { return std::string("\xFF\xD8", 2) + Noise(4096, 8); }, "JPEG error #", true},
+    {"ZeroByteJpg", "a zero-byte .jpg", "empty.jpg", [] { return std::string(); }, JpegError(JERR_INPUT_EMPTY)},
+    {"DirectoryNamedJpg", "a directory named .jpg", "folder.jpg", nullptr, "Is a directory"},
+    {"MissingJpg", "a .jpg that does not exist", "missing.jpe", [] { return std::string("-"); },
+     "No such file or directory"},
+    // ---- BMP
+    {"SoundBmpControl", "a sound BMP loads at its own size (the makers are right)", "sound.bmp",
+     [] { return BmpBytes(20, 10); }, "", false, 20, 10},
+    {"RandomBytesNamedBmp", "random bytes named .bmp", "noise.bmp", [] { return Noise(4096, 9); },
+     kBitmapNotValid},
+    {"MagicThenRandomBytes", "BM followed by random bytes", "bm-noise.bmp",
+     [] { return "BM" + Noise(4096, 10); }, kBitmapNotValid},
+    {"ZeroByteBmp", "a zero-byte .bmp", "empty.bmp", [] { return std::string(); }, kBitmapNotValid},
+    {"BmpHeaderOnly", "a BMP of its 54 header bytes only", "header.bmp", [] { return Cut(BmpBytes(20, 10), 54); },
+     kBitmapNotValid},
+    {"BmpTruncatedRows", "a BMP missing half its rows (the image library would paint them black)",
+     "half.bmp", [] { return Cut(BmpBytes(20, 10), 54 + 5 * 60); }, kBitmapNotValid},
+    {"BmpDeclaresMoreRows", "a header declaring 1000 rows over 10 rows of data", "rows.bmp",
+     [] { return BmpWith(22, 1000); }, kBitmapNotValid},
+    {"BmpDeclares65000Squared", "a header declaring 65000 x 65000", "huge.bmp",
+     [] {
+       std::string b = BmpWith(18, 65000);
+       PutU32(b, 22, 65000);
+       return b;
+     },
+     kBitmapNotValid},
+    {"BmpFileSizeFieldBeyondFile", "a file-size field far past the end", "size.bmp",
+     [] { return BmpWith(2, 10u << 20); }, kBitmapNotValid},
+    {"BmpPixelOffsetPastEnd", "pixel data said to start past the end", "offset.bmp",
+     [] { return BmpWith(10, 1u << 20); }, kBitmapNotValid},
+    {"BmpNegativeWidth", "a negative width", "negw.bmp", [] { return BmpWith(18, static_cast<uint32_t>(-20)); },
+     kBitmapNotValid},
+    {"BmpZeroHeight", "height 0", "zeroh.bmp", [] { return BmpWith(22, 0); }, kBitmapNotValid},
+    {"BmpMostNegativeHeight", "height -2^31 (no magnitude in 32 bits)", "minh.bmp",
+     [] { return BmpWith(22, 0x80000000u); }, kBitmapNotValid},
+    {"BmpBitDepth7", "7 bits per pixel", "bpp.bmp", [] { return BmpWith(28, 7, false); }, kBitmapNotValid},
+    {"BmpUnknownCompression", "compression 9", "comp.bmp", [] { return BmpWith(30, 9); }, kBitmapNotValid},
+    {"BmpInfoHeaderPastFile", "an info header size of 1 000 000", "info.bmp", [] { return BmpWith(14, 1000000); },
+     kBitmapNotValid},
+    {"DirectoryNamedBmp", "a directory named .bmp", "folder.bmp", nullptr, "Is a directory"},
+};
+
+class Pictures : public FaultTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(Pictures, ErrorTextAndSurfaceAsItWas) {
+  const PictureCase& c = GetParam();
+  std::string path = box.InPath(c.file);
+  if (!c.bytes) {
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  } else if (std::string(c.name).rfind("Missing", 0) != 0) {
+    WriteBytes(path, c.bytes());
+  }
+  const State before = Now();
+
+  const std::string error = ErrorOf([&] { Drop(path); });
+
+  if (c.error.empty()) {
+    EXPECT_EQ(error, "<no error>");
+    EXPECT_EQ(program.surface().Width(), c.width);
+    EXPECT_EQ(program.surface().Height(), c.height);
+  } else if (c.prefixOnly) {
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_GT(error.size(), c.error.size()) << "no code after the prefix";
+  } else if (c.error == "Is a directory" || c.error == "No such file or directory") {
+    EXPECT_EQ(error, "Cannot open file \"" + path + "\". " + c.error);
+  } else {
+    EXPECT_EQ(error, c.error);
+  }
+  if (!c.error.empty()) {
+    EXPECT_EQ(Diff(before, Now()), "") << "a refused picture changed something";
+  } else {
+    // A picture replaces only the surface.
+    State after = Now();
+    after.image = before.image;
+    EXPECT_EQ(Diff(before, after), "");
+  }
+  EXPECT_TRUE(host.messages.empty());
+  ExpectNextCommandRuns();
+}
+
+INSTANTIATE_TEST_SUITE_P(BadPicture, Pictures, ::testing::ValuesIn(kPictures), RowName());
+
+// The sound control pictures show their own pixels, so the refusals above are
+// the decoders' doing and not the makers'.
+TEST_F(FaultTest, SoundPicturesShowTheirPixels) {
+  ASSERT_EQ(ErrorOf([&] { Drop(Input("sound.bmp", BmpBytes(20, 10))); }), "<no error>");
+  // Bottom-up rows: file row 0 is the picture's last row. Blue x*9, green y*13, red 200.
+  EXPECT_EQ(program.surface().Pixel(3, 9), std::optional<TColor>(PackRGB(200, 0, 27)));
+  EXPECT_EQ(program.surface().Pixel(19, 0), std::optional<TColor>(PackRGB(200, 9 * 13, 19 * 9)));
+}
+
+// A header that declares billions of pixels must be refused on its word, not
+// after trying: the load runs where the address space cannot hold such a
+// picture, and still ends with the size message rather than a memory failure.
+TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#endif
+#endif
+  const std::string jpeg = Input("huge.jpg", JpegDeclaring(JpegBytes(64, 48), 65000, 65000));
+  std::string bmp = BmpBytes(20, 10);
+  PutU32(bmp, 18, 6000);
+  PutU32(bmp, 22, 6000);
+  const std::string bmpPath = Input("big.bmp", bmp);
+  ChildSetup setup;
+  setup.addressSpaceMargin = 1LL << 30;  // 1 GiB over what the process maps now
+  FAULTS_RUN_IN_CHILD(setup, [&] {
+    const State before = Now();
+    EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
+    EXPECT_EQ(ErrorOf([&] { Drop(bmpPath); }), kBitmapNotValid);
+    EXPECT_EQ(Diff(before, Now()), "");
+    ExpectNextCommandRuns();
+  });
+}
+
+}  // namespace
+}  // namespace pelorin::faults
