@@ -11,7 +11,6 @@
 #include "core/Random.h"
 #include "core/Workspace.h"
 #include "render/DrawSurface.h"
-#include "render/RenderPolyline.h"
 
 namespace pelorin {
 
