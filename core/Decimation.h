@@ -16,10 +16,12 @@ int32_t GCD(int32_t a, int32_t b);
 using CountStep = std::function<bool(int32_t gcd, int32_t candidate)>;
 
 // M := N div K, then raised until coprime with N (or 0, or stopped by step).
+// K >= 1.
 int32_t ChooseCount(int32_t N, int32_t K, const CountStep& step);
 
 // dst[j] := rounded mean of src[floor(p / M)] over p = j*N .. j*N + N - 1.
-// Writes nothing when N < 3 or M < 3. O(N + M); identical to the O(N*M) loop.
+// Writes nothing when N < 3 or M < 3. O(N + M); identical to the O(N*M) loop
+// of double sums, which are exact for N up to 2^22.
 void DecimateByAveraging(const TPoint* src, int N, TPoint* dst, int M);
 
 // |(M - S) * 100 / S| as a double.

@@ -12,8 +12,8 @@ namespace pelorin {
 // product and squared length are exact for every 32-bit input.
 double PointLineDistance(TPoint A, TPoint B, TPoint P);
 
-// The split of first .. last: appends split positions to indexes[count ..] and
-// advances count. Uses an explicit stack, so any depth is safe; the positions
+// The split of first .. last: appends split positions to indexes[count ..]
+// (growing it when too short) and advances count. Uses an explicit stack, so any depth is safe; the positions
 // appended and their order equal those of the recursive definition.
 void DouglasPeucker(const TPoint* points, int first, int last, double eps,
                     std::vector<int32_t>& indexes, int& count);

@@ -13,6 +13,9 @@ namespace pelorin::bench {
 
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the output is meant to be read in logs.
+  MedianReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
