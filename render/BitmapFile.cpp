@@ -98,7 +98,10 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
     const long long stride = (static_cast<long long>(h.width) * bpp + 31) / 32 * 4;
     pixelBytes = stride * rows;
   } else {
-    pixelBytes = h.imageSize > 0 ? h.imageSize : 1;
+    // Run-length data must state its size; a few bytes of it can stand for
+    // millions of pixels.
+    if (h.imageSize == 0) return false;
+    pixelBytes = h.imageSize;
   }
   h.requiredBytes = static_cast<long long>(h.pixelOffset) + pixelBytes;
   const long long actual = static_cast<long long>(size);

@@ -34,7 +34,8 @@ struct BitmapHeader {
 
 // Parses and checks the header of data[0 .. size-1]; false when the data
 // cannot be a complete bitmap (bad magic, unsupported format, a size of zero
-// or above kMaxBitmapPixels, or a file shorter than its header declares).
+// or above kMaxBitmapPixels, run-length data without its size, or a file
+// shorter than its header declares).
 bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* header);
 
 // Decodes a BMP held in memory into Format_RGB32. Throws PlatformError

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodBmp{"top_down_24_bit", [](const QImage& im) { return testing::MakeBmp24(im, true); }},
                       GoodBmp{"written_by_qt_24_bit",
                               [](const QImage& im) { return SavedByQt(im, QImage::Format_RGB32); }},
-                      GoodBmp{"written_by_qt_32_bit_alpha",
+                      GoodBmp{"written_by_qt_from_alpha_image",
                               [](const QImage& im) { return SavedByQt(im, QImage::Format_ARGB32); }},
                       GoodBmp{"written_by_qt_8_bit_palette",
                               [](const QImage& im) { return SavedByQt(im, QImage::Format_Indexed8); }}),
@@ -109,6 +109,41 @@ TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
   EXPECT_EQ(h.bitsPerPixel, 24);
   EXPECT_EQ(h.compression, 0u);
   EXPECT_EQ(h.requiredBytes, static_cast<long long>(b.size()));
+}
+
+// Run-length coded, 4 x 2, bottom-up: a run of four of colour 1, end of
+// line, a run of two of colour 0 and two of colour 1, end of bitmap.
+Bytes Rle8(uint32_t imageSize) {
+  const unsigned char rle[] = {4, 1, 0, 0, 2, 0, 2, 1, 0, 1};
+  Bytes b(62 + sizeof rle, 0);
+  for (size_t i = 0; i < sizeof rle; ++i) b[62 + i] = rle[i];
+  b[0] = 'B';
+  b[1] = 'M';
+  testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
+  testing::PutU32(b, 10, 62);
+  testing::PutU32(b, 14, 40);
+  testing::PutU32(b, 18, 4);
+  testing::PutU32(b, 22, 2);
+  testing::PutU16(b, 26, 1);
+  testing::PutU16(b, 28, 8);
+  testing::PutU32(b, 30, 1);
+  testing::PutU32(b, 34, imageSize);
+  testing::PutU32(b, 46, 2);
+  testing::PutU32(b, 54, 0x000000);
+  testing::PutU32(b, 58, 0xFF8040);  // B 0x40, G 0x80, R 0xFF
+  return b;
+}
+
+TEST(BitmapFileTest, RunLengthCodedFileDecodes) {
+  const Bytes b = Rle8(10);
+  const QImage im = DecodeBitmap(b.data(), b.size());
+  ASSERT_EQ(im.width(), 4);
+  ASSERT_EQ(im.height(), 2);
+  const QRgb one = qRgb(0xFF, 0x80, 0x40), zero = qRgb(0, 0, 0);
+  EXPECT_EQ(im.pixel(0, 1), one) << "the first row of the file is the bottom row";
+  EXPECT_EQ(im.pixel(3, 1), one);
+  EXPECT_EQ(im.pixel(0, 0), zero);
+  EXPECT_EQ(im.pixel(3, 0), one);
 }
 
 struct BadBmp {
@@ -183,7 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadBmp{"unknown_bits_per_pixel", [] { return Patched(28, 7, true); }},
         BadBmp{"two_planes", [] { return Patched(26, 2, true); }},
         BadBmp{"jpeg_compression", [] { return Patched(30, 4); }},
-        BadBmp{"info_header_size_unknown", [] { return Patched(14, 20); }}),
+        BadBmp{"info_header_size_unknown", [] { return Patched(14, 20); }},
+        BadBmp{"run_length_data_without_size", [] { return Rle8(0); }},
+        BadBmp{"run_length_size_beyond_end", [] { return Rle8(11); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The image library on its own accepts a file cut inside the pixel rows and
