@@ -71,7 +71,7 @@ std::set<std::string> Sandbox::Tree() const {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    paths.insert(fs::relative(it->path(), root_, ec).string());
+    paths.insert(it->path().lexically_relative(root_).string());
   }
   return paths;
 }
@@ -211,7 +211,10 @@ bool SetUpChild(const ChildSetup& setup, int fd) {
   }
   if (setup.fileSizeLimit >= 0) {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+    // The soft limit only, so that the test can lift it again.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(setup.fileSizeLimit);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) SendSkip(fd, std::string("setrlimit: ") + std::strerror(errno));
   }
   if (setup.addressSpaceMargin >= 0) {
@@ -282,6 +285,13 @@ ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& bod
     ADD_FAILURE() << "the child process died of signal " << WTERMSIG(status);
   }
   return result;
+}
+
+void LiftFileSizeLimit() {
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  limit.rlim_cur = limit.rlim_max;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
 }
 
 void GiveToNobody(const std::string& path) {

@@ -94,8 +94,8 @@ std::string DiffDrawnAndCommitted(const State& before, const State& after);
 struct ChildSetup {
   // Run as nobody (when root; a non-root user is already bound by permissions).
   bool asNobody = false;
-  // RLIMIT_FSIZE in bytes; negative: unchanged. SIGXFSZ is ignored so the
-  // write fails with EFBIG instead of killing the process.
+  // The soft RLIMIT_FSIZE in bytes; negative: unchanged. SIGXFSZ is ignored
+  // so the write fails with EFBIG instead of killing the process.
   long long fileSizeLimit = -1;
   // Mount a tmpfs of this size (mount option, e.g. "800k") over this
   // directory in a private mount namespace; empty: none.
@@ -124,6 +124,9 @@ ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& bod
     if (child_.skipped) GTEST_SKIP() << child_.skipReason;                     \
     EXPECT_TRUE(child_.passed) << "the checks in the child process failed";    \
   } while (0)
+
+// Lifts the soft file-size limit back to the hard one.
+void LiftFileSizeLimit();
 
 // Hands a path to nobody (when root), so the unprivileged child owns it.
 void GiveToNobody(const std::string& path);
