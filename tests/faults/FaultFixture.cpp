@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <jpeglib.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -300,107 +299,6 @@ void GiveToNobody(const std::string& path) {
   }
 }
 
-// ----- JPEG and BMP makers
-
-std::string JpegBytes(int width, int height, bool progressive) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr jerr{};
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[x * 3 + 0] = static_cast<JSAMPLE>((x * 7 + y * 3) & 0xFF);
-      row[x * 3 + 1] = static_cast<JSAMPLE>((x * y) & 0xFF);
-      row[x * 3 + 2] = static_cast<JSAMPLE>((y * 11) & 0xFF);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return bytes;
-}
-
-size_t JpegSofDimensions(const std::string& jpeg) {
-  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    const auto m = static_cast<unsigned char>(jpeg[i + 1]);
-    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2)) {
-      return i + 5;  // marker (2), length (2), precision (1)
-    }
-  }
-  return std::string::npos;
-}
-
-std::string JpegDeclaring(std::string jpeg, int width, int height) {
-  const size_t at = JpegSofDimensions(jpeg);
-  EXPECT_NE(at, std::string::npos) << "no frame header";
-  if (at == std::string::npos) return jpeg;
-  jpeg[at] = static_cast<char>((height >> 8) & 0xFF);
-  jpeg[at + 1] = static_cast<char>(height & 0xFF);
-  jpeg[at + 2] = static_cast<char>((width >> 8) & 0xFF);
-  jpeg[at + 3] = static_cast<char>(width & 0xFF);
-  return jpeg;
-}
-
-void PutU16(std::string& bytes, size_t at, uint16_t v) {
-  bytes[at] = static_cast<char>(v & 0xFF);
-  bytes[at + 1] = static_cast<char>(v >> 8);
-}
-
-void PutU32(std::string& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::string BmpBytes(int width, int height) {
-  const int stride = (width * 3 + 3) / 4 * 4;
-  const uint32_t pixels = static_cast<uint32_t>(stride * height);
-  std::string b(54 + pixels, '\0');
-  b[0] = 'B';
-  b[1] = 'M';
-  PutU32(b, 2, 54 + pixels);
-  PutU32(b, 10, 54);
-  PutU32(b, 14, 40);
-  PutU32(b, 18, static_cast<uint32_t>(width));
-  PutU32(b, 22, static_cast<uint32_t>(height));
-  PutU16(b, 26, 1);
-  PutU16(b, 28, 24);
-  PutU32(b, 30, 0);
-  PutU32(b, 34, pixels);
-  PutU32(b, 38, 2835);
-  PutU32(b, 42, 2835);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const size_t at = 54 + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
-      b[at] = static_cast<char>(x * 9);       // blue
-      b[at + 1] = static_cast<char>(y * 13);  // green
-      b[at + 2] = static_cast<char>(200);     // red
-    }
-  }
-  return b;
-}
-
-std::string Noise(size_t size, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::string s(size, '\0');
-  for (char& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
-
 std::vector<TPoint> ReferenceRing(int32_t seed, int N, int R, int rr) {
   Workspace ws;
   ws.Allocate();
@@ -408,29 +306,6 @@ std::vector<TPoint> ReferenceRing(int32_t seed, int N, int R, int rr) {
   rng.randSeed = static_cast<uint32_t>(seed);
   MakeRing(ws, rng, N, R, rr, 250, 250);
   return std::vector<TPoint>(ws.pinn.begin(), ws.pinn.begin() + N);
-}
-
-int CountColour(const QImage& image, TColor colour) {
-  const QRgb want = ToQRgb(colour) & 0xFFFFFF;
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) == want) ++n;
-    }
-  }
-  return n;
-}
-
-bool ColourNear(const QImage& image, int x, int y, int radius, TColor colour) {
-  const QRgb want = ToQRgb(colour) & 0xFFFFFF;
-  for (int dy = -radius; dy <= radius; ++dy) {
-    for (int dx = -radius; dx <= radius; ++dx) {
-      const int px = x + dx, py = y + dy;
-      if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
-      if ((image.pixel(px, py) & 0xFFFFFF) == want) return true;
-    }
-  }
-  return false;
 }
 
 // ----- FaultTest

@@ -18,6 +18,7 @@
 #include "core/Point.h"
 #include "core/Workspace.h"
 #include "tests/actions/TestHost.h"
+#include "tests/faults/FaultFiles.h"
 
 namespace pelorin::faults {
 
@@ -131,31 +132,8 @@ void LiftFileSizeLimit();
 // Hands a path to nobody (when root), so the unprivileged child owns it.
 void GiveToNobody(const std::string& path);
 
-// ----- broken and sound files
-
-// A baseline (or progressive) JPEG with a pattern that has real entropy data.
-std::string JpegBytes(int width, int height, bool progressive = false);
-// The offset of the first SOF marker's height field, or npos.
-size_t JpegSofDimensions(const std::string& jpeg);
-// The JPEG with the frame header's height and width replaced.
-std::string JpegDeclaring(std::string jpeg, int width, int height);
-
-// A bottom-up 24-bit BMP with a pattern, 54-byte header.
-std::string BmpBytes(int width, int height);
-// Little-endian field writes into a BMP header.
-void PutU16(std::string& bytes, size_t at, uint16_t v);
-void PutU32(std::string& bytes, size_t at, uint32_t v);
-
-// Bytes from a fixed-seed generator (NULs and line breaks included).
-std::string Noise(size_t size, uint32_t seed);
-
 // The ring InitRandom draws for a seed with the given parameters.
 std::vector<TPoint> ReferenceRing(int32_t seed, int N = 200, int R = 180, int rr = 45);
-
-// Pixels of exactly this colour.
-int CountColour(const QImage& image, TColor colour);
-// Whether any pixel within radius of (x, y) has this colour.
-bool ColourNear(const QImage& image, int x, int y, int radius, TColor colour);
 
 // A started program on a recording host whose executable directory is the
 // sandbox's exe/.

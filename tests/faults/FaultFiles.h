@@ -1,0 +1,37 @@
+#pragma once
+// Makers of sound and broken picture files and other bytes, and pixel
+// helpers, shared by the command and the window fault tests.
+
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Point.h"
+#include "core/Random.h"
+
+namespace pelorin::faults {
+
+// A baseline (or progressive) JPEG with a pattern that has real entropy data.
+std::string JpegBytes(int width, int height, bool progressive = false);
+// The offset of the first SOF marker's height field, or npos.
+size_t JpegSofDimensions(const std::string& jpeg);
+// The JPEG with the frame header's height and width replaced.
+std::string JpegDeclaring(std::string jpeg, int width, int height);
+
+// A bottom-up 24-bit BMP with a pattern, 54-byte header.
+std::string BmpBytes(int width, int height);
+// Little-endian field writes into a BMP header.
+void PutU16(std::string& bytes, size_t at, uint16_t v);
+void PutU32(std::string& bytes, size_t at, uint32_t v);
+
+// Bytes from a fixed-seed generator (NULs and line breaks included).
+std::string Noise(size_t size, uint32_t seed);
+
+// Pixels of exactly this colour.
+int CountColour(const QImage& image, TColor colour);
+// Whether any pixel within radius of (x, y) has this colour.
+bool ColourNear(const QImage& image, int x, int y, int radius, TColor colour);
+
+}  // namespace pelorin::faults

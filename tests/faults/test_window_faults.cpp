@@ -1,0 +1,279 @@
+// The real window after refused input: a refused points file, a bad picture
+// and an unwritable output directory each end in a box that the test
+// answers, leave the window's labels, lists and surface as they were, and
+// the next click works. Spin-box texts from the integer rule's bad cases
+// act as the box's minimum.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <string>
+
+#include "actions/FileNames.h"
+#include "tests/faults/FaultFiles.h"
+#include "ui/SpinEdit.h"
+#include "ui/uMain.h"
+
+using namespace pelorin;
+
+namespace {
+
+// Answers every modal box that opens while it lives: a zero-delay timer,
+// armed before the action, presses the box's default (OK) button.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      texts << box->text();
+      icons << box->icon();
+      QAbstractButton* ok = box->defaultButton();
+      if (ok == nullptr) ok = box->button(QMessageBox::Ok);
+      if (ok != nullptr) ok->click();
+    });
+    timer_.start();
+  }
+  QStringList texts;
+  QList<QMessageBox::Icon> icons;
+
+ private:
+  QTimer timer_;
+};
+
+void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+bool Drop(TfrmMain* w, const QString& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint at(w->width() / 2, w->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &drop);
+  return true;
+}
+
+// Everything of the window that a refused input must leave alone.
+struct Shown {
+  QStringList labels;
+  std::vector<std::string> points, vertices;
+  QImage surface;
+  int nCount = 0;
+  std::vector<TPoint> pcur;
+
+  static Shown Of(TfrmMain* w) {
+    Shown s;
+    for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet}) s.labels << l->text();
+    s.points = w->ListLines(ListId::Points);
+    s.vertices = w->ListLines(ListId::Vertices);
+    s.surface = w->program().surface().Image().copy();
+    s.nCount = w->program().ws().nCount;
+    s.pcur.assign(w->program().ws().pcur.begin(), w->program().ws().pcur.begin() + s.nCount);
+    return s;
+  }
+  bool operator==(const Shown& o) const {
+    return labels == o.labels && points == o.points && vertices == o.vertices && surface == o.surface &&
+           nCount == o.nCount && pcur == o.pcur;
+  }
+};
+
+struct Opened {
+  QTemporaryDir dir;
+  QTemporaryDir inputs;
+  std::unique_ptr<TfrmMain> w;
+  QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+  QString Input(const QString& name) const { return QDir(inputs.path()).filePath(name); }
+};
+
+std::unique_ptr<Opened> Open(const QString& outputDir = QString()) {
+  auto o = std::make_unique<Opened>();
+  o->w = std::make_unique<TfrmMain>(outputDir.isEmpty() ? o->dir.path() : outputDir);
+  o->w->show();
+  if (!QTest::qWaitForWindowExposed(o->w.get())) return nullptr;
+  return o;
+}
+
+void Write(const QString& path, const std::string& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// DouglasPeucker, clicked, runs and writes its snapshot without a box.
+void ExpectNextClickWorks(Opened& o, BoxAnswerer& answer) {
+  const auto boxes = answer.texts.size();
+  Click(o.w->cmdDouglasPeucker);
+  QCOMPARE(answer.texts.size(), boxes);
+  const int n = o.w->program().ws().nCount;
+  QCOMPARE(o.w->lblInfo2->text(), QString("nCount: %1").arg(n));
+  QVERIFY(QFile::exists(o.Path(QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
+  QCOMPARE(o.w->CurrentCursor(), CursorKind::Default);
+}
+
+}  // namespace
+
+class TestWindowFaults : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InitApplication(*qApp); }
+  void refusedPointsFile_data();
+  void refusedPointsFile();
+  void badPicture();
+  void unwritableOutputDirectory();
+  void badSpinTexts_data();
+  void badSpinTexts();
+};
+
+void TestWindowFaults::refusedPointsFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("boxText");
+  QTest::addColumn<bool>("error");
+  QTest::newRow("one item past the capacity") << "over" << "32769" << false;
+  QTest::newRow("a named pipe with no writer") << "fifo" << "Not a regular file" << true;
+}
+
+void TestWindowFaults::refusedPointsFile() {
+  QFETCH(QString, kind);
+  QFETCH(QString, boxText);
+  QFETCH(bool, error);
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  // A first load, so that the lists and the data set label hold something to lose.
+  const QString first = o->Input("first.txt");
+  Write(first, "10,10\n400,30\n250,450\n");
+  BoxAnswerer answer;
+  QVERIFY(Drop(w, first));
+  QCOMPARE(w->program().ws().nCount, 3);
+  Click(w->cmdSmoothFIR);
+  QCOMPARE(answer.texts.size(), 0);
+
+  const QString path = o->Input("refused.txt");
+  if (kind == "over") {
+    std::string text;
+    for (int i = 0; i < 32769; ++i) text += std::to_string(i % 500) + "," + std::to_string(i / 100) + "\n";
+    Write(path, text);
+  } else {
+    QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0644), 0);
+  }
+  const Shown before = Shown::Of(w);
+  QVERIFY(Drop(w, path));
+
+  QCOMPARE(answer.texts.size(), 1);
+  QVERIFY2(answer.texts[0].contains(boxText), qPrintable(answer.texts[0]));
+  QCOMPARE(answer.icons[0], error ? QMessageBox::Critical : QMessageBox::NoIcon);
+  QVERIFY(Shown::Of(w) == before);
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  ExpectNextClickWorks(*o, answer);
+}
+
+void TestWindowFaults::badPicture() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  const QString path = o->Input("huge.jpg");
+  Write(path, faults::JpegDeclaring(faults::JpegBytes(64, 48), 65000, 65000));
+  const Shown before = Shown::Of(w);
+  BoxAnswerer answer;
+  QVERIFY(Drop(w, path));
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.icons[0], QMessageBox::Critical);
+  QCOMPARE(answer.texts[0], QString("JPEG image too large: 65000 x 65000 pixels (limit 40000000)"));
+  QVERIFY(Shown::Of(w) == before);
+  ExpectNextClickWorks(*o, answer);
+}
+
+void TestWindowFaults::unwritableOutputDirectory() {
+  // The output directory is a path below a regular file: every write fails,
+  // for root too, from the first snapshot at start-up on.
+  QTemporaryDir base;
+  const QString plain = QDir(base.path()).filePath("plain");
+  Write(plain, "x");
+  const QString out = plain + "/out";
+  BoxAnswerer answer;
+  auto o = std::make_unique<Opened>();
+  o->w = std::make_unique<TfrmMain>(out);
+  o->w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(o->w.get()));
+  TfrmMain* w = o->w.get();
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.texts[0], QString("Cannot create file \"%1/zzzPolyline.bmp\". Not a directory").arg(out));
+  // The ring was drawn and made current before the save failed.
+  QCOMPARE(w->program().ws().nCount, 200);
+  QVERIFY(faults::CountColour(w->program().surface().Image(), 0x008000) > 1000);
+
+  Click(w->cmdSmartDecimation);
+  QCOMPARE(answer.texts.size(), 2);
+  QCOMPARE(answer.texts[1], QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
+  QCOMPARE(w->program().ws().nCount, 101);
+  QCOMPARE(w->lblInfo2->text(), QString("nCount: 101"));
+  QCOMPARE(w->CurrentCursor(), CursorKind::Busy);
+  Click(w->cmdSTOP);
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+
+  // The way cleared, the next click writes where it should.
+  QVERIFY(QFile::remove(plain));
+  QVERIFY(QDir().mkpath(out));
+  const auto boxes = answer.texts.size();
+  Click(w->cmdDouglasPeucker);
+  QCOMPARE(answer.texts.size(), boxes);
+  const int n = w->program().ws().nCount;
+  QVERIFY(QFile::exists(QString("%1/%2").arg(out, QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
+  QVERIFY(QFile::exists(out + "/vertices.txt"));
+}
+
+void TestWindowFaults::badSpinTexts_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("window");
+  QTest::newRow("empty") << "" << 2;
+  QTest::newRow("lone minus") << "-" << 2;
+  QTest::newRow("lone dollar") << "$" << 2;
+  QTest::newRow("0x") << "0x" << 2;
+  QTest::newRow("nine hex digits") << "$123456789" << 2;
+  QTest::newRow("2147483648") << "2147483648" << 2;
+  QTest::newRow("trailing space") << "5 " << 2;
+  QTest::newRow("2147483647 is bounded") << "2147483647" << 128;
+  QTest::newRow("hex 7 is an integer") << "$7" << 7;
+}
+
+void TestWindowFaults::badSpinTexts() {
+  QFETCH(QString, text);
+  QFETCH(int, window);
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  w->seKernelParam->setFocus();
+  QTest::keyClick(w->seKernelParam, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w->seKernelParam, Qt::Key_Delete);
+  QTest::keyClicks(w->seKernelParam, text);
+  QCOMPARE(w->seKernelParam->text(), text);
+  BoxAnswerer answer;
+  Click(w->cmdSmoothFIR);
+  QCOMPARE(answer.texts.size(), 0);
+  QCOMPARE(static_cast<int>(w->program().ws().kernel.size()), window);
+  QVERIFY(QFile::exists(o->Path("zzzSmoothFIR-2021.bmp")));
+}
+
+QTEST_MAIN(TestWindowFaults)
+#include "test_window_faults.moc"
