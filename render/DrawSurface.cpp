@@ -33,8 +33,6 @@ bool InsideEllipse(long double dx, long double dy, const EllipseAxes& e, bool st
   return strict ? v < 1.0L : v <= 1.0L;
 }
 
-long long FloorDiv2(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
-
 // The pixel columns first .. last of one row that lie inside the ellipse
 // centred at cX / 2: estimated from the square root, then settled by
 // InsideEllipse itself, so the span is exactly the pixels that pass it.
@@ -211,6 +209,10 @@ void DrawSurface::LineTo(int x, int y) {
   const TPoint from = pos_;
   pos_ = TPoint{x, y};
   if (image_.isNull()) return;
+  if (penWidth_ == 1) {
+    ThinLine(from.x, from.y, x, y);
+    return;
+  }
   // Lines that stay near the surface are drawn as given. Longer ones are cut
   // to a margin around it first: the painter's stroker loses pixels' worth of
   // precision on segments millions of pixels long.
@@ -241,9 +243,98 @@ void DrawSurface::LineTo(int x, int y) {
                   QPoint(static_cast<int>(r), static_cast<int>(b))));
 }
 
+void DrawSurface::ThinLine(long long x0, long long y0, long long x1, long long y1) {
+  using Wide = __int128;
+  const long long dx = x1 - x0, dy = y1 - y0;
+  if (dx == 0 && dy == 0) return;
+  // Work along the longer axis ("major") with the other one ("minor") as
+  // an offset that grows from 0; pixel k of the line (k = 0 .. major-1) has
+  // the minor offset floor((2 k minor + major) / (2 major)).
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const long long m0 = xMajor ? x0 : y0, n0 = xMajor ? y0 : x0;
+  const long long dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
+  const int sm = dm < 0 ? -1 : 1, sn = dn < 0 ? -1 : 1;
+  const long long major = dm < 0 ? -dm : dm, minor = dn < 0 ? -dn : dn;
+  const long long mSize = xMajor ? image_.width() : image_.height();
+  const long long nSize = xMajor ? image_.height() : image_.width();
+
+  // Steps whose major coordinate lies on the surface.
+  long long kFirst = 0, kLast = major - 1;
+  if (sm > 0) {
+    kFirst = std::max(kFirst, -m0);
+    kLast = std::min(kLast, mSize - 1 - m0);
+  } else {
+    kFirst = std::max(kFirst, m0 - (mSize - 1));
+    kLast = std::min(kLast, m0);
+  }
+  // ... and whose minor offset does: offset >= lo  <=>  2 k minor + major >= 2 major lo,
+  // offset <= hi  <=>  2 k minor + major < 2 major (hi + 1).
+  const long long offLo = std::max<long long>(0, sn > 0 ? -n0 : n0 - (nSize - 1));
+  const long long offHi = sn > 0 ? nSize - 1 - n0 : n0;
+  if (offHi < offLo) return;
+  if (minor == 0) {
+    if (offLo > 0) return;
+  } else {
+    const Wide twoMinor = static_cast<Wide>(2) * minor;
+    const Wide needLo = static_cast<Wide>(2) * major * offLo - major;  // k * twoMinor >= needLo
+    const Wide needHi = static_cast<Wide>(2) * major * (static_cast<Wide>(offHi) + 1) - major;  // k * twoMinor < needHi
+    const Wide lo = needLo <= 0 ? 0 : (needLo + twoMinor - 1) / twoMinor;
+    const Wide hi = needHi <= 0 ? -1 : (needHi - 1) / twoMinor;
+    kFirst = static_cast<long long>(std::max<Wide>(kFirst, lo));
+    kLast = static_cast<long long>(std::min<Wide>(kLast, hi));
+  }
+  if (kFirst > kLast) return;
+
+  const Wide start = static_cast<Wide>(2) * kFirst * minor + major;
+  long long offset = static_cast<long long>(start / (static_cast<Wide>(2) * major));
+  long long rem = static_cast<long long>(start % (static_cast<Wide>(2) * major));
+  const long long twoMajor = 2 * major, twoMinor = 2 * minor;
+  const QRgb colour = ToQRgb(penColor_);
+  auto* bits = reinterpret_cast<QRgb*>(image_.bits());
+  const long long stride = image_.bytesPerLine() / static_cast<long long>(sizeof(QRgb));
+  long long m = m0 + sm * kFirst;
+  for (long long k = kFirst; k <= kLast; ++k, m += sm) {
+    const long long n = n0 + sn * offset;
+    if (xMajor) {
+      bits[n * stride + m] = colour;
+    } else {
+      bits[m * stride + n] = colour;
+    }
+    rem += twoMinor;
+    if (rem >= twoMajor) {
+      rem -= twoMajor;
+      ++offset;
+    }
+  }
+  const long long mA = m0 + sm * kFirst, mB = m0 + sm * kLast;
+  const long long nA = n0 + sn * (static_cast<long long>(start / (static_cast<Wide>(2) * major))), nB = n0 + sn * offset;
+  const long long loM = std::min(mA, mB), hiM = std::max(mA, mB);
+  const long long loN = std::max<long long>(std::min(nA, nB), 0), hiN = std::min(std::max(nA, nB), nSize - 1);
+  const QRect r = xMajor ? QRect(QPoint(static_cast<int>(loM), static_cast<int>(loN)), QPoint(static_cast<int>(hiM), static_cast<int>(hiN)))
+                         : QRect(QPoint(static_cast<int>(loN), static_cast<int>(loM)), QPoint(static_cast<int>(hiN), static_cast<int>(hiM)));
+  MarkDirty(r);
+}
+
 void DrawSurface::FillSpan(int y, int first, int last, QRgb colour) {
   auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
   std::fill(line + first, line + last + 1, colour);
+}
+
+DrawSurface::EllipseRowSpan DrawSurface::EllipseRowOf(long long w, long long h, int pen, long long r) {
+  // Doubled coordinates from the box centre: column c of the box lies at
+  // 2c - (w - 1), row r at 2r - (h - 1); the axes are doubled likewise.
+  const long long cX = w - 1;
+  const long double dy = static_cast<long double>(2 * r - (h - 1));
+  const EllipseAxes outer{static_cast<long double>(w - 1 + pen), static_cast<long double>(h - 1 + pen)};
+  const EllipseAxes inner{static_cast<long double>(w - 1 - pen), static_cast<long double>(h - 1 - pen)};
+  EllipseRowSpan span{0, -1, 0, -1};
+  if (!EllipseRow(cX, dy, outer, false, span.outerFirst, span.outerLast)) return span;
+  const bool hasInner = inner.a > 0 && inner.b > 0;
+  if (!hasInner || !EllipseRow(cX, dy, inner, true, span.innerFirst, span.innerLast)) {
+    span.innerFirst = 0;
+    span.innerLast = -1;
+  }
+  return span;
 }
 
 void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
@@ -261,33 +352,37 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
   if (right - 1 + pad < 0 || left - pad > width - 1) return;
   if (bottom - 1 + pad < 0 || top - pad > height - 1) return;
 
-  // Row by row over the surface only, so the cost does not grow with the box.
-  const long long p = penWidth_;
-  const long long cX = 2 * left + w - 1, cY = 2 * top + h - 1;
-  const EllipseAxes outer{static_cast<long double>(w - 1 + p), static_cast<long double>(h - 1 + p)};
-  const EllipseAxes inner{static_cast<long double>(w - 1 - p), static_cast<long double>(h - 1 - p)};
-  const bool hasInner = inner.a > 0 && inner.b > 0;
+  // Markers come by the thousand with one box size: their rows are worked
+  // out once. Other shapes are worked out row by row over the surface only,
+  // so the cost does not grow with the box.
+  const bool cached = w <= kCachedBoxSize && h <= kCachedBoxSize;
+  if (cached && (w != cachedW_ || h != cachedH_ || penWidth_ != cachedPen_)) {
+    cachedRows_.clear();
+    for (long long r = -pad; r <= h - 1 + pad; ++r) cachedRows_.push_back(EllipseRowOf(w, h, penWidth_, r));
+    cachedW_ = w;
+    cachedH_ = h;
+    cachedPen_ = penWidth_;
+  }
   const QRgb pen = ToQRgb(penColor_);
   const QRgb brush = ToQRgb(brushColor_);
   auto span = [&](int y, long long first, long long last, QRgb colour) {
-    first = std::max<long long>(first, 0);
-    last = std::min<long long>(last, width - 1);
+    first = std::max<long long>(left + first, 0);
+    last = std::min<long long>(left + last, width - 1);
     if (first <= last) FillSpan(y, static_cast<int>(first), static_cast<int>(last), colour);
   };
-  const long long rowFirst = std::max<long long>(FloorDiv2(cY - (h - 1 + p)) - 1, 0);
-  const long long rowLast = std::min<long long>(FloorDiv2(cY + (h - 1 + p)) + 1, height - 1);
+  const long long rowFirst = std::max<long long>(top - pad, 0);
+  const long long rowLast = std::min<long long>(bottom - 1 + pad, height - 1);
   for (long long j = rowFirst; j <= rowLast; ++j) {
-    const long double dy = static_cast<long double>(2 * j - cY);
-    long long oLo = 0, oHi = 0;
-    if (!EllipseRow(cX, dy, outer, false, oLo, oHi)) continue;
-    long long iLo = 0, iHi = -1;
+    const long long r = j - top;
+    const EllipseRowSpan s = cached ? cachedRows_[static_cast<size_t>(r + pad)] : EllipseRowOf(w, h, penWidth_, r);
+    if (s.outerFirst > s.outerLast) continue;
     const int y = static_cast<int>(j);
-    if (hasInner && EllipseRow(cX, dy, inner, true, iLo, iHi)) {
-      if (!brushClear_) span(y, iLo, iHi, brush);
-      span(y, oLo, iLo - 1, pen);
-      span(y, iHi + 1, oHi, pen);
+    if (s.innerFirst <= s.innerLast) {
+      if (!brushClear_) span(y, s.innerFirst, s.innerLast, brush);
+      span(y, s.outerFirst, s.innerFirst - 1, pen);
+      span(y, s.innerLast + 1, s.outerLast, pen);
     } else {
-      span(y, oLo, oHi, pen);
+      span(y, s.outerFirst, s.outerLast, pen);
     }
   }
   const long long cl = std::max<long long>(left - pad, 0);

@@ -3,10 +3,13 @@
 // brush and current position. Antialiasing is never used.
 //
 // Rasterisation:
-// - Lines are the painter's aliased lines: for a 1-pixel pen the pixels do
-//   not depend on the direction, the end pixel with the larger coordinate
-//   along the longer axis is left out, and a line of length 0 sets one
-//   pixel. Wider pens get round caps.
+// - A 1-pixel line from (x0, y0) to (x1, y1) sets, along its longer axis,
+//   the pixels from the start up to but without the end (a line of length 0
+//   sets nothing), each at the other coordinate rounded half up from the
+//   ideal line, counted from the start: pixel k of a line with |dx| >= |dy|
+//   is (x0 + k sx, y0 + sy floor((2 k |dy| + |dx|) / (2 |dx|))), k = 0 ..
+//   |dx|-1. A polyline thus sets each vertex once. Wider pens are the
+//   painter's aliased lines with round caps.
 // - Ellipse(x1, y1, x2, y2) with a 1-pixel pen stays inside the columns
 //   x1 .. x2-1 and rows y1 .. y2-1 (the marker boxes are filled to their
 //   edges; a very flat box is not). With pixel centres measured from the
@@ -21,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Point.h"
 #include "render/Colors.h"
@@ -105,8 +109,20 @@ class DrawSurface {
   // The painter kept open between line calls, with the current pen.
   QPainter& Painter();
   void EndPainting() const;
+  // The 1-pixel line, cut to the surface exactly, so that its cost is the
+  // pixels it sets whatever its coordinates.
+  void ThinLine(long long x0, long long y0, long long x1, long long y1);
   // Sets pixels first .. last (clipped already) of row y.
   void FillSpan(int y, int first, int last, QRgb colour);
+
+  // One row of an ellipse in columns from the box's left edge; a part is
+  // empty when its first column lies after its last.
+  struct EllipseRowSpan {
+    long long outerFirst, outerLast;  // pen and brush together
+    long long innerFirst, innerLast;  // brush only
+  };
+  static EllipseRowSpan EllipseRowOf(long long w, long long h, int pen, long long row);
+  static constexpr long long kCachedBoxSize = 64;
 
   QImage image_;
   TColor penColor_ = clBlack;
@@ -118,6 +134,11 @@ class DrawSurface {
 
   mutable std::unique_ptr<QPainter> painter_;
   bool painterPenValid_ = false;
+
+  // The rows of the last small box drawn, from row -pad to h-1+pad.
+  std::vector<EllipseRowSpan> cachedRows_;
+  long long cachedW_ = 0, cachedH_ = 0;
+  int cachedPen_ = 0;
 };
 
 }  // namespace pelorin

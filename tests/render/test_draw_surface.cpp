@@ -144,7 +144,7 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LinePixels : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(LinePixels, SameForBothDirectionsLargerEndLeftOut) {
+TEST_P(LinePixels, StartPixelDrawnEndPixelLeftOut) {
   const LineCase& c = GetParam();
   DrawSurface s;
   s.MoveTo(c.x0, c.y0);
@@ -157,14 +157,17 @@ INSTANTIATE_TEST_SUITE_P(
     DrawSurface, LinePixels,
     ::testing::Values(
         LineCase{"horizontal", 10, 20, 15, 20, Rect(10, 20, 15, 21)},
-        LineCase{"horizontal_reversed", 15, 20, 10, 20, Rect(10, 20, 15, 21)},
+        LineCase{"horizontal_reversed", 15, 20, 10, 20, Rect(11, 20, 16, 21)},
         LineCase{"vertical", 30, 5, 30, 9, Rect(30, 5, 31, 9)},
-        LineCase{"vertical_reversed", 30, 9, 30, 5, Rect(30, 5, 31, 9)},
+        LineCase{"vertical_reversed", 30, 9, 30, 5, Rect(30, 6, 31, 10)},
         LineCase{"diagonal", 40, 40, 44, 44, PxSet{{40, 40}, {41, 41}, {42, 42}, {43, 43}}},
-        LineCase{"anti_diagonal", 9, 1, 5, 5, PxSet{{8, 2}, {7, 3}, {6, 4}, {5, 5}}},
-        LineCase{"shallow", 0, 0, 10, 3,
-                 PxSet{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}, {9, 2}}},
-        LineCase{"zero_length_sets_one_pixel", 7, 7, 7, 7, PxSet{{7, 7}}},
+        LineCase{"anti_diagonal", 9, 1, 5, 5, PxSet{{9, 1}, {8, 2}, {7, 3}, {6, 4}}},
+        LineCase{"shallow_rounds_half_up", 0, 0, 10, 3,
+                 PxSet{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}}},
+        LineCase{"shallow_reversed_rounds_from_its_start", 10, 3, 0, 0,
+                 PxSet{{10, 3}, {9, 3}, {8, 2}, {7, 2}, {6, 2}, {5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 0}}},
+        LineCase{"steep", 0, 0, 2, 5, PxSet{{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
+        LineCase{"zero_length_draws_nothing", 7, 7, 7, 7, PxSet{}},
         LineCase{"through_left_edge", -5, 3, 4, 3, Rect(0, 3, 4, 4)},
         LineCase{"whole_row_across_32_bit_range", INT_MIN, 250, INT_MAX, 250, Rect(0, 250, 500, 251)},
         LineCase{"whole_column_across_32_bit_range", 250, INT_MIN, 250, INT_MAX, Rect(250, 0, 251, 500)},
@@ -180,6 +183,44 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   PxSet diag;
   for (int i = 0; i < 500; ++i) diag.insert({i, i});
   EXPECT_EQ(Changed(s), diag);
+}
+
+// Pixel k of the line, straight from the rule, for every k, keeping those on
+// the surface: nothing clipped in advance, nothing stepped incrementally.
+PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1) {
+  PxSet out;
+  const long long dx = x1 - x0, dy = y1 - y0;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const long long major = xMajor ? std::llabs(dx) : std::llabs(dy);
+  const long long minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+  const long long sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  for (long long k = 0; k < major; ++k) {
+    const long long off = (2 * k * minor + major) / (2 * major);
+    const long long x = xMajor ? x0 + sx * k : x0 + sx * off;
+    const long long y = xMajor ? y0 + sy * off : y0 + sy * k;
+    if (x >= 0 && x < 500 && y >= 0 && y < 500) out.insert({static_cast<int>(x), static_cast<int>(y)});
+  }
+  return out;
+}
+
+TEST(DrawSurfaceTest, ThinLinesMatchTheRuleAppliedToEveryPixel) {
+  std::mt19937_64 gen(99);
+  auto coordinate = [&](int scale) -> int {
+    switch (scale) {
+      case 0: return static_cast<int>(gen() % 600) - 50;
+      case 1: return static_cast<int>(gen() % 8001) - 4000;
+      default: return static_cast<int>(gen() % 2000001) - 1000000;
+    }
+  };
+  for (int it = 0; it < 600; ++it) {
+    const int scale = it < 400 ? it % 2 : 2;
+    const int x0 = coordinate(scale), y0 = coordinate(scale), x1 = coordinate(scale), y1 = coordinate(scale);
+    SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
+    DrawSurface s;
+    s.MoveTo(x0, y0);
+    s.LineTo(x1, y1);
+    ASSERT_EQ(Changed(s), ReferenceThinLine(x0, y0, x1, y1));
+  }
 }
 
 TEST(DrawSurfaceTest, WidePenCoversItsWidth) {
@@ -216,9 +257,10 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
   };
   int drawn = 0;
   for (int width : {1, 2}) {
-    // The painter puts a pixel up to one pixel beside the ideal line (it does
-    // not round to nearest); a wider pen adds half its width.
-    const double tolerance = width == 1 ? 1.0 + 1.0 / 32 : 2.0;
+    // A 1-pixel line rounds to the nearest pixel; the painter, which draws
+    // the wider pens, puts a pixel up to one pixel beside the ideal line, and
+    // the pen adds half its width.
+    const double tolerance = width == 1 ? 0.5 + 1e-9 : 2.0;
     for (int it = 0; it < 400; ++it) {
       const int x0 = pick(), y0 = pick(), x1 = pick(), y1 = pick();
       SCOPED_TRACE(::testing::Message() << "w" << width << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
