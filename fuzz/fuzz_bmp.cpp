@@ -4,9 +4,18 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <QtGlobal>
+
 #include "core/PlatformError.h"
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
+
+// The image library warns about palette indexes it ignores; thousands of such
+// lines would only slow the run down.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pelorin::BitmapHeader header;

@@ -1,7 +1,12 @@
 #include "render/DrawSurface.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
-#include <QFile>
 #include <QImageWriter>
 #include <QLineF>
 #include <QPainter>
@@ -9,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "core/PlatformError.h"
 #include "render/BitmapFile.h"
@@ -57,6 +64,56 @@ QColor ToQColor(TColor c) { return QColor::fromRgb(ToQRgb(c)); }
 
 // Clips the segment (x0, y0)-(x1, y1) to [lo_x, hi_x] x [lo_y, hi_y]
 // (Liang-Barsky). False when nothing of it lies inside.
+// Writes errno's text or "" for success.
+std::string WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return std::strerror(errno);
+    }
+    if (put == 0) return std::strerror(ENOSPC);  // no progress: the device is full
+    data += put;
+    size -= static_cast<size_t>(put);
+  }
+  return {};
+}
+
+// Writes data as the file path and returns "" or the system's reason for the
+// failure. A regular file is written beside its name and renamed over it, so
+// that a failed write (full disk, size limit) keeps the earlier file whole
+// and leaves no cut file behind. A name that stands for something else (a
+// link, a device) is written through.
+std::string WriteFileKeepingOld(const std::string& path, const char* data, size_t size) {
+  struct stat st {};
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (exists && !S_ISREG(st.st_mode)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    std::string err = WriteAll(fd, data, size);
+    if (::close(fd) != 0 && err.empty()) err = std::strerror(errno);
+    return err;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  static unsigned serial = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + ".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (fd < 0) return std::strerror(EEXIST);
+  std::string err = WriteAll(fd, data, size);
+  if (::close(fd) != 0 && err.empty()) err = std::strerror(errno);
+  if (err.empty() && ::rename(temp.c_str(), path.c_str()) != 0) err = std::strerror(errno);
+  if (!err.empty()) ::unlink(temp.c_str());
+  return err;
+}
+
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double loX, double loY, double hiX,
                  double hiY) {
   const double dx = x1 - x0;
@@ -94,54 +151,20 @@ DrawSurface::DrawSurface() : image_(kAreaSize, kAreaSize, QImage::Format_RGB32) 
   image_.fill(kWhiteRgb);
 }
 
-DrawSurface::~DrawSurface() { EndPainting(); }
-
-DrawSurface::DrawSurface(const DrawSurface& other)
-    : image_(other.Image()),
-      penColor_(other.penColor_),
-      penWidth_(other.penWidth_),
-      brushColor_(other.brushColor_),
-      brushClear_(other.brushClear_),
-      pos_(other.pos_),
-      dirty_(other.dirty_) {}
-
-DrawSurface& DrawSurface::operator=(const DrawSurface& other) {
-  if (this == &other) return *this;
-  EndPainting();
-  image_ = other.Image();
-  penColor_ = other.penColor_;
-  penWidth_ = other.penWidth_;
-  brushColor_ = other.brushColor_;
-  brushClear_ = other.brushClear_;
-  pos_ = other.pos_;
-  dirty_ = other.dirty_;
-  return *this;
-}
-
 int DrawSurface::Width() const { return image_.width(); }
 int DrawSurface::Height() const { return image_.height(); }
-
-const QImage& DrawSurface::Image() const {
-  // An open painter writes into the shared pixel data: end it before anyone
-  // can take a copy.
-  EndPainting();
-  return image_;
-}
 
 void DrawSurface::SetPen(TColor colour, int width) {
   penColor_ = colour;
   penWidth_ = std::max(width, 1);
-  painterPenValid_ = false;
 }
 
 void DrawSurface::SetPenColor(TColor colour) {
   penColor_ = colour;
-  painterPenValid_ = false;
 }
 
 void DrawSurface::SetPenWidth(int width) {
   penWidth_ = std::max(width, 1);
-  painterPenValid_ = false;
 }
 
 void DrawSurface::SetBrushColor(TColor colour) {
@@ -152,28 +175,6 @@ void DrawSurface::SetBrushColor(TColor colour) {
 void DrawSurface::SetBrushClear() {
   brushClear_ = true;
   brushColor_ = clWhite;
-}
-
-QPainter& DrawSurface::Painter() {
-  if (!painter_) {
-    painter_ = std::make_unique<QPainter>(&image_);
-    painter_->setRenderHint(QPainter::Antialiasing, false);
-    painterPenValid_ = false;
-  }
-  if (!painterPenValid_) {
-    // A 1-pixel line leaves out its end pixel; wider pens end round.
-    const Qt::PenCapStyle cap = penWidth_ == 1 ? Qt::FlatCap : Qt::RoundCap;
-    painter_->setPen(QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, cap, Qt::RoundJoin));
-    painterPenValid_ = true;
-  }
-  return *painter_;
-}
-
-void DrawSurface::EndPainting() const {
-  if (painter_) {
-    painter_->end();
-    painter_.reset();
-  }
 }
 
 void DrawSurface::MarkDirty(const QRect& r) {
@@ -221,9 +222,7 @@ void DrawSurface::LineTo(int x, int y) {
   const double hiX = image_.width() - 1 + margin, hiY = image_.height() - 1 + margin;
   auto inside = [&](const TPoint& p) { return p.x >= loX && p.x <= hiX && p.y >= loY && p.y <= hiY; };
   double x0 = from.x, y0 = from.y, x1 = x, y1 = y;
-  if (inside(from) && inside(pos_)) {
-    Painter().drawLine(QPoint(from.x, from.y), QPoint(x, y));
-  } else {
+  if (!inside(from) || !inside(pos_)) {
     if (!ClipSegment(x0, y0, x1, y1, loX, loY, hiX, hiY)) return;
     // An end that was inside keeps its exact integer position.
     if (inside(from)) {
@@ -234,7 +233,12 @@ void DrawSurface::LineTo(int x, int y) {
       x1 = x;
       y1 = y;
     }
-    Painter().drawLine(QLineF(x0, y0, x1, y1));
+  }
+  {
+    QPainter painter(&image_);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QLineF(x0, y0, x1, y1));
   }
   const int pad = penWidth_ + 1;
   const double l = std::floor(std::min(x0, x1)) - pad, t = std::floor(std::min(y0, y1)) - pad;
@@ -397,24 +401,22 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
 
 std::optional<TColor> DrawSurface::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return std::nullopt;
-  EndPainting();
   return FromQRgb(image_.pixel(x, y));
 }
 
 void DrawSurface::SaveBitmap(const std::string& path) const {
-  EndPainting();
-  auto fail = [&](const QString& reason) {
-    throw PlatformError("Cannot create file \"" + path + "\". " + reason.toStdString());
+  auto fail = [&](const std::string& reason) {
+    throw PlatformError("Cannot create file \"" + path + "\". " + reason);
   };
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(file.errorString());
-  QImageWriter writer(&file, "bmp");
-  if (!writer.write(image_)) {
-    fail(file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString());
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image_)) fail(writer.errorString().toStdString());
   }
-  if (!file.flush()) fail(file.errorString());
-  file.close();
-  if (file.error() != QFileDevice::NoError) fail(file.errorString());
+  const std::string error = WriteFileKeepingOld(path, bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (!error.empty()) fail(error);
 }
 
 void DrawSurface::LoadBitmap(const std::string& path) {
@@ -427,7 +429,6 @@ void DrawSurface::AssignImage(const QImage& image) {
   QImage converted =
       image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
   if (converted.isNull()) return;
-  EndPainting();
   image_ = std::move(converted);
   MarkDirty(ClipRect());
 }
@@ -436,7 +437,6 @@ void DrawSurface::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == image_.width() && height == image_.height()) return;
-  EndPainting();
   QImage resized(width, height, QImage::Format_RGB32);
   if (!resized.isNull()) {
     resized.fill(kWhiteRgb);

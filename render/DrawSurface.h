@@ -21,15 +21,12 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Point.h"
 #include "render/Colors.h"
-
-class QPainter;
 
 namespace pelorin {
 
@@ -49,15 +46,10 @@ class DrawSurface {
 
   // A white kAreaSize x kAreaSize surface; pen black width 1, brush solid white.
   DrawSurface();
-  ~DrawSurface();
-  // Copies the picture, pen, brush and position.
-  DrawSurface(const DrawSurface& other);
-  DrawSurface& operator=(const DrawSurface& other);
 
   int Width() const;
   int Height() const;
-  // Finishes any pending painting first, so the reference is safe to copy.
-  const QImage& Image() const;
+  const QImage& Image() const { return image_; }
 
   // Pen: colour, width in pixels (values below 1 draw as 1), always solid.
   void SetPen(TColor colour, int width);
@@ -106,9 +98,6 @@ class DrawSurface {
 
  private:
   void MarkDirty(const QRect& r);
-  // The painter kept open between line calls, with the current pen.
-  QPainter& Painter();
-  void EndPainting() const;
   // The 1-pixel line, cut to the surface exactly, so that its cost is the
   // pixels it sets whatever its coordinates.
   void ThinLine(long long x0, long long y0, long long x1, long long y1);
@@ -131,9 +120,6 @@ class DrawSurface {
   bool brushClear_ = false;
   TPoint pos_{0, 0};
   QRect dirty_;
-
-  mutable std::unique_ptr<QPainter> painter_;
-  bool painterPenValid_ = false;
 
   // The rows of the last small box drawn, from row -pad to h-1+pad.
   std::vector<EllipseRowSpan> cachedRows_;

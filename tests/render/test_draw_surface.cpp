@@ -6,7 +6,11 @@
 #include <QPainter>
 #include <QPen>
 
+#include <csignal>
 #include <climits>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -600,6 +604,68 @@ TEST(DrawSurfaceTest, SaveBitmapWritesStandard24BitBmpThatReadsBackIdentically) 
   EXPECT_EQ(loaded.Width(), 37);
   EXPECT_EQ(loaded.Height(), 23);
   EXPECT_EQ(loaded.Image(), s.Image());
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A snapshot is written beside its name and renamed over it: a write that
+// fails half way (here: past a file-size limit, which holds for root too)
+// keeps the earlier file whole and leaves nothing behind.
+TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
+  TempDir dir;
+  const std::string path = dir.Path("snap.bmp");
+  DrawSurface first;
+  first.SetBrushColor(clRed);
+  first.FillRect(0, 0, 10, 10);
+  first.SaveBitmap(path);
+  const Bytes earlier = testing::ReadFile(path);
+  ASSERT_EQ(earlier.size(), 54u + 1500u * 500u);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 0;
+    try {
+      DrawSurface other;
+      other.SaveBitmap(path);
+      code = 1;
+    } catch (const PlatformError& e) {
+      if (std::string(e.what()) != "Cannot create file \"" + path + "\". File too large") code = 2;
+    }
+    if (testing::ReadFile(path) != earlier) code = 3;
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: earlier file changed";
+  EXPECT_EQ(Names(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
+
+  DrawSurface second;
+  second.SaveBitmap(path);  // replaces it when the write succeeds
+  DrawSurface back;
+  back.LoadBitmap(path);
+  EXPECT_EQ(back.Image(), second.Image());
+  EXPECT_EQ(Names(dir.Root()), std::vector<std::string>{"snap.bmp"});
+}
+
+TEST(DrawSurfaceTest, SaveBitmapWritesThroughALinkedName) {
+  TempDir dir;
+  const std::string target = dir.Path("target.bmp"), link = dir.Path("link.bmp");
+  testing::WriteFile(target, Bytes{'x'});
+  std::filesystem::create_symlink(target, link);
+  DrawSurface s;
+  s.SaveBitmap(link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(testing::ReadFile(target).size(), 54u + 1500u * 500u);
 }
 
 TEST(DrawSurfaceTest, SaveBitmapFailureNamesTheFileAndTheSystemsReason) {
