@@ -14,7 +14,7 @@ namespace pelorin {
 // Largest picture accepted, in pixels (the same bound as for JPEG files).
 inline constexpr long long kMaxBitmapPixels = 40'000'000;
 // Largest picture file read into memory.
-inline constexpr long long kMaxImageFileBytes = 512LL * 1024 * 1024;
+inline constexpr long long kMaxImageFileBytes = 256LL * 1024 * 1024;
 
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 

@@ -8,11 +8,11 @@
 //   sets nothing), each at the other coordinate rounded half up from the
 //   ideal line, counted from the start: pixel k of a line with |dx| >= |dy|
 //   is (x0 + k sx, y0 + sy floor((2 k |dy| + |dx|) / (2 |dx|))), k = 0 ..
-//   |dx|-1. A polyline thus sets each vertex once. Wider pens are the
-//   painter's aliased lines with round caps.
+//   |dx|-1. In a polyline each vertex is set by the line that starts there.
+//   Wider pens are the painter's aliased lines with round caps.
 // - Ellipse(x1, y1, x2, y2) with a 1-pixel pen stays inside the columns
-//   x1 .. x2-1 and rows y1 .. y2-1 (the marker boxes are filled to their
-//   edges; a very flat box is not). With pixel centres measured from the
+//   x1 .. x2-1 and rows y1 .. y2-1, and reaches all four edges unless the
+//   box is very flat (such as 40 x 2). With pixel centres measured from the
 //   box centre (cx, cy) = ((x1 + x2 - 1) / 2, (y1 + y2 - 1) / 2), semi-axes
 //   a = (x2 - x1 - 1) / 2, b = (y2 - y1 - 1) / 2 and pen width p, a pixel is
 //   pen when it lies inside the ellipse of semi-axes (a + p/2, b + p/2) but
