@@ -7,7 +7,7 @@
 #include "actions/Format.h"
 #include "actions/Frame.h"
 #include "core/Fir.h"
-#include "core/Spectral.h"
+#include "core/FourierSmoother.h"
 
 namespace pelorin {
 

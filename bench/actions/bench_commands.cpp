@@ -11,7 +11,7 @@
 #include "actions/Frame.h"
 #include "actions/Program.h"
 #include "core/Point.h"
-#include "core/Spectral.h"
+#include "core/FourierSmoother.h"
 #include "io/VerticesFile.h"
 #include "render/Colors.h"
 #include "render/RenderPolyline.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Spectral.h"
+#include "core/FourierSmoother.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
 

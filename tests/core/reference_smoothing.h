@@ -8,7 +8,7 @@
 
 #include "core/Point.h"
 #include "core/Rounding.h"
-#include "core/Spectral.h"
+#include "core/FourierSmoother.h"
 
 namespace pelorin::reference {
 

@@ -1,4 +1,4 @@
-#include "core/Spectral.h"
+#include "core/FourierSmoother.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -16,7 +16,7 @@
 
 #include "core/Random.h"
 #include "core/Ring.h"
-#include "core/SpectralVector.h"
+#include "core/FourierVectorTrig.h"
 #include "core/Workspace.h"
 #include "tests/core/reference_smoothing.h"
 

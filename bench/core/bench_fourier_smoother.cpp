@@ -15,7 +15,7 @@
 
 #include "core/Random.h"
 #include "core/Ring.h"
-#include "core/Spectral.h"
+#include "core/FourierSmoother.h"
 #include "core/Workspace.h"
 #include "tests/core/reference_smoothing.h"
 

@@ -1,4 +1,4 @@
-#include "core/SpectralVector.h"
+#include "core/FourierVectorTrig.h"
 
 #include <immintrin.h>
 #include <sleef.h>

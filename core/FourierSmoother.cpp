@@ -1,10 +1,10 @@
-#include "core/Spectral.h"
+#include "core/FourierSmoother.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "core/Rounding.h"
-#include "core/SpectralVector.h"
+#include "core/FourierVectorTrig.h"
 
 namespace pelorin {
 namespace {
