@@ -10,6 +10,8 @@
 #include "core/Ring.h"
 #include "core/Workspace.h"
 #include "tests/core/reference_geometry.h"
+#include "tests/support/Printing.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace pelorin {
 namespace {
@@ -106,11 +108,7 @@ TEST(DecimateByAveraging, WritesNothingBelowThreePoints) {
 }
 
 TEST(DecimateByAveraging, DefaultRingWithK2) {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, 200, 180, 45, 250, 250);
+  Workspace ws = test_support::RingWorkspace(2021);
   const int32_t M = ChooseCount(200, 2, [](int32_t, int32_t) { return false; });
   ASSERT_EQ(M, 101);
   DecimateByAveraging(ws.pcur.data(), 200, ws.pout.data(), M);
@@ -124,11 +122,7 @@ TEST(DecimateByAveraging, DefaultRingWithK2) {
 
 TEST(SmartDecimation, DefaultChainStopsAt27Points) {
   // 200 points, K 2, SafeLimit at 80 %, AutoMode on.
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, 200, 180, 45, 250, 250);
+  Workspace ws = test_support::RingWorkspace(2021);
   const int32_t S = 200;
   struct Step {
     int32_t M;

@@ -12,6 +12,8 @@
 #include "core/Ring.h"
 #include "core/Workspace.h"
 #include "tests/core/reference_geometry.h"
+#include "tests/support/Printing.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace pelorin {
 namespace {
@@ -135,11 +137,7 @@ TEST(Simplify, ZeroesTheIndexListBeyondTheResult) {
 }
 
 TEST(Simplify, DefaultRing) {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, 200, 180, 45, 250, 250);
+  Workspace ws = test_support::RingWorkspace(2021);
   struct Case {
     double eps;
     int count;

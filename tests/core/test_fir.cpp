@@ -1,27 +1,25 @@
 #include "core/Fir.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <limits>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/Random.h"
-#include "core/Ring.h"
 #include "core/Rounding.h"
 #include "core/Workspace.h"
 #include "tests/core/reference_smoothing.h"
+#include "tests/support/Printing.h"
+#include "tests/support/ReferenceRing.h"
+#include "tests/support/ThreadCount.h"
 
 namespace pelorin {
 
-// Readable failure output; internal so that other test units may have their own.
-[[maybe_unused]] static void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-
 namespace {
+
+using test_support::ThreadCount;
 
 std::vector<TPoint> Smooth(const std::vector<TPoint>& pts, int M) {
   std::vector<TPoint> out(pts.size(), TPoint{-7, -7});
@@ -43,16 +41,6 @@ std::vector<TPoint> SmoothInDouble(const std::vector<TPoint>& pts, int M) {
   }
   return out;
 }
-
-// Restores the OpenMP thread count when a test changes it.
-class ThreadCount {
- public:
-  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~ThreadCount() { omp_set_num_threads(saved_); }
-
- private:
-  int saved_;
-};
 
 struct KernelCase {
   const char* name;
@@ -150,11 +138,7 @@ TEST(Convolve, ExtendedPrecisionDecidesHalfPixelTies) {
 }
 
 TEST(Convolve, DefaultRingWithWindowTwo) {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, 200, 180, 45, 250, 250);
+  Workspace ws = test_support::RingWorkspace(2021);
   std::vector<TPoint> out(200);
   Convolve(ws.pcur.data(), 200, BuildKernel(FirWindowLength(2, 200)), out.data());
   const std::vector<TPoint> head(out.begin(), out.begin() + 4);

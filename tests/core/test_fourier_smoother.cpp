@@ -1,7 +1,6 @@
 #include "core/FourierSmoother.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,32 +8,21 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/Random.h"
-#include "core/Ring.h"
 #include "core/FourierVectorTrig.h"
-#include "core/Workspace.h"
 #include "tests/core/reference_smoothing.h"
+#include "tests/support/Printing.h"
+#include "tests/support/ReferenceRing.h"
+#include "tests/support/ThreadCount.h"
 
 namespace pelorin {
 
-// Readable failure output; internal so that other test units may have their own.
-[[maybe_unused]] static void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-
 namespace {
 
-class ThreadCount {
- public:
-  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~ThreadCount() { omp_set_num_threads(saved_); }
-
- private:
-  int saved_;
-};
+using test_support::ThreadCount;
 
 // Bitwise equality, so that -0.0 and 0.0 or two NaNs are told apart correctly.
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -50,14 +38,7 @@ bool SameRecords(const std::vector<TComplexRec>& a, const std::vector<TComplexRe
   return true;
 }
 
-std::vector<TPoint> DefaultRing() {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, 200, 180, 45, 250, 250);
-  return std::vector<TPoint>(ws.pcur.begin(), ws.pcur.begin() + 200);
-}
+std::vector<TPoint> DefaultRing() { return test_support::ReferenceRing(2021); }
 
 // A ring of n points with radius noise, or a random walk, or scattered points.
 std::vector<TPoint> NoisyRing(std::mt19937& gen, int n, int R, int noise) {

@@ -10,6 +10,7 @@
 #include "core/Rounding.h"
 #include "core/Workspace.h"
 #include "tests/core/reference_geometry.h"
+#include "tests/support/Printing.h"
 
 namespace pelorin {
 namespace {

@@ -6,6 +6,7 @@
 #include "core/Point.h"
 #include "core/Rounding.h"
 #include "core/Workspace.h"
+#include "tests/support/Printing.h"
 
 namespace pelorin {
 namespace {

@@ -1,0 +1,20 @@
+#pragma once
+// The text of the PlatformError a call raises, or "<no error>" when it raises none.
+
+#include <functional>
+#include <string>
+
+#include "core/PlatformError.h"
+
+namespace pelorin::test_support {
+
+inline std::string ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const PlatformError& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+}  // namespace pelorin::test_support
