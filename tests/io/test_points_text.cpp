@@ -10,15 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include "core/PlatformError.h"
 #include "io/IntegerSyntax.h"
-#include "tests/io/TempDir.h"
+#include "tests/io/Unprivileged.h"
+#include "tests/support/Errors.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
 
 using namespace std::string_literals;
-using testing_io::TempDir;
+using test_support::ErrorOf;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 // What the load command does with a whole text: trim it, split it and keep
 // the item of every line that is not skipped.
@@ -239,46 +243,37 @@ TEST(WholeText, CountEqualsItemsOnRandomTexts) {
 TEST(ReadTextFile, ReturnsEveryByte) {
   TempDir dir;
   const std::string bytes = "1,2\r\n\0\xFF\r3;4\n"s + std::string(200000, 'z');
-  testing_io::WriteBytes(dir / "points.txt", bytes);
-  EXPECT_EQ(ReadTextFile(dir / "points.txt"), bytes);
-  testing_io::WriteBytes(dir / "empty.txt", "");
-  EXPECT_EQ(ReadTextFile(dir / "empty.txt"), "");
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PlatformError& e) {
-    return e.what();
-  }
-  return "no error";
+  WriteBytes(dir.Path("points.txt"), bytes);
+  EXPECT_EQ(ReadTextFile(dir.Path("points.txt")), bytes);
+  WriteBytes(dir.Path("empty.txt"), "");
+  EXPECT_EQ(ReadTextFile(dir.Path("empty.txt")), "");
 }
 
 TEST(ReadTextFile, FailuresNameThePathAndTheReason) {
   TempDir dir;
-  const std::string missing = dir / "missing.txt";
-  EXPECT_EQ(MessageOf([&] { ReadTextFile(missing); }),
+  const std::string missing = dir.Path("missing.txt");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(missing); }),
             "Cannot open file \"" + missing + "\". No such file or directory");
 
-  const std::string sub = dir / "points.txt";
+  const std::string sub = dir.Path("points.txt");
   ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
-  EXPECT_EQ(MessageOf([&] { ReadTextFile(sub); }), "Cannot open file \"" + sub + "\". Is a directory");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(sub); }), "Cannot open file \"" + sub + "\". Is a directory");
 
-  const std::string fifo = dir / "fifo";
+  const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  EXPECT_EQ(MessageOf([&] { ReadTextFile(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
 
-  testing_io::WriteBytes(dir / "file", "x");
-  const std::string below = dir / "file/points.txt";
-  EXPECT_EQ(MessageOf([&] { ReadTextFile(below); }), "Cannot open file \"" + below + "\". Not a directory");
+  WriteBytes(dir.Path("file"), "x");
+  const std::string below = dir.Path("file/points.txt");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(below); }), "Cannot open file \"" + below + "\". Not a directory");
 }
 
 TEST(ReadTextFile, UnreadableFileForAnUnprivilegedUser) {
   TempDir dir;
-  const std::string path = dir / "secret.txt";
-  testing_io::WriteBytes(path, "1,2\n");
+  const std::string path = dir.Path("secret.txt");
+  WriteBytes(path, "1,2\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  const auto message = testing_io::RunUnprivileged([&] { return MessageOf([&] { ReadTextFile(path); }); });
+  const auto message = testing_io::RunUnprivileged([&] { return ErrorOf([&] { ReadTextFile(path); }); });
   if (!message) GTEST_SKIP() << "cannot drop privileges here";
   EXPECT_EQ(*message, "Cannot open file \"" + path + "\". Permission denied");
 }

@@ -12,31 +12,19 @@
 
 #include <gtest/gtest.h>
 
-#include "core/PlatformError.h"
-#include "tests/io/TempDir.h"
+#include "tests/io/Unprivileged.h"
+#include "tests/support/Errors.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
 
-using testing_io::ReadBytes;
-using testing_io::TempDir;
-using testing_io::WriteBytes;
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PlatformError& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_support::DirectoryNames;
+using test_support::ErrorOf;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 struct FormatCase {
   const char* name;
@@ -62,16 +50,16 @@ INSTANTIATE_TEST_SUITE_P(Table, VertexLine, ::testing::ValuesIn(kFormatCases),
 
 TEST(WriteVertices, EveryLineEndsInCrLf) {
   TempDir dir;
-  const std::string path = dir / "vertices.txt";
+  const std::string path = dir.Path("vertices.txt");
   WriteVertices(path, {FormatVertex({10, 20}), FormatVertex({-1, -1}), FormatVertex({INT32_MAX, INT32_MIN})});
   EXPECT_EQ(ReadBytes(path), "10, 20\r\n-1, -1\r\n2147483647, -2147483648\r\n");
   // Nothing but the file itself is left in the directory.
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"vertices.txt"});
 }
 
 TEST(WriteVertices, NoVerticesWriteAnEmptyFile) {
   TempDir dir;
-  const std::string path = dir / "vertices.txt";
+  const std::string path = dir.Path("vertices.txt");
   WriteVertices(path, {});
   ASSERT_TRUE(std::filesystem::is_regular_file(path));
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
@@ -79,18 +67,18 @@ TEST(WriteVertices, NoVerticesWriteAnEmptyFile) {
 
 TEST(WriteVertices, ReplacesALongerEarlierFile) {
   TempDir dir;
-  const std::string path = dir / "vertices.txt";
+  const std::string path = dir.Path("vertices.txt");
   WriteBytes(path, std::string(10000, 'o'));
   WriteVertices(path, {"1, 2"});
   EXPECT_EQ(ReadBytes(path), "1, 2\r\n");
   WriteVertices(path, {});
   EXPECT_EQ(ReadBytes(path), "");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"vertices.txt"});
 }
 
 TEST(WriteVertices, GetsTheModeOfAPlainCreate) {
   TempDir dir;
-  const std::string path = dir / "vertices.txt";
+  const std::string path = dir.Path("vertices.txt");
   const mode_t old = ::umask(022);
   WriteVertices(path, {"1, 2"});
   ::umask(old);
@@ -101,28 +89,28 @@ TEST(WriteVertices, GetsTheModeOfAPlainCreate) {
 
 TEST(WriteVertices, TargetThatIsADirectoryIsRefused) {
   TempDir dir;
-  const std::string path = dir / "vertices.txt";
+  const std::string path = dir.Path("vertices.txt");
   ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
   WriteBytes(path + "/inside", "kept");
-  EXPECT_EQ(MessageOf([&] { WriteVertices(path, {"1, 2"}); }),
+  EXPECT_EQ(ErrorOf([&] { WriteVertices(path, {"1, 2"}); }),
             "Cannot create file \"" + path + "\". Is a directory");
   EXPECT_EQ(ReadBytes(path + "/inside"), "kept");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"vertices.txt"});
 }
 
 TEST(WriteVertices, DirectoryBelowARegularFileIsRefused) {
   TempDir dir;
-  WriteBytes(dir / "plain", "kept");
-  const std::string path = dir / "plain/vertices.txt";
-  EXPECT_EQ(MessageOf([&] { WriteVertices(path, {"1, 2"}); }),
+  WriteBytes(dir.Path("plain"), "kept");
+  const std::string path = dir.Path("plain/vertices.txt");
+  EXPECT_EQ(ErrorOf([&] { WriteVertices(path, {"1, 2"}); }),
             "Cannot create file \"" + path + "\". Not a directory");
-  EXPECT_EQ(ReadBytes(dir / "plain"), "kept");
+  EXPECT_EQ(ReadBytes(dir.Path("plain")), "kept");
 }
 
 TEST(WriteVertices, MissingDirectoryIsRefused) {
   TempDir dir;
-  const std::string path = dir / "gone/vertices.txt";
-  EXPECT_EQ(MessageOf([&] { WriteVertices(path, {"1, 2"}); }),
+  const std::string path = dir.Path("gone/vertices.txt");
+  EXPECT_EQ(ErrorOf([&] { WriteVertices(path, {"1, 2"}); }),
             "Cannot create file \"" + path + "\". No such file or directory");
 }
 
@@ -130,7 +118,7 @@ TEST(WriteVertices, MissingDirectoryIsRefused) {
 // holds for root as well.
 TEST(WriteVertices, FailedWriteKeepsTheEarlierFile) {
   TempDir dir;
-  const std::string path = dir / "vertices.txt";
+  const std::string path = dir.Path("vertices.txt");
   WriteBytes(path, "5, 5\r\n");
   std::vector<std::string> lines(1000, "123456, 654321");
 
@@ -142,13 +130,13 @@ TEST(WriteVertices, FailedWriteKeepsTheEarlierFile) {
   rlimit small = oldLimit;
   small.rlim_cur = 100;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string message = MessageOf([&] { WriteVertices(path, lines); });
+  const std::string message = ErrorOf([&] { WriteVertices(path, lines); });
   ::setrlimit(RLIMIT_FSIZE, &oldLimit);
   ::sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_EQ(message, "Cannot write file \"" + path + "\". File too large");
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"vertices.txt"});
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"vertices.txt"});
   // The next write works again.
   WriteVertices(path, {"1, 2"});
   EXPECT_EQ(ReadBytes(path), "1, 2\r\n");
@@ -156,13 +144,13 @@ TEST(WriteVertices, FailedWriteKeepsTheEarlierFile) {
 
 TEST(WriteVertices, ReadOnlyDirectoryForAnUnprivilegedUser) {
   TempDir dir;
-  const std::string sub = dir / "exe";
+  const std::string sub = dir.Path("exe");
   ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
   const std::string path = sub + "/vertices.txt";
   WriteBytes(path, "5, 5\r\n");
   ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
   const auto message =
-      testing_io::RunUnprivileged([&] { return MessageOf([&] { WriteVertices(path, {"1, 2"}); }); });
+      testing_io::RunUnprivileged([&] { return ErrorOf([&] { WriteVertices(path, {"1, 2"}); }); });
   if (!message) GTEST_SKIP() << "cannot drop privileges here";
   EXPECT_EQ(*message, "Cannot create file \"" + path + "\". Permission denied");
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
