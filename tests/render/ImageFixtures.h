@@ -1,16 +1,13 @@
 #pragma once
-// Pictures made by the tests themselves: BMP bytes built field by field, JPEG
-// files compressed with libjpeg, and a temporary directory to put them in.
+// Pictures made by the tests themselves: BMP bytes built field by field and
+// JPEG files compressed with libjpeg.
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -157,28 +154,5 @@ inline size_t FindScanData(const Bytes& b) {
     if (b[i] == 0xFF && b[i + 1] == 0xDA) return i + 2 + ((b[i + 2] << 8) | b[i + 3]);
   return 0;
 }
-
-inline void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!f) throw std::runtime_error("cannot write " + path);
-}
-
-inline Bytes ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-class TempDir {
- public:
-  TempDir() {
-    if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
-  }
-  std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
-  std::string Root() const { return dir_.path().toStdString(); }
-
- private:
-  QTemporaryDir dir_;
-};
 
 }  // namespace pelorin::testing

@@ -24,6 +24,8 @@
 
 #include "core/PlatformError.h"
 #include "tests/render/ImageFixtures.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
@@ -31,7 +33,10 @@ namespace {
 using testing::Bytes;
 using testing::GetU16;
 using testing::GetU32;
-using testing::TempDir;
+using test_support::DirectoryNames;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using Px = std::pair<int, int>;
 using PxSet = std::set<Px>;
 
@@ -574,7 +579,7 @@ TEST(DrawSurfaceTest, SaveBitmapWritesStandard24BitBmpThatReadsBackIdentically) 
   const std::string path = dir.Path("snap.bmp");
   s.SaveBitmap(path);
 
-  const Bytes b = testing::ReadFile(path);
+  const Bytes b = ReadBytes<Bytes>(path);
   ASSERT_EQ(b.size(), 54u + 112u * 23u);  // 37 * 3 = 111 bytes per row, padded to 112
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
@@ -606,13 +611,6 @@ TEST(DrawSurfaceTest, SaveBitmapWritesStandard24BitBmpThatReadsBackIdentically) 
   EXPECT_EQ(loaded.Image(), s.Image());
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // A snapshot is written beside its name and renamed over it: a write that
 // fails half way (here: past a file-size limit, which holds for root too)
 // keeps the earlier file whole and leaves nothing behind.
@@ -623,7 +621,7 @@ TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
   first.SetBrushColor(clRed);
   first.FillRect(0, 0, 10, 10);
   first.SaveBitmap(path);
-  const Bytes earlier = testing::ReadFile(path);
+  const Bytes earlier = ReadBytes<Bytes>(path);
   ASSERT_EQ(earlier.size(), 54u + 1500u * 500u);
 
   const pid_t child = ::fork();
@@ -640,37 +638,37 @@ TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
     } catch (const PlatformError& e) {
       if (std::string(e.what()) != "Cannot create file \"" + path + "\". File too large") code = 2;
     }
-    if (testing::ReadFile(path) != earlier) code = 3;
+    if (ReadBytes<Bytes>(path) != earlier) code = 3;
     ::_exit(code);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: earlier file changed";
-  EXPECT_EQ(Names(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
 
   DrawSurface second;
   second.SaveBitmap(path);  // replaces it when the write succeeds
   DrawSurface back;
   back.LoadBitmap(path);
   EXPECT_EQ(back.Image(), second.Image());
-  EXPECT_EQ(Names(dir.Root()), std::vector<std::string>{"snap.bmp"});
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"});
 }
 
 TEST(DrawSurfaceTest, SaveBitmapWritesThroughALinkedName) {
   TempDir dir;
   const std::string target = dir.Path("target.bmp"), link = dir.Path("link.bmp");
-  testing::WriteFile(target, Bytes{'x'});
+  WriteBytes(target, Bytes{'x'});
   std::filesystem::create_symlink(target, link);
   DrawSurface s;
   s.SaveBitmap(link);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(testing::ReadFile(target).size(), 54u + 1500u * 500u);
+  EXPECT_EQ(ReadBytes<Bytes>(target).size(), 54u + 1500u * 500u);
 }
 
 TEST(DrawSurfaceTest, SaveBitmapFailureNamesTheFileAndTheSystemsReason) {
   TempDir dir;
-  testing::WriteFile(dir.Path("plain"), Bytes{'x'});
+  WriteBytes(dir.Path("plain"), Bytes{'x'});
   std::filesystem::create_directory(dir.Path("taken.bmp"));
   struct Row {
     const char* name;

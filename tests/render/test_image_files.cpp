@@ -14,26 +14,22 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "core/PlatformError.h"
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
 #include "render/JpegDecoder.h"
 #include "tests/render/ImageFixtures.h"
+#include "tests/support/Errors.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
 
 using testing::Bytes;
-using testing::TempDir;
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const PlatformError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test_support::ErrorOf;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 Bytes RandomBytes(size_t n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -66,7 +62,7 @@ Bytes SavedByQt(const QImage& im, QImage::Format format) {
   TempDir dir;
   const std::string path = dir.Path("q.bmp");
   EXPECT_TRUE(im.convertToFormat(format).save(QString::fromStdString(path), "BMP"));
-  return testing::ReadFile(path);
+  return ReadBytes<Bytes>(path);
 }
 
 class BitmapVariants : public ::testing::TestWithParam<GoodBmp> {};
@@ -75,7 +71,7 @@ TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
   const QImage pattern = testing::PatternImage(37, 23);
   TempDir dir;
   const std::string path = dir.Path("in.bmp");
-  testing::WriteFile(path, GetParam().make(pattern));
+  WriteBytes(path, GetParam().make(pattern));
   DrawSurface s;
   s.LoadBitmap(path);
   ASSERT_EQ(s.Width(), 37);
@@ -173,7 +169,7 @@ class BadBitmaps : public ::testing::TestWithParam<BadBmp> {};
 TEST_P(BadBitmaps, RefusedAndSurfaceUnchanged) {
   TempDir dir;
   const std::string path = dir.Path("bad.bmp");
-  testing::WriteFile(path, GetParam().make());
+  WriteBytes(path, GetParam().make());
   DrawSurface s;
   s.SetBrushColor(clRed);
   s.FillRect(0, 0, 50, 50);
@@ -270,7 +266,7 @@ struct OpenFailure {
 
 std::vector<OpenFailure> OpenFailures(const TempDir& dir, const std::string& ext) {
   std::filesystem::create_directory(dir.Path("dir" + ext));
-  testing::WriteFile(dir.Path("plain"), Bytes{'x'});
+  WriteBytes(dir.Path("plain"), Bytes{'x'});
   return {{"missing_file", dir.Path("none" + ext), "No such file or directory"},
           {"a_directory", dir.Path("dir" + ext), "Is a directory"},
           {"below_a_regular_file", dir.Path("plain/x" + ext), "Not a directory"}};
@@ -303,7 +299,7 @@ TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
   const QImage pattern = testing::PatternImage(61, 45);
   TempDir dir;
   const std::string path = dir.Path("in.jpg");
-  testing::WriteFile(path, testing::EncodeJpeg(pattern, 95, v.kind));
+  WriteBytes(path, testing::EncodeJpeg(pattern, 95, v.kind));
   int warnings = -1;
   const QImage im = DecodeJpegFile(path, &warnings);
   ASSERT_EQ(im.width(), 61);
@@ -353,7 +349,7 @@ TEST_P(BadJpegs, GiveLibjpegsCodeAndLeaveSurfaceUnchanged) {
   EXPECT_EQ(c.code, c.expected) << "the code named in jerror.h";
   TempDir dir;
   const std::string path = dir.Path("bad.jpg");
-  testing::WriteFile(path, c.make());
+  WriteBytes(path, c.make());
   DrawSurface s;
   s.SetBrushColor(clRed);
   s.FillRect(0, 0, 50, 50);
