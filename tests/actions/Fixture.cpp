@@ -4,38 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
-#include "core/Random.h"
-#include "core/Ring.h"
-#include "core/Workspace.h"
 #include "render/Colors.h"
+#include "tests/support/Files.h"
 
 namespace pelorin::testing {
-
-std::vector<TPoint> ReferenceRing(int32_t seed, int N, int R, int rr) {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = static_cast<uint32_t>(seed);
-  MakeRing(ws, rng, N, R, rr, 250, 250);
-  return std::vector<TPoint>(ws.pinn.begin(), ws.pinn.begin() + N);
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 bool IsFile(const std::string& path) {
   std::error_code ec;
@@ -107,7 +81,7 @@ void ProgramTest::SetUp() {
 
 std::string ProgramTest::WritePoints(const std::string& name, const std::string& text) {
   const std::string path = host.PathOf(name);
-  WriteBytes(path, text);
+  test_support::WriteBytes(path, text);
   return path;
 }
 

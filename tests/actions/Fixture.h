@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,20 +14,7 @@
 
 namespace pelorin::testing {
 
-// Table rows print as the fault they guard (instead of their bytes).
-template <class Row>
-  requires requires(const Row& row) { row.fault; }
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << row.fault;
-}
-
-// The ring InitRandom draws for a seed with the given parameters, made
-// directly by the generator on a workspace of its own.
-std::vector<TPoint> ReferenceRing(int32_t seed, int N = 200, int R = 180, int rr = 45);
-
-// Whole-file helpers.
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
+// Whether a regular file (or a link to one) is there.
 bool IsFile(const std::string& path);
 
 // A baseline JPEG of one colour, written with libjpeg.

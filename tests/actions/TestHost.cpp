@@ -1,29 +1,13 @@
 #include "tests/actions/TestHost.h"
 
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "io/PointsText.h"
 
 namespace pelorin::testing {
-
-namespace {
-
-std::string MakeTempDir() {
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "pelorin-actions-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-}  // namespace
 
 const char* ListName(ListId which) {
   switch (which) {
@@ -43,8 +27,8 @@ const char* CursorName(CursorKind cursor) {
   return "?";
 }
 
-TestHost::TestHost() : tempDir_(MakeTempDir()) {
-  exeDir = tempDir_;
+TestHost::TestHost() {
+  exeDir = tempDir_.Root();
   spins = {{SpinSetting::NumPoints, 200},   {SpinSetting::BLRadius, 180},
            {SpinSetting::RndRange, 45},     {SpinSetting::KernelParam, 2},
            {SpinSetting::FilterThresh, 200}, {SpinSetting::SafePercent, 80}};
@@ -55,18 +39,14 @@ TestHost::TestHost() : tempDir_(MakeTempDir()) {
             {CheckSetting::DrawMode, false}};
 }
 
-TestHost::~TestHost() {
-  std::error_code ec;
-  // A test may have made parts of the tree read-only; the owner may still remove it.
-  std::filesystem::remove_all(tempDir_, ec);
-}
+TestHost::~TestHost() = default;
 
 void TestHost::Record(std::string event) {
   if (recordEvents) events.push_back(std::move(event));
 }
 
 std::string TestHost::PathOf(const std::string& name) const {
-  return (std::filesystem::path(tempDir_) / name).string();
+  return (std::filesystem::path(tempDir_.Root()) / name).string();
 }
 
 void TestHost::ClearRecord() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/ActionHost.h"
+#include "tests/support/TempDir.h"
 
 namespace pelorin::testing {
 
@@ -45,7 +46,7 @@ class TestHost : public ActionHost {
   TColor panelColour = 0;
 
   // The directory made for this host (exeDir may be changed, this stays).
-  const std::string& TempDir() const { return tempDir_; }
+  const std::string& TempDir() const { return tempDir_.Root(); }
   // The file name joined to the temporary directory.
   std::string PathOf(const std::string& name) const;
   CursorKind Cursor() const { return cursors.empty() ? CursorKind::Default : cursors.back(); }
@@ -76,7 +77,7 @@ class TestHost : public ActionHost {
  private:
   void Record(std::string event);
 
-  std::string tempDir_;
+  test_support::TempDir tempDir_{"pelorin-actions"};
 };
 
 const char* ListName(ListId which);

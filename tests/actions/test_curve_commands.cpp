@@ -14,11 +14,16 @@
 #include "core/PlatformError.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/Printing.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace pelorin::testing {
 namespace {
 
-using testing::PrintTo;
+using test_support::PrintTo;
+using test_support::ReferenceRing;
+using test_support::WriteBytes;
 
 using CurveCommands = ProgramTest;
 

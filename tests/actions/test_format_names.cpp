@@ -3,25 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <ostream>
 #include <string>
 
 #include "actions/FileNames.h"
 #include "actions/Format.h"
 #include "actions/SeedChoice.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/support/Printing.h"
 
 namespace pelorin {
 namespace {
 
-template <class Row>
-  requires requires(const Row& row) { row.fault; }
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << row.fault;
-}
+using test_support::LocaleScope;
+using test_support::PrintTo;
 
 struct FixedCase {
   const char* fault;
@@ -64,20 +61,6 @@ TEST(FormatD, PrintsTheWholeRangeOfSigned32) {
 TEST(IndexedPointLine, HasTheLogLayout) {
   EXPECT_EQ(IndexedPointLine("pout", 12, TPoint{-1, 250}), "pout[12]: -1, 250");
 }
-
-// Restores the process locale however the test ends.
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-    active_ = std::setlocale(LC_ALL, name) != nullptr;
-  }
-  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool Active() const { return active_; }
-
- private:
-  std::string saved_;
-  bool active_ = false;
-};
 
 TEST(FixedFormatLocale, KeepsTheDecimalPointUnderADecimalCommaLocale) {
   LocaleScope german("de_DE.UTF-8");

@@ -3,7 +3,6 @@
 // decimal-comma locale.
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,11 +13,18 @@
 #include "core/PlatformError.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/support/Printing.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace pelorin::testing {
 namespace {
 
-using testing::PrintTo;
+using test_support::LocaleScope;
+using test_support::PrintTo;
+using test_support::ReferenceRing;
+using test_support::WriteBytes;
 
 using Frame = ProgramTest;
 
@@ -254,20 +260,6 @@ TEST_F(Frame, EveryAlgorithmRunsOnExtremeCoordinatesAndSeparators) {
   EXPECT_TRUE(Output("zzzSD-3.bmp"));
   EXPECT_TRUE(host.messages.empty());
 }
-
-// Restores the process locale however the test ends.
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-    active_ = std::setlocale(LC_ALL, name) != nullptr;
-  }
-  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool Active() const { return active_; }
-
- private:
-  std::string saved_;
-  bool active_ = false;
-};
 
 TEST_F(Frame, LabelsKeepTheDecimalPointUnderADecimalCommaLocale) {
   LocaleScope german("de_DE.UTF-8");

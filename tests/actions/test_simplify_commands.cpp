@@ -7,11 +7,14 @@
 #include "io/VerticesFile.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/Printing.h"
 
 namespace pelorin::testing {
 namespace {
 
-using testing::PrintTo;
+using test_support::PrintTo;
+using test_support::ReadBytes;
 
 using SimplifyCommands = ProgramTest;
 

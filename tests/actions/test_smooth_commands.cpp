@@ -7,11 +7,12 @@
 #include "core/FourierSmoother.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Printing.h"
 
 namespace pelorin::testing {
 namespace {
 
-using testing::PrintTo;
+using test_support::PrintTo;
 
 using SmoothCommands = ProgramTest;
 
