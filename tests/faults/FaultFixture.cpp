@@ -16,15 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
-#include <stdexcept>
 
 #include "actions/FileNames.h"
-#include "core/PlatformError.h"
-#include "core/Random.h"
-#include "core/Ring.h"
 #include "render/DrawSurface.h"
 
 namespace pelorin::faults {
@@ -33,29 +27,10 @@ namespace fs = std::filesystem;
 
 // ----- Sandbox
 
-Sandbox::Sandbox() {
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "pelorin-faults-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-  exe_ = root_ + "/exe";
-  in_ = root_ + "/in";
+Sandbox::Sandbox() : exe_(root_.Path("exe")), in_(root_.Path("in")) {
   fs::create_directory(exe_);
   fs::create_directory(in_);
-  for (const std::string& d : {root_, exe_, in_}) ::chmod(d.c_str(), 0755);
-}
-
-Sandbox::~Sandbox() {
-  std::error_code ec;
-  // Read-only levels must become writable again before anything is removed.
-  ::chmod(root_.c_str(), 0755);
-  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
-  }
-  fs::remove_all(root_, ec);
+  for (const std::string& d : {exe_, in_}) ::chmod(d.c_str(), 0755);
 }
 
 std::set<std::string> Sandbox::Entries(const std::string& dir) {
@@ -68,27 +43,14 @@ std::set<std::string> Sandbox::Entries(const std::string& dir) {
 std::set<std::string> Sandbox::Tree() const {
   std::set<std::string> paths;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+  for (auto it = fs::recursive_directory_iterator(Root(), ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    paths.insert(it->path().lexically_relative(root_).string());
+    paths.insert(it->path().lexically_relative(Root()).string());
   }
   return paths;
 }
 
 // ----- files
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot read " << path;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  EXPECT_TRUE(out.good()) << "cannot write " << path;
-}
 
 bool IsRegularFile(const std::string& path) {
   std::error_code ec;
@@ -299,15 +261,6 @@ void GiveToNobody(const std::string& path) {
   }
 }
 
-std::vector<TPoint> ReferenceRing(int32_t seed, int N, int R, int rr) {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = static_cast<uint32_t>(seed);
-  MakeRing(ws, rng, N, R, rr, 250, 250);
-  return std::vector<TPoint>(ws.pinn.begin(), ws.pinn.begin() + N);
-}
-
 // ----- FaultTest
 
 FaultTest::FaultTest() { host.exeDir = box.Exe(); }
@@ -321,15 +274,6 @@ std::string FaultTest::Input(const std::string& name, const std::string& bytes) 
   const std::string path = box.InPath(name);
   WriteBytes(path, bytes);
   return path;
-}
-
-std::string FaultTest::ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const PlatformError& e) {
-    return e.what();
-  }
-  return "<no error>";
 }
 
 void FaultTest::ExpectNextCommandRuns() {

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,15 +18,22 @@
 #include "core/Workspace.h"
 #include "tests/actions/TestHost.h"
 #include "tests/faults/FaultFiles.h"
+#include "tests/support/Errors.h"
+#include "tests/support/Files.h"
+#include "tests/support/Printing.h"
+#include "tests/support/ReferenceRing.h"
+#include "tests/support/TempDir.h"
 
 namespace pelorin::faults {
 
-// Table rows print as the fault they guard, not as their bytes.
-template <class Row>
-  requires requires(const Row& row) { row.fault; }
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << row.fault;
-}
+// The shared helpers, under the names the fault tests use: rows print as
+// the fault they guard; ErrorOf gives "<no error>" when the call raises none;
+// the whole-file helpers fail the test (not throw) on an I/O error.
+using test_support::ErrorOf;
+using test_support::PrintTo;
+using test_support::ReadBytes;
+using test_support::ReferenceRing;
+using test_support::WriteBytes;
 
 // Test names from the rows' name fields (identifiers saying the fault).
 struct RowName {
@@ -46,11 +52,8 @@ inline constexpr unsigned kNobody = 65534;
 class Sandbox {
  public:
   Sandbox();
-  ~Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
 
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return root_.Root(); }
   const std::string& Exe() const { return exe_; }
   std::string ExePath(const std::string& name) const { return exe_ + "/" + name; }
   std::string InPath(const std::string& name) const { return in_ + "/" + name; }
@@ -61,12 +64,11 @@ class Sandbox {
   std::set<std::string> Tree() const;
 
  private:
-  std::string root_, exe_, in_;
+  test_support::TempDir root_{"pelorin-faults"};
+  std::string exe_, in_;
 };
 
-// Whole-file helpers; they fail the test (not throw) on an I/O error.
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
+// Whether the path itself (not the target of a link) is a regular file, or a directory.
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 
@@ -132,9 +134,6 @@ void LiftFileSizeLimit();
 // Hands a path to nobody (when root), so the unprivileged child owns it.
 void GiveToNobody(const std::string& path);
 
-// The ring InitRandom draws for a seed with the given parameters.
-std::vector<TPoint> ReferenceRing(int32_t seed, int N = 200, int R = 180, int rr = 45);
-
 // A started program on a recording host whose executable directory is the
 // sandbox's exe/.
 class FaultTest : public ::testing::Test {
@@ -147,8 +146,6 @@ class FaultTest : public ::testing::Test {
   std::string Input(const std::string& name, const std::string& bytes);
   // Loads the file as a drop would (the path becomes the file to load).
   void Drop(const std::string& path) { program.FileDropped(path); }
-  // The text of the PlatformError the call raised, or "<no error>".
-  static std::string ErrorOf(const std::function<void()>& call);
   // Checks that a command now runs: DouglasPeucker on what is current,
   // with its snapshot written.
   void ExpectNextCommandRuns();

@@ -21,13 +21,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <string>
 
 #include "actions/FileNames.h"
 #include "tests/faults/FaultFiles.h"
+#include "tests/support/ModalBoxes.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
@@ -35,29 +35,7 @@ using namespace pelorin;
 
 namespace {
 
-// Answers every modal box that opens while it lives: a zero-delay timer,
-// armed before the action, presses the box's default (OK) button.
-class BoxAnswerer {
- public:
-  BoxAnswerer() {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      texts << box->text();
-      icons << box->icon();
-      QAbstractButton* ok = box->defaultButton();
-      if (ok == nullptr) ok = box->button(QMessageBox::Ok);
-      if (ok != nullptr) ok->click();
-    });
-    timer_.start();
-  }
-  QStringList texts;
-  QList<QMessageBox::Icon> icons;
-
- private:
-  QTimer timer_;
-};
+using test_support::BoxAnswerer;
 
 void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,7 +14,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -23,6 +21,7 @@
 #include "render/Colors.h"
 #include "render/DrawSurface.h"
 #include "ui/ImageArea.h"
+#include "tests/support/ModalBoxes.h"
 #include "ui/uMain.h"
 
 namespace pelorin::testing {
@@ -78,27 +77,7 @@ inline std::unique_ptr<Window> OpenWindow() {
   return win;
 }
 
-// Answers every modal box that opens while it lives by pressing OK, and
-// keeps the texts and icons it saw.
-class BoxAnswerer {
- public:
-  BoxAnswerer() {
-    timer_.setInterval(0);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      texts << box->text();
-      icons << box->icon();
-      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-    });
-    timer_.start();
-  }
-  QStringList texts;
-  QList<QMessageBox::Icon> icons;
-
- private:
-  QTimer timer_;
-};
+using test_support::BoxAnswerer;
 
 inline void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
