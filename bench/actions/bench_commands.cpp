@@ -45,11 +45,15 @@ struct Bench {
     return path;
   }
 
-  // Back to the full ring, outside the timing.
-  void Reset(benchmark::State& state) {
-    state.PauseTiming();
-    program.ResetPoints();
-    state.ResumeTiming();
+  // The command once per iteration, each time on the full ring (put back
+  // outside the timing).
+  void TimeOnFullRing(benchmark::State& state, void (Program::*command)()) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      program.ResetPoints();
+      state.ResumeTiming();
+      (program.*command)();
+    }
   }
 };
 
@@ -74,38 +78,26 @@ void BM_InitFromFile(benchmark::State& state) {
 
 void BM_SmartDecimationChain(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) {
-    b.Reset(state);
-    b.program.SmartDecimation();
-  }
+  b.TimeOnFullRing(state, &Program::SmartDecimation);
   state.counters["result"] = b.program.ws().nCount;
 }
 
 void BM_DouglasPeucker(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) {
-    b.Reset(state);
-    b.program.DouglasPeucker();
-  }
+  b.TimeOnFullRing(state, &Program::DouglasPeucker);
   state.counters["result"] = b.program.ws().nCount;
 }
 
 void BM_SmoothFIR_M128(benchmark::State& state) {
   Bench b;
   b.host.spins[SpinSetting::KernelParam] = 128;
-  for (auto _ : state) {
-    b.Reset(state);
-    b.program.SmoothFIR();
-  }
+  b.TimeOnFullRing(state, &Program::SmoothFIR);
   state.counters["points"] = b.program.ws().nCount;
 }
 
 void BM_SmoothFFT(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) {
-    b.Reset(state);
-    b.program.SmoothFFT();
-  }
+  b.TimeOnFullRing(state, &Program::SmoothFFT);
   state.counters["points"] = b.program.ws().nCount;
 }
 

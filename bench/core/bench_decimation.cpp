@@ -8,10 +8,8 @@
 
 #include "bench/core/median_ratio.h"
 #include "core/Decimation.h"
-#include "core/Random.h"
-#include "core/Ring.h"
-#include "core/Workspace.h"
 #include "tests/core/reference_geometry.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace {
 
@@ -21,14 +19,7 @@ constexpr int kN = pelorin::kCapacity;
 constexpr int kM = 16385;  // coprime with 32768, as ChooseCount would pick for K 2
 
 const std::vector<TPoint>& Input() {
-  static const std::vector<TPoint> points = [] {
-    pelorin::Workspace ws;
-    ws.Allocate();
-    pelorin::RandomSource rng;
-    rng.randSeed = 2021;
-    pelorin::MakeRing(ws, rng, kN, 180, 45, 250, 250);
-    return std::vector<TPoint>(ws.pcur.begin(), ws.pcur.begin() + kN);
-  }();
+  static const std::vector<TPoint> points = pelorin::test_support::ReferenceRing(2021, kN);
   return points;
 }
 

@@ -19,8 +19,7 @@
 #include "bench/core/median_ratio.h"
 #include "core/DouglasPeucker.h"
 #include "core/Random.h"
-#include "core/Ring.h"
-#include "core/Workspace.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace {
 
@@ -33,14 +32,7 @@ constexpr int kN = pelorin::kCapacity;
 constexpr double kTolerance = 2.0;
 
 // The default ring's parameters with the point count raised to capacity.
-std::vector<TPoint> Ring() {
-  pelorin::Workspace ws;
-  ws.Allocate();
-  pelorin::RandomSource rng;
-  rng.randSeed = 2021;
-  pelorin::MakeRing(ws, rng, kN, 180, 45, 250, 250);
-  return {ws.pcur.begin(), ws.pcur.begin() + kN};
-}
+std::vector<TPoint> Ring() { return pelorin::test_support::ReferenceRing(2021, kN); }
 
 std::vector<TPoint> Walk() {
   pelorin::RandomSource rng;

@@ -4,17 +4,15 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/core/median_ratio.h"
 #include "core/Fir.h"
-#include "core/Random.h"
-#include "core/Ring.h"
-#include "core/Workspace.h"
 #include "tests/core/reference_smoothing.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace {
 
@@ -23,14 +21,8 @@ using namespace pelorin;
 constexpr int kN = 32768;
 constexpr int kM = 128;
 
-std::vector<TPoint> Ring(int n) {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, n, 180, 45, 250, 250);
-  return std::vector<TPoint>(ws.pcur.begin(), ws.pcur.begin() + n);
-}
+// The default-shaped ring (seed 2021, R 180, rr 45) with n points.
+std::vector<TPoint> Ring(int n) { return test_support::ReferenceRing(2021, n); }
 
 std::map<std::string, std::vector<TPoint>> outputs;
 
@@ -64,40 +56,17 @@ void BM_ReferenceConvolve(benchmark::State& state) {
 BENCHMARK(BM_Convolve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
 BENCHMARK(BM_ReferenceConvolve)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& r : reports) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      std::string name = r.run_name.function_name;
-      if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-      times_[name].push_back(r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
-    }
-  }
-  double Median(const std::string& name) {
-    auto it = times_.find(name);
-    if (it == times_.end() || it->second.empty()) return 0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  MedianReporter reporter;
+  pelorin::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double all = reporter.Median("BM_Convolve/0");
-  const double one = reporter.Median("BM_Convolve/1");
-  const double ref = reporter.Median("BM_ReferenceConvolve");
+  // In seconds.
+  const double all = reporter.MedianNs("BM_Convolve/0") / 1e9;
+  const double one = reporter.MedianNs("BM_Convolve/1") / 1e9;
+  const double ref = reporter.MedianNs("BM_ReferenceConvolve") / 1e9;
   std::printf("\nConvolve N %d, M %d, %d threads: %.3f ms; one thread %.3f ms; reference loop %.3f ms\n", kN,
               kM, omp_get_max_threads(), all * 1e3, one * 1e3, ref * 1e3);
   if (all > 0 && ref > 0) {

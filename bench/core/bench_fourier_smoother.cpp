@@ -7,31 +7,22 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/Random.h"
-#include "core/Ring.h"
+#include "bench/core/median_ratio.h"
 #include "core/FourierSmoother.h"
-#include "core/Workspace.h"
 #include "tests/core/reference_smoothing.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace {
 
 using namespace pelorin;
 
 // The default-shaped ring (seed 2021, R 180, rr 45) with n points.
-std::vector<TPoint> Ring(int n) {
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, n, 180, 45, 250, 250);
-  return std::vector<TPoint>(ws.pcur.begin(), ws.pcur.begin() + n);
-}
+std::vector<TPoint> Ring(int n) { return test_support::ReferenceRing(2021, n); }
 
 constexpr double kThreshold = 200;
 
@@ -97,53 +88,29 @@ BENCHMARK(BM_ReferenceSmoothSpectrum)
     ->Repetitions(3);
 BENCHMARK(BM_ReferenceSmoothSpectrum)->Arg(32768)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Prints as usual and keeps every repetition's wall time per benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& r : reports) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      times_[r.run_name.function_name + "/" + r.run_name.args].push_back(seconds);
-    }
-  }
-
-  // Median wall time in seconds, or 0 when the benchmark did not run.
-  double Median(const std::string& name) {
-    auto it = times_.find(name);
-    if (it == times_.end() || it->second.empty()) return 0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  pelorin::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Median wall times in seconds.
+  const auto median = [&reporter](const std::string& name) { return reporter.MedianNs(name) / 1e9; };
   std::printf("\nthreads: %d; vectorised sine/cosine: %s\n", omp_get_max_threads(),
               VectorTrigInUse() ? "yes" : "no");
   for (int n : {4096, 32768}) {
     const std::string arg = std::to_string(n);
-    const double fast = reporter.Median("BM_SmoothSpectrum/" + arg);
-    const double ref = reporter.Median("BM_ReferenceSmoothSpectrum/" + arg);
+    const double fast = median("BM_SmoothSpectrum/" + arg);
+    const double ref = median("BM_ReferenceSmoothSpectrum/" + arg);
     if (fast > 0 && ref > 0) {
       const bool same = fastOut[n] == referenceOut[n];
       std::printf("SmoothSpectrum N %d: %.3f s against the sequential reference %.3f s: %.1fx; rounded outputs %s\n",
                   n, fast, ref, ref / fast, same ? "identical" : "DIFFER");
     }
   }
-  const double platform = reporter.Median("BM_DftPlatformTrig/32768");
-  const double ref = reporter.Median("BM_ReferenceSmoothSpectrum/32768");
+  const double platform = median("BM_DftPlatformTrig/32768");
+  const double ref = median("BM_ReferenceSmoothSpectrum/32768");
   if (platform > 0 && ref > 0) {
     std::printf("one transform N 32768 with the platform's sin/cos in parallel: %.3f s (%.1fx a reference transform)\n",
                 platform, ref / 2 / platform);

@@ -1,9 +1,10 @@
 #pragma once
-// Console output plus the median of every repeated benchmark, so a program
+// Console output plus the median real time of every benchmark, so a program
 // can print speed ratios measured in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,17 +17,31 @@ class MedianReporter : public benchmark::ConsoleReporter {
   // Plain text: the output is meant to be read in logs.
   MedianReporter() : ConsoleReporter(OO_Tabular) {}
 
+  // Keeps the real time of every repetition, and the library's median where
+  // only the aggregates are reported (ReportAggregatesOnly).
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        medians_[r.run_name.function_name] = r.GetAdjustedRealTime() * ToNs(r.time_unit);
+      if (r.error_occurred) continue;
+      const double ns = r.GetAdjustedRealTime() * ToNs(r.time_unit);
+      if (r.run_type == Run::RT_Iteration) {
+        times_[NameOf(r)].push_back(ns);
+      } else if (r.aggregate_name == "median") {
+        medians_[NameOf(r)] = ns;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   // Median real time in nanoseconds, or 0 when the benchmark did not run.
+  // The name is the benchmark's function name, followed by "/" and its
+  // arguments when it has any: "BM_Convolve/1", "Decimate/32768to16385".
   double MedianNs(const std::string& name) const {
+    if (const auto it = times_.find(name); it != times_.end()) {
+      std::vector<double> v = it->second;
+      std::sort(v.begin(), v.end());
+      const size_t m = v.size() / 2;
+      return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    }
     const auto it = medians_.find(name);
     return it == medians_.end() ? 0.0 : it->second;
   }
@@ -42,6 +57,9 @@ class MedianReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static std::string NameOf(const Run& r) {
+    return r.run_name.args.empty() ? r.run_name.function_name : r.run_name.function_name + "/" + r.run_name.args;
+  }
   static double ToNs(benchmark::TimeUnit u) {
     switch (u) {
       case benchmark::kNanosecond: return 1.0;
@@ -51,6 +69,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
     }
     return 1.0;
   }
+  std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> medians_;
 };
 
