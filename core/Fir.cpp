@@ -40,7 +40,9 @@ __attribute__((always_inline)) inline int32_t RoundTerm(long double v) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(u)));
 }
 
-// One output point: every term is added to the integer so far and rounded at once.
+// One output point: every term is added to the integer so far and rounded at
+// once, by RoundTerm where it applies or by the library rule.
+template <int32_t (*Round)(long double)>
 __attribute__((always_inline)) inline TPoint ConvolveRow(const TPoint* src, int N, const double* kernel,
                                                          int M, int i) {
   int32_t ax = 0;
@@ -48,8 +50,8 @@ __attribute__((always_inline)) inline TPoint ConvolveRow(const TPoint* src, int 
   int f = i;
   for (int j = 0; j < M; ++j) {
     const long double w = kernel[j];
-    ax = RoundTerm(static_cast<long double>(src[f].x) * w + static_cast<long double>(ax));
-    ay = RoundTerm(static_cast<long double>(src[f].y) * w + static_cast<long double>(ay));
+    ax = Round(static_cast<long double>(src[f].x) * w + static_cast<long double>(ax));
+    ay = Round(static_cast<long double>(src[f].y) * w + static_cast<long double>(ay));
     if (++f == N) f = 0;
   }
   return TPoint{ax, ay};
@@ -92,25 +94,14 @@ __attribute__((target("sse3"))) void ConvolveSse3(const TPoint* src, int N, cons
   const int blocks = N / 4;
 #pragma omp parallel for schedule(static) if (static_cast<int64_t>(N) * M > 16384)
   for (int b = 0; b < blocks; ++b) ConvolveFourRows(src, N, kernel, M, 4 * b, dst);
-  for (int i = 4 * blocks; i < N; ++i) dst[i] = ConvolveRow(src, N, kernel, M, i);
+  for (int i = 4 * blocks; i < N; ++i) dst[i] = ConvolveRow<RoundTerm>(src, N, kernel, M, i);
 }
 #endif
 
 // Term by term through the library rule: any weight, any CPU.
 void ConvolveGeneral(const TPoint* src, int N, const double* kernel, int M, TPoint* dst) {
 #pragma omp parallel for schedule(static) if (static_cast<int64_t>(N) * M > 16384)
-  for (int i = 0; i < N; ++i) {
-    int32_t ax = 0;
-    int32_t ay = 0;
-    int f = i;
-    for (int j = 0; j < M; ++j) {
-      const long double w = kernel[j];
-      ax = RoundHalfUp(static_cast<long double>(src[f].x) * w + static_cast<long double>(ax));
-      ay = RoundHalfUp(static_cast<long double>(src[f].y) * w + static_cast<long double>(ay));
-      if (++f == N) f = 0;
-    }
-    dst[i] = TPoint{ax, ay};
-  }
+  for (int i = 0; i < N; ++i) dst[i] = ConvolveRow<RoundHalfUp>(src, N, kernel, M, i);
 }
 
 }  // namespace
