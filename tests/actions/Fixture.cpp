@@ -52,28 +52,6 @@ void WriteBmp(const std::string& path, int width, int height, TColor colour) {
   if (!image.save(QString::fromStdString(path), "BMP")) throw std::runtime_error("cannot write " + path);
 }
 
-int CountColour(const QImage& image, TColor colour) {
-  const QRgb want = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) ++n;
-    }
-  }
-  return n;
-}
-
-bool AnyColourNear(const QImage& image, int x, int y, int radius, TColor colour) {
-  const QRgb want = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour)) & 0xFFFFFF;
-  for (int j = y - radius; j <= y + radius; ++j) {
-    for (int i = x - radius; i <= x + radius; ++i) {
-      if (i < 0 || j < 0 || i >= image.width() || j >= image.height()) continue;
-      if ((image.pixel(i, j) & 0xFFFFFF) == want) return true;
-    }
-  }
-  return false;
-}
-
 void ProgramTest::SetUp() {
   program.Start();
   host.ClearRecord();

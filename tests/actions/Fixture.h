@@ -22,10 +22,6 @@ void WriteJpeg(const std::string& path, int width, int height, TColor colour);
 // A 24-bit BMP of one colour.
 void WriteBmp(const std::string& path, int width, int height, TColor colour);
 
-// Pixels of one colour on an image.
-int CountColour(const QImage& image, TColor colour);
-bool AnyColourNear(const QImage& image, int x, int y, int radius, TColor colour);
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -15,12 +15,15 @@
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace pelorin::testing {
 namespace {
 
+using test_support::AnyColourNear;
+using test_support::CountColour;
 using test_support::PrintTo;
 using test_support::ReferenceRing;
 using test_support::WriteBytes;

@@ -15,12 +15,14 @@
 #include "tests/actions/Fixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/LocaleScope.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace pelorin::testing {
 namespace {
 
+using test_support::CountColour;
 using test_support::LocaleScope;
 using test_support::PrintTo;
 using test_support::ReferenceRing;

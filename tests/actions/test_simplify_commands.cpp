@@ -8,11 +8,13 @@
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin::testing {
 namespace {
 
+using test_support::AnyColourNear;
 using test_support::PrintTo;
 using test_support::ReadBytes;
 

@@ -7,11 +7,14 @@
 #include "core/FourierSmoother.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Pixels.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin::testing {
 namespace {
 
+using test_support::AnyColourNear;
+using test_support::CountColour;
 using test_support::PrintTo;
 
 using SmoothCommands = ProgramTest;

@@ -7,7 +7,6 @@
 
 #include <jpeglib.h>
 
-#include "render/DrawSurface.h"
 
 namespace pelorin::faults {
 
@@ -109,29 +108,6 @@ std::string Noise(size_t size, uint32_t seed) {
   std::string s(size, '\0');
   for (char& c : s) c = static_cast<char>(gen() & 0xFF);
   return s;
-}
-
-int CountColour(const QImage& image, TColor colour) {
-  const QRgb want = ToQRgb(colour) & 0xFFFFFF;
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) == want) ++n;
-    }
-  }
-  return n;
-}
-
-bool ColourNear(const QImage& image, int x, int y, int radius, TColor colour) {
-  const QRgb want = ToQRgb(colour) & 0xFFFFFF;
-  for (int dy = -radius; dy <= radius; ++dy) {
-    for (int dx = -radius; dx <= radius; ++dx) {
-      const int px = x + dx, py = y + dy;
-      if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
-      if ((image.pixel(px, py) & 0xFFFFFF) == want) return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace pelorin::faults

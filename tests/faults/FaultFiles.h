@@ -2,7 +2,6 @@
 // Makers of sound and broken picture files and other bytes, and pixel
 // helpers, shared by the command and the window fault tests.
 
-#include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "core/Point.h"
 #include "core/Random.h"
+#include "tests/support/Pixels.h"
 
 namespace pelorin::faults {
 
@@ -29,9 +29,8 @@ void PutU32(std::string& bytes, size_t at, uint32_t v);
 // Bytes from a fixed-seed generator (NULs and line breaks included).
 std::string Noise(size_t size, uint32_t seed);
 
-// Pixels of exactly this colour.
-int CountColour(const QImage& image, TColor colour);
-// Whether any pixel within radius of (x, y) has this colour.
-bool ColourNear(const QImage& image, int x, int y, int radius, TColor colour);
+// Pixels looked up by colour, under the names the fault tests use.
+using test_support::AnyColourNear;
+using test_support::CountColour;
 
 }  // namespace pelorin::faults

@@ -267,10 +267,10 @@ TEST_F(FaultTest, LinesToTheLimitsCrossTheSurface) {
   const std::string text = "250,250\n2147483647,250\n250,250\n-2147483648,-2147483648\n";
   ASSERT_EQ(ErrorOf([&] { Drop(Input("rays.txt", text)); }), "<no error>");
   const QImage& image = program.surface().Image();
-  for (int x : {251, 300, 400, 499}) EXPECT_TRUE(ColourNear(image, x, 250, 0, clGreen)) << "x " << x;
+  for (int x : {251, 300, 400, 499}) EXPECT_TRUE(AnyColourNear(image, x, 250, 0, clGreen)) << "x " << x;
   // The ray to (-2^31, -2^31) has slope 1 exactly.
-  for (int d : {0, 100, 200, 249}) EXPECT_TRUE(ColourNear(image, d, d, 1, clGreen)) << "at " << d;
-  EXPECT_FALSE(ColourNear(image, 400, 100, 3, clGreen));
+  for (int d : {0, 100, 200, 249}) EXPECT_TRUE(AnyColourNear(image, d, d, 1, clGreen)) << "at " << d;
+  EXPECT_FALSE(AnyColourNear(image, 400, 100, 3, clGreen));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(WildInput, StrokeAtTheLimitsIsRecordedAndDrawn) {
   ASSERT_EQ(program.ws().nCount, 6);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(program.ws().pcur[i], moves[i]) << i;
   // The first segment runs from the centre to the right edge.
-  EXPECT_TRUE(ColourNear(program.surface().Image(), 499, 250, 1, clFuchsia));
+  EXPECT_TRUE(AnyColourNear(program.surface().Image(), 499, 250, 1, clFuchsia));
   for (auto command : {&Program::SmartDecimation, &Program::SmoothFIR, &Program::SmoothFFT, &Program::ResetPoints}) {
     EXPECT_EQ(ErrorOf([&] { (program.*command)(); }), "<no error>");
     EXPECT_TRUE(host.messages.empty());

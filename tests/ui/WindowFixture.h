@@ -22,6 +22,7 @@
 #include "render/DrawSurface.h"
 #include "ui/ImageArea.h"
 #include "tests/support/ModalBoxes.h"
+#include "tests/support/Pixels.h"
 #include "ui/uMain.h"
 
 namespace pelorin::testing {
@@ -36,16 +37,7 @@ struct Window {
   std::optional<TColor> Pixel(int x, int y) { return Surface().Pixel(x, y); }
   std::optional<TColor> Pixel(const TPoint& p) { return Pixel(p.x, p.y); }
   // Pixels of the surface with exactly this colour.
-  int Count(TColor colour) {
-    const QImage& image = Surface().Image();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        if ((image.pixel(x, y) & 0xFFFFFF) == (ToQRgb(colour) & 0xFFFFFF)) ++n;
-      }
-    }
-    return n;
-  }
+  int Count(TColor colour) { return test_support::CountColour(Surface().Image(), colour); }
   // What the image area shows on the screen.
   QImage Shown() {
     QApplication::processEvents();
