@@ -81,6 +81,17 @@ State Capture(Program& program, pelorin::testing::TestHost& host) {
   return s;
 }
 
+State RunAlone(const std::function<void(Program&)>& call) {
+  Sandbox box;
+  pelorin::testing::TestHost host;
+  host.exeDir = box.Exe();
+  host.checks[CheckSetting::AutoMode] = false;
+  Program program(host);
+  program.Start();
+  call(program);
+  return Capture(program, host);
+}
+
 namespace {
 
 template <class T>

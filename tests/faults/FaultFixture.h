@@ -86,6 +86,9 @@ struct State {
 };
 
 State Capture(Program& program, pelorin::testing::TestHost& host);
+// What the call leaves on a second program from the same start (AutoMode
+// off), in a sandbox of its own where every write works.
+State RunAlone(const std::function<void(Program&)>& call);
 // Empty when equal, else the first differences in words.
 std::string Diff(const State& before, const State& after);
 // The same, for the workspace and the surface only (the parts a failing

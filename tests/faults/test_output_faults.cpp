@@ -33,17 +33,9 @@ void RunCommand(Program& program, Command command) {
   }
 }
 
-// What the command leaves when every write works: a second program from
-// the same start, in a sandbox of its own.
+// What the command leaves when every write works.
 State WorkingRun(Command command) {
-  Sandbox box;
-  pelorin::testing::TestHost host;
-  host.exeDir = box.Exe();
-  host.checks[CheckSetting::AutoMode] = false;
-  Program program(host);
-  program.Start();
-  RunCommand(program, command);
-  return Capture(program, host);
+  return RunAlone([command](Program& program) { RunCommand(program, command); });
 }
 
 // Fills the file system holding dir until a write fails.

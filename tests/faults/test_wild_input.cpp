@@ -107,13 +107,7 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   const ClickCase& c = GetParam();
   host.checks[CheckSetting::AutoMode] = false;
   // What SmartDecimation alone gives.
-  Sandbox otherBox;
-  pelorin::testing::TestHost other;
-  other.exeDir = otherBox.Exe();
-  other.checks[CheckSetting::AutoMode] = false;
-  Program alone(other);
-  alone.Start();
-  alone.SmartDecimation();
+  const State alone = RunAlone([](Program& p) { p.SmartDecimation(); });
 
   bool clicked = false;
   host.onPump = [&](int) {
@@ -126,7 +120,7 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   ASSERT_EQ(ErrorOf([&] { program.SmartDecimation(); }), "<no error>");
   ASSERT_TRUE(clicked);
   host.onPump = nullptr;
-  EXPECT_EQ(DiffDrawnAndCommitted(Capture(alone, other), Now()), "");
+  EXPECT_EQ(DiffDrawnAndCommitted(alone, Now()), "");
   EXPECT_TRUE(host.messages.empty());
   EXPECT_FALSE(program.Busy());
   ExpectNextCommandRuns();
