@@ -5,12 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "core/Point.h"
 #include "core/Random.h"
 
 namespace pelorin {
 
 // The spin boxes commands read.
 enum class SpinSetting { NumPoints, BLRadius, RndRange, KernelParam, FilterThresh, SafePercent };
+// The range of each spin box: the window builds its boxes from it, and
+// commands clamp what they read to it.
+struct SpinRange {
+  int min;
+  int max;
+};
+
+constexpr SpinRange SpinRangeOf(SpinSetting which) {
+  switch (which) {
+    case SpinSetting::NumPoints: return {3, kCapacity};
+    case SpinSetting::BLRadius: return {30, 3000};
+    case SpinSetting::RndRange: return {0, 100};
+    case SpinSetting::KernelParam: return {2, 128};
+    case SpinSetting::FilterThresh: return {10, 3000};
+    case SpinSetting::SafePercent: return {1, 95};
+  }
+  return {0, 0};
+}
+
 // The check boxes and toggle buttons commands read.
 enum class CheckSetting { Randomize, HoldOn, Vertices, RndColors, ClosedCurve, AutoMode, SafeLimit, Debug, DrawMode };
 // The labels commands write.

@@ -7,31 +7,11 @@
 #include <utility>
 
 #include "actions/FileNames.h"
+#include "actions/Format.h"
 #include "io/VerticesFile.h"
 #include "render/Colors.h"
 
 namespace pelorin {
-
-namespace {
-
-struct SpinRange {
-  int min;
-  int max;
-};
-
-SpinRange RangeOf(SpinSetting which) {
-  switch (which) {
-    case SpinSetting::NumPoints: return {3, kCapacity};
-    case SpinSetting::BLRadius: return {30, 3000};
-    case SpinSetting::RndRange: return {0, 100};
-    case SpinSetting::KernelParam: return {2, 128};
-    case SpinSetting::FilterThresh: return {10, 3000};
-    case SpinSetting::SafePercent: return {1, 95};
-  }
-  return {0, 0};
-}
-
-}  // namespace
 
 CommandHooks::CommandHooks(Program& program, PointFn onPoint)
     : program_(program), onPoint_(std::move(onPoint)) {}
@@ -55,7 +35,7 @@ bool CommandHooks::PumpAndCheckStop() {
 }
 
 int Program::Spin(SpinSetting which) {
-  const SpinRange range = RangeOf(which);
+  const SpinRange range = SpinRangeOf(which);
   return std::clamp(host_.ReadSpin(which), range.min, range.max);
 }
 
@@ -86,7 +66,7 @@ void Program::ClearSurface() {
 
 bool Program::RequireThree(bool showInfo1) {
   ws_.nPoints = ws_.nCount;
-  if (showInfo1) SetInfo(LabelId::Info1, "nPoints: " + std::to_string(ws_.nPoints));
+  if (showInfo1) SetInfo(LabelId::Info1, "nPoints: " + FormatD(ws_.nPoints));
   if (ws_.nPoints >= 3) return true;
   host_.ShowMessage("nPoints must be minimum 3.");
   Stop();

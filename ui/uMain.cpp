@@ -167,9 +167,10 @@ void TfrmMain::CreateControls() {
     if (hand) b->setCursor(Qt::PointingHandCursor);
     connect(b, &QPushButton::clicked, this, handler);
   };
-  auto spin = [&](TSpinEdit*& s, const char* name, int x, int y, int width, int lo, int hi,
+  auto spin = [&](TSpinEdit*& s, const char* name, int x, int y, int width, SpinSetting setting,
                   int step, int value) {
-    s = new TSpinEdit(lo, hi, step, value, this);
+    const SpinRange range = SpinRangeOf(setting);
+    s = new TSpinEdit(range.min, range.max, step, value, this);
     place(s, name, x, y, width, 22);
   };
   auto* checkStyle = new TCheckBoxStyle(style()->name());
@@ -213,13 +214,13 @@ void TfrmMain::CreateControls() {
   command(cmdSmoothFFT, "cmdSmoothFFT", "SmoothFFT", 705, 85, 106, &TfrmMain::cmdSmoothFFTClick,
           true);
 
-  spin(seNumPoints, "seNumPoints", 90, 20, 57, 3, kCapacity, 1, 200);
+  spin(seNumPoints, "seNumPoints", 90, 20, 57, SpinSetting::NumPoints, 1, 200);
   txtRandSeed = new QLineEdit("2021", this);
   place(txtRandSeed, "txtRandSeed", 55, 55, 91, 21);
   check(chkRandomize, "chkRandomize", 55, 80, 92, "Randomize", false);
   connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
-  spin(seBLRadius, "seBLRadius", 90, 100, 57, 30, 3000, 10, 180);
-  spin(seRndRange, "seRndRange", 90, 125, 57, 0, 100, 1, 45);
+  spin(seBLRadius, "seBLRadius", 90, 100, 57, SpinSetting::BLRadius, 10, 180);
+  spin(seRndRange, "seRndRange", 90, 125, 57, SpinSetting::RndRange, 1, 45);
 
   speed(btnDrawMode, "btnDrawMode", 35, "+", true);
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
@@ -231,11 +232,11 @@ void TfrmMain::CreateControls() {
   panelCurColor->setAutoFillBackground(true);
 
   check(chkHoldOn, "chkHoldOn", 285, 70, 81, "chkHoldOn", false);
-  spin(seKernelParam, "seKernelParam", 610, 15, 46, 2, 128, 1, 2);
+  spin(seKernelParam, "seKernelParam", 610, 15, 46, SpinSetting::KernelParam, 1, 2);
   check(chkAutoMode, "chkAutoMode", 535, 40, 101, "chkAutoMode", true);
   check(chkSafeLimit, "chkSafeLimit", 535, 60, 81, "chkSafeLimit", true);
-  spin(seSafePercent, "seSafePercent", 620, 55, 46, 1, 95, 1, 80);
-  spin(seFilterThresh, "seFilterThresh", 740, 55, 71, 10, 3000, 1, 200);
+  spin(seSafePercent, "seSafePercent", 620, 55, 46, SpinSetting::SafePercent, 1, 80);
+  spin(seFilterThresh, "seFilterThresh", 740, 55, 71, SpinSetting::FilterThresh, 1, 200);
   check(chkVertices, "chkVertices", 535, 85, 106, "chkVertices", true);
   check(chkClosedCurve, "chkClosedCurve", 535, 105, 106, "chkClosedCurve", true);
   check(chkRndColors, "chkRndColors", 535, 125, 106, "chkRndColors", false);
