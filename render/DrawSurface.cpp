@@ -1,9 +1,5 @@
 #include "render/DrawSurface.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -14,11 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "core/PlatformError.h"
+#include "io/FileReplace.h"
 #include "render/BitmapFile.h"
 
 namespace pelorin {
@@ -64,56 +60,6 @@ QColor ToQColor(TColor c) { return QColor::fromRgb(ToQRgb(c)); }
 
 // Clips the segment (x0, y0)-(x1, y1) to [lo_x, hi_x] x [lo_y, hi_y]
 // (Liang-Barsky). False when nothing of it lies inside.
-// Writes errno's text or "" for success.
-std::string WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return std::strerror(errno);
-    }
-    if (put == 0) return std::strerror(ENOSPC);  // no progress: the device is full
-    data += put;
-    size -= static_cast<size_t>(put);
-  }
-  return {};
-}
-
-// Writes data as the file path and returns "" or the system's reason for the
-// failure. A regular file is written beside its name and renamed over it, so
-// that a failed write (full disk, size limit) keeps the earlier file whole
-// and leaves no cut file behind. A name that stands for something else (a
-// link, a device) is written through.
-std::string WriteFileKeepingOld(const std::string& path, const char* data, size_t size) {
-  struct stat st {};
-  const bool exists = ::lstat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-  if (exists && !S_ISREG(st.st_mode)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    std::string err = WriteAll(fd, data, size);
-    if (::close(fd) != 0 && err.empty()) err = std::strerror(errno);
-    return err;
-  }
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  static unsigned serial = 0;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + ".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
-  }
-  if (fd < 0) return std::strerror(EEXIST);
-  std::string err = WriteAll(fd, data, size);
-  if (::close(fd) != 0 && err.empty()) err = std::strerror(errno);
-  if (err.empty() && ::rename(temp.c_str(), path.c_str()) != 0) err = std::strerror(errno);
-  if (!err.empty()) ::unlink(temp.c_str());
-  return err;
-}
-
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double loX, double loY, double hiX,
                  double hiY) {
   const double dx = x1 - x0;
@@ -415,8 +361,12 @@ void DrawSurface::SaveBitmap(const std::string& path) const {
     QImageWriter writer(&buffer, "bmp");
     if (!writer.write(image_)) fail(writer.errorString().toStdString());
   }
-  const std::string error = WriteFileKeepingOld(path, bytes.constData(), static_cast<size_t>(bytes.size()));
-  if (!error.empty()) fail(error);
+  // Written beside its name and renamed over it, so a failed write keeps the
+  // earlier snapshot whole; a link or device is written through, so its own
+  // failure is the reason shown.
+  const std::optional<ReplaceFailure> failure = ReplaceFileContents(
+      path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), true);
+  if (failure) fail(std::strerror(failure->error));
 }
 
 void DrawSurface::LoadBitmap(const std::string& path) {
