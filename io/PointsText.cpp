@@ -1,13 +1,8 @@
 #include "io/PointsText.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <limits>
 
-#include <cerrno>
-#include <cstring>
-
-#include "core/PlatformError.h"
+#include "io/FileRead.h"
 #include "io/IntegerSyntax.h"
 
 namespace pelorin {
@@ -30,12 +25,6 @@ void ForEachLine(std::string_view text, F&& f) {
     start = i + 1;
   }
   if (start < n) f(text.substr(start));
-}
-
-std::string Reason(int err) { return std::strerror(err); }
-
-[[noreturn]] void ThrowOpen(const std::string& path, const std::string& reason) {
-  throw PlatformError("Cannot open file \"" + path + "\". " + reason);
 }
 
 }  // namespace
@@ -79,37 +68,7 @@ int CountItems(std::string_view text) {
 }
 
 std::string ReadTextFile(const std::string& path) {
-  // Non-blocking open so that a FIFO cannot stall the window; the flag has no
-  // effect on regular files.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowOpen(path, Reason(errno));
-
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowOpen(path, Reason(errno));
-  if (S_ISDIR(st.st_mode)) ThrowOpen(path, Reason(EISDIR));
-  // Devices and pipes may never end (/dev/zero) or never deliver.
-  if (!S_ISREG(st.st_mode)) ThrowOpen(path, "Not a regular file");
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-  std::string bytes;
-  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw PlatformError("Cannot read file \"" + path + "\". " + Reason(errno));
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  return bytes;
+  return *ReadWholeFile(path, std::numeric_limits<size_t>::max());
 }
 
 }  // namespace pelorin

@@ -1,11 +1,12 @@
 #include "render/BitmapFile.h"
 
 #include <QImageReader>
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/PlatformError.h"
+#include "io/FileRead.h"
 
 namespace pelorin {
 
@@ -36,10 +37,6 @@ class AllocationLimitScope {
 };
 
 }  // namespace
-
-std::string CannotOpenMessage(const std::string& path, const std::string& reason) {
-  return "Cannot open file \"" + path + "\". " + reason;
-}
 
 bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* header) {
   BitmapHeader h;
@@ -131,35 +128,13 @@ QImage DecodeBitmap(const unsigned char* data, size_t size) {
 
 QByteArray ReadFileBytes(const std::string& path, long long maxBytes, bool* tooLarge) {
   if (tooLarge != nullptr) *tooLarge = false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw PlatformError(CannotOpenMessage(path, std::strerror(errno)));
-  QByteArray bytes;
-  constexpr size_t kChunk = 1 << 20;
-  for (;;) {
-    const qsizetype old = bytes.size();
-    bytes.resize(old + static_cast<qsizetype>(kChunk));
-    const size_t got = std::fread(bytes.data() + old, 1, kChunk, f);
-    bytes.resize(old + static_cast<qsizetype>(got));
-    if (got < kChunk) {
-      if (std::ferror(f)) {
-        const int err = errno;
-        std::fclose(f);
-        throw PlatformError(CannotOpenMessage(path, std::strerror(err)));
-      }
-      break;
-    }
-    if (bytes.size() > maxBytes) {
-      std::fclose(f);
-      if (tooLarge != nullptr) *tooLarge = true;
-      return {};
-    }
-  }
-  std::fclose(f);
-  if (bytes.size() > maxBytes) {
+  const std::optional<std::string> bytes =
+      ReadWholeFile(path, static_cast<size_t>(std::max<long long>(maxBytes, 0)));
+  if (!bytes) {
     if (tooLarge != nullptr) *tooLarge = true;
     return {};
   }
-  return bytes;
+  return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
 }
 
 QImage ReadBitmapFile(const std::string& path) {

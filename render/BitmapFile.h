@@ -46,12 +46,9 @@ QImage DecodeBitmap(const unsigned char* data, size_t size);
 // path and the system's reason, or "Bitmap image is not valid".
 QImage ReadBitmapFile(const std::string& path);
 
-// The whole content of a file, at most maxBytes. Throws PlatformError
-// "Cannot open file \"<path>\". <reason>" when it cannot be opened or read;
+// The whole content of a picture file, at most maxBytes, read as
+// ReadWholeFile reads it (io/FileRead.h: the same open and read failures);
 // sets *tooLarge (and returns nothing) when the file holds more than maxBytes.
 QByteArray ReadFileBytes(const std::string& path, long long maxBytes, bool* tooLarge);
-
-// "Cannot open file \"<path>\". <reason>"
-std::string CannotOpenMessage(const std::string& path, const std::string& reason);
 
 }  // namespace pelorin

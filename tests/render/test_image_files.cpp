@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -267,9 +269,12 @@ struct OpenFailure {
 std::vector<OpenFailure> OpenFailures(const TempDir& dir, const std::string& ext) {
   std::filesystem::create_directory(dir.Path("dir" + ext));
   WriteBytes(dir.Path("plain"), Bytes{'x'});
+  // A pipe with no writer would block an ordinary open for ever.
+  EXPECT_EQ(::mkfifo(dir.Path("pipe" + ext).c_str(), 0600), 0);
   return {{"missing_file", dir.Path("none" + ext), "No such file or directory"},
           {"a_directory", dir.Path("dir" + ext), "Is a directory"},
-          {"below_a_regular_file", dir.Path("plain/x" + ext), "Not a directory"}};
+          {"below_a_regular_file", dir.Path("plain/x" + ext), "Not a directory"},
+          {"a_named_pipe", dir.Path("pipe" + ext), "Not a regular file"}};
 }
 
 TEST(BitmapFileTest, UnopenableFileNamesPathAndReason) {
