@@ -3,6 +3,9 @@
 #include <QScrollBar>
 #include <QString>
 #include <QTextCursor>
+#include <string_view>
+
+#include "io/PointsText.h"
 
 namespace pelorin {
 
@@ -43,18 +46,7 @@ void TMemo::Append(const std::vector<std::string>& lines) {
 
 void TMemo::SetText(const std::string& text) {
   lines_.clear();
-  size_t start = 0;
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines_.emplace_back(text, start, i - start);
-      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-    ++i;
-  }
-  if (start < n) lines_.emplace_back(text, start, n - start);
+  for (const std::string_view line : SplitLines(text)) lines_.emplace_back(line);
   shown_ = 0;
   rebuild_ = true;
 }

@@ -34,7 +34,6 @@
 #include <clocale>
 #include <exception>
 
-#include "core/PlatformError.h"
 #include "render/Colors.h"
 #include "ui/ImageArea.h"
 #include "ui/Memo.h"
@@ -432,6 +431,10 @@ std::string TfrmMain::ExecutableDir() {
 void TfrmMain::Repaint() {
   // Asked for after every request: only what changed is blitted.
   CollectDirty();
+  BlitPending();
+}
+
+void TfrmMain::BlitPending() {
   if (pendingDirty_.isEmpty()) return;
   imgDraw->update(pendingDirty_ & imgDraw->rect());
   pendingDirty_ = QRect();
@@ -453,11 +456,8 @@ void TfrmMain::SyncView(bool force) {
   memoVertices->Flush();
   memoPoints->Flush();
   CollectDirty();
-  if (pendingDirty_.isEmpty()) return;
   if (!force && sincePaint_.isValid() && sincePaint_.elapsed() < kPaintIntervalMs) return;
-  imgDraw->update(pendingDirty_ & imgDraw->rect());
-  pendingDirty_ = QRect();
-  sincePaint_.restart();
+  BlitPending();
 }
 
 // ---- Handlers -------------------------------------------------------------
@@ -466,11 +466,10 @@ void TfrmMain::Run(const std::function<void()>& command) {
   ++runDepth_;
   try {
     command();
-  } catch (const PlatformError& e) {
-    ShowError(e.what());
   } catch (const std::exception& e) {
-    // Anything else the platform throws (an allocation, say) is shown the
-    // same way rather than ending the program.
+    // A PlatformError carries the box's text; anything else the platform
+    // throws (an allocation, say) is shown the same way rather than ending
+    // the program.
     ShowError(e.what());
   }
   --runDepth_;

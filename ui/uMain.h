@@ -172,6 +172,8 @@ class TfrmMain : public QWidget, public ActionHost {
   // commands drew; force: repaint now rather than at the next frame.
   void SyncView(bool force);
   void CollectDirty();
+  // Asks the image area to repaint what has changed since the last blit.
+  void BlitPending();
   TSpinEdit* Spin(SpinSetting which) const;
   TMemo* Memo(ListId which) const;
   QLabel* Label(LabelId which) const;
