@@ -9,10 +9,12 @@
 namespace pelorin {
 namespace {
 
-// Truncation toward zero to 8 decimals. std::trunc gives the same value as a
-// trip through a 64-bit integer wherever that trip is defined, and stays
-// defined beyond it (huge values keep their integral value, NaN stays NaN).
-inline double Trunc8(double v) { return std::trunc(v * 1e8) / 1e8; }
+// Truncation toward zero to 8 decimals, as a trip through a 64-bit integer
+// gives it wherever that trip is defined, and defined beyond it (huge values
+// keep their integral value, NaN stays NaN). An integer has no negative zero:
+// adding +0.0 turns the -0.0 that std::trunc keeps for (-1e-8, 0] into +0.0
+// and leaves every other value as it is.
+inline double Trunc8(double v) { return (std::trunc(v * 1e8) + 0.0) / 1e8; }
 
 // Steps 4 to 6 of one output: scaling, truncation, angle and length.
 inline TComplexRec FinishOutput(double re, double im, int dir, int n) {

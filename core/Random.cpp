@@ -29,9 +29,8 @@ void RandomSource::Randomize() {
 }
 
 int32_t GrayOf(int r, int g, int b) {
-  // Extended constants and sums: in double some ties such as (250, 125, 100)
-  // round to the other side.
-  const long double v = 0.2989L * r + 0.5866L * g + 0.1145L * b;
+  // In double, left to right: (250, 125, 100) is 159.5 exactly and gives 160.
+  const double v = 0.2989 * r + 0.5866 * g + 0.1145 * b;
   return RoundHalfUp(v);
 }
 

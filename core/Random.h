@@ -20,7 +20,7 @@ class RandomSource {
   void Randomize();
 };
 
-// RoundHalfUp(0.2989 r + 0.5866 g + 0.1145 b), evaluated in extended precision.
+// RoundHalfUp(0.2989 r + 0.5866 g + 0.1145 b), evaluated in double.
 int32_t GrayOf(int r, int g, int b);
 
 // Colours are packed 0x00BBGGRR (red in the low byte).

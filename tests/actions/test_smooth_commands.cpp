@@ -196,6 +196,29 @@ TEST_F(SmoothCommands, FftWithDebugDownLogsBothSpectraAndThePoints) {
   EXPECT_EQ(log[0].rfind("xout[0]: ", 0), 0u);
 }
 
+TEST_F(SmoothCommands, FftLogsOfTheThreePointRingShowNoNegativeZero) {
+  // A coefficient whose imaginary part truncates to zero must print as
+  // +0.0000, and its phase follows the sign of that zero.
+  struct Case {
+    const char* fault;
+    size_t line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"im truncated to -0.0 printed as -0.0000", 1, "xout[1]: 90.0333 + 0.0000 (90.0333, 0.0000)"},
+      {"phase of (-x, -0.0) printed as -3.1416", 2, "xout[2]: -0.0333 + 0.0000 (0.0333, 3.1416)"},
+  };
+  host.spins[SpinSetting::NumPoints] = 3;
+  host.spins[SpinSetting::BLRadius] = 30;
+  host.spins[SpinSetting::RndRange] = 0;
+  program.InitRandom();
+  host.checks[CheckSetting::Debug] = true;
+  program.SmoothFFT();
+  const std::vector<std::string> log = Log();
+  ASSERT_GT(log.size(), 2u);
+  for (const Case& c : cases) EXPECT_EQ(log[c.line], c.expected) << c.fault;
+}
+
 TEST_F(SmoothCommands, RndColorsPicksOneDimColourForTheWholeRun) {
   host.checks[CheckSetting::RndColors] = true;
   program.SmoothFIR();

@@ -4,6 +4,7 @@
 // (the transform with the platform's sine and cosine).
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/Point.h"
@@ -47,7 +48,13 @@ inline void Convolve(const TPoint* pcur, int N, const std::vector<double>& kerne
   }
 }
 
-inline double Trunc8(double v) { return std::trunc(v * 1e8) / 1e8; }
+// Through a 64-bit integer where that is defined (an integer has no negative
+// zero); beyond it every double is integral already.
+inline double Trunc8(double v) {
+  const double scaled = v * 1e8;
+  if (std::fabs(scaled) < 9.2e18) return static_cast<double>(static_cast<int64_t>(scaled)) / 1e8;
+  return std::trunc(scaled) / 1e8;
+}
 
 inline TComplexRec MakeComplex(double a, double b) {
   a = Trunc8(a);

@@ -108,15 +108,36 @@ TEST(MakeComplex, TruncatesToEightDecimals) {
   EXPECT_NEAR(MakeComplex(0, -3).phase, -1.5707963267948966, 1e-15);
 }
 
-TEST(MakeComplex, EqualsTheSixtyFourBitRouteWhereverItIsDefined) {
+TEST(MakeComplex, EqualsTheSixtyFourBitRouteBitForBitWhereverItIsDefined) {
+  // Bits, not values: -0.0 == 0.0 would hide a negative zero, which the
+  // integer route can never give.
+  struct Case {
+    const char* fault;
+    double v;
+  };
+  const Case cases[] = {
+      {"a tiny negative truncated to -0.0 instead of +0.0", -1e-9},
+      {"just above -1e-8 gives -0.0 through std::trunc", -9.999999e-9},
+      {"negative zero itself comes back as +0.0", -0.0},
+      {"the smallest negative subnormal", -std::numeric_limits<double>::denorm_min()},
+      {"a tiny positive", 3e-9},
+  };
+  for (const Case& c : cases) {
+    const TComplexRec z = MakeComplex(c.v, c.v);
+    EXPECT_TRUE(SameBits(z.re, Trunc8Via64(c.v))) << c.fault << ": " << z.re;
+    EXPECT_TRUE(SameBits(z.im, Trunc8Via64(c.v))) << c.fault << ": " << z.im;
+    EXPECT_TRUE(SameBits(z.phase, 0.0)) << c.fault << ": atan2(+0, +0) is +0, not -pi or -0";
+  }
   std::mt19937_64 gen(11);
   std::uniform_real_distribution<double> unit(-1, 1);
-  std::uniform_int_distribution<int> exponent(-12, 36);
+  std::uniform_int_distribution<int> exponent(-40, 36);  // reaches below 1e-8
   for (int t = 0; t < 20000; ++t) {
     const double v = std::ldexp(unit(gen), exponent(gen));  // |v * 1e8| < 2^63
     const TComplexRec z = MakeComplex(v, -v);
-    ASSERT_EQ(z.re, Trunc8Via64(v)) << v;
-    ASSERT_EQ(z.im, Trunc8Via64(-v)) << v;
+    ASSERT_TRUE(SameBits(z.re, Trunc8Via64(v))) << v;
+    ASSERT_TRUE(SameBits(z.im, Trunc8Via64(-v))) << v;
+    ASSERT_TRUE(SameBits(z.re, reference::MakeComplex(v, -v).re)) << v;
+    ASSERT_TRUE(SameBits(z.im, reference::MakeComplex(v, -v).im)) << v;
   }
 }
 

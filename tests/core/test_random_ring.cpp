@@ -113,25 +113,27 @@ TEST(GrayOf, Table) {
       {"red weight 0.2989", 255, 0, 0, 76},
       {"green weight 0.5866", 0, 255, 0, 150},
       {"blue weight 0.1145", 0, 0, 255, 29},
-      {"tie 159.5 lands below in extended precision", 250, 125, 100, 159},
+      {"the exact tie 159.5 rounds up in double (extended precision gave 159)", 250, 125, 100, 160},
   };
   for (const Case& c : cases) EXPECT_EQ(GrayOf(c.r, c.g, c.b), c.gray) << c.guards;
 }
 
-TEST(GrayOf, ExtendedPrecisionDiffersFromDoubleOnExactly162Triples) {
-  // The double evaluation rounds some exact .5 ties the other way; the
-  // extended one is the rule. (250, 125, 100) is one of them.
+TEST(GrayOf, FollowsDoubleOnThe162TriplesWhereExtendedPrecisionDiffers) {
+  // The gray value is evaluated in double; an extended evaluation rounds 162
+  // near-ties the other way, (250, 125, 100) among them. Every triple must
+  // follow double.
   int differing = 0;
   for (int r = 0; r < 256; ++r) {
     for (int g = 0; g < 256; ++g) {
       for (int b = 0; b < 256; ++b) {
         const double d = 0.2989 * r + 0.5866 * g + 0.1145 * b;
-        differing += RoundHalfUp(d) != GrayOf(r, g, b);
+        const long double e = 0.2989L * r + 0.5866L * g + 0.1145L * b;
+        ASSERT_EQ(GrayOf(r, g, b), RoundHalfUp(d)) << r << ", " << g << ", " << b;
+        differing += RoundHalfUp(d) != RoundHalfUp(e);
       }
     }
   }
-  EXPECT_EQ(differing, 162);
-  EXPECT_EQ(RoundHalfUp(0.2989 * 250 + 0.5866 * 125 + 0.1145 * 100), 160);
+  EXPECT_EQ(differing, 162) << "the triples where the precision decides";
 }
 
 // The seed whose next three RandomInt(256) draws are r, g, b: RandomInt(256)
@@ -156,7 +158,6 @@ TEST(PickDimColor, AcceptsTheFirstDrawWhenItsGrayIs33To159) {
     uint32_t r, g, b;
     TColor packed;
   } cases[] = {
-      {"extended tie 159 (160 in double) is accepted", 250, 125, 100, 0x00647DFAu},
       {"gray 33 is accepted", 110, 0, 0, 0x0000006Eu},
       {"channels packed blue high, red low", 10, 100, 200, 0x00C8640Au},
   };
@@ -178,6 +179,7 @@ TEST(PickDimColor, RejectsGraysOutside33To159AndRedrawsAllThree) {
     uint32_t r, g, b;
   } rejected[] = {
       {"gray 160 is too bright", 255, 143, 0},
+      {"the tie 159.5 gives 160 in double and is too bright", 250, 125, 100},
       {"gray 32 is too dark (the bound is exclusive)", 107, 0, 0},
       {"black", 0, 0, 0},
   };
