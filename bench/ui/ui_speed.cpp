@@ -1,9 +1,12 @@
 // Measures the window's start-up and each command at 32768 points through the
-// real window (its pumps and repaints included) and prints medians. A
-// measuring tool, not a test: run it by hand, offscreen or on a display.
+// real window (its pumps and repaints included) and prints medians with
+// their range. A measuring tool, not a test: run it by hand, offscreen or on
+// a display.
 //
-//   ui_speed            start-up (in fresh processes) and every command
-//   ui_speed --startup  one start in this process; prints its milliseconds
+//   ui_speed             start-up (in fresh processes) and every command
+//   ui_speed --commands  every command only
+//   ui_speed --runs N    N runs of each command (default 9; SmoothFFT 3)
+//   ui_speed --startup   one start in this process; prints its milliseconds
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,10 +19,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/ImageArea.h"
@@ -79,9 +86,14 @@ struct Case {
   int reps;
   std::function<void(TfrmMain&)> prepare;  // untimed
   std::function<void(TfrmMain&)> run;      // timed, then pending events are processed
+  std::function<void(TfrmMain&)> finish = nullptr;  // untimed, after the runs
 };
 
-void MeasureCommands(const QString& dir) {
+void SetDebug(TfrmMain& f, bool down) {
+  if (f.btnDebug->isChecked() != down) f.btnDebug->click();
+}
+
+void MeasureCommands(const QString& dir, int runs) {
   TfrmMain w(dir);
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) std::fprintf(stderr, "window not exposed\n");
@@ -99,36 +111,46 @@ void MeasureCommands(const QString& dir) {
     }
   }
 
+  const int slowRuns = std::min(runs, 3);
+  auto load = [](TfrmMain& f) { f.cmdInitFromFile->click(); };
+  // The log of a load with the debug toggle down holds a line per item, and
+  // the ResetPoints that ends it another one per item.
+  const char* kLoad = "InitFromFile (32768-line file)";
+  const char* kLoadDebug = "InitFromFile, debug down";
   const std::vector<Case> cases = {
-      {"InitRandom", 9, nullptr, ring},
-      {"ResetPoints", 9, ring, [](TfrmMain& f) { f.cmdResetDraw->click(); }},
-      {"InitFromFile (32768-line file)", 9, nullptr,
-       [](TfrmMain& f) { f.cmdInitFromFile->click(); }},
-      {"SmartDecimation (AutoMode chain)", 9, ring,
+      {"InitRandom", runs, nullptr, ring},
+      {"ResetPoints", runs, ring, [](TfrmMain& f) { f.cmdResetDraw->click(); }},
+      {kLoad, runs, nullptr, load},
+      {kLoadDebug, slowRuns, [](TfrmMain& f) { SetDebug(f, true); }, load,
+       [](TfrmMain& f) { SetDebug(f, false); }},
+      {"SmartDecimation (AutoMode chain)", runs, ring,
        [](TfrmMain& f) { f.cmdSmartDecimation->click(); }},
-      {"SmartDecimation (one run)", 9,
+      {"SmartDecimation (one run)", runs,
        [ring](TfrmMain& f) {
          ring(f);
          if (f.chkAutoMode->isChecked()) f.chkAutoMode->click();
        },
        [](TfrmMain& f) { f.cmdSmartDecimation->click(); }},
-      {"DouglasPeucker", 9,
+      {"DouglasPeucker", runs,
        [ring](TfrmMain& f) {
          if (!f.chkAutoMode->isChecked()) f.chkAutoMode->click();
          ring(f);
        },
        [](TfrmMain& f) { f.cmdDouglasPeucker->click(); }},
-      {"SmoothFIR", 9, ring, [](TfrmMain& f) { f.cmdSmoothFIR->click(); }},
-      {"SmoothFFT", 3, ring, [](TfrmMain& f) { f.cmdSmoothFFT->click(); }},
-      {"STOP", 9, nullptr, [](TfrmMain& f) { f.cmdSTOP->click(); }},
-      {"Clear", 9, ring, [](TfrmMain& f) { f.btnClear->click(); }},
-      {"probe (one mouse move)", 9, nullptr,
+      {"SmoothFIR", runs, ring, [](TfrmMain& f) { f.cmdSmoothFIR->click(); }},
+      {"SmoothFFT", slowRuns, ring, [](TfrmMain& f) { f.cmdSmoothFFT->click(); }},
+      {"STOP", runs, nullptr, [](TfrmMain& f) { f.cmdSTOP->click(); }},
+      {"Clear", runs, ring, [](TfrmMain& f) { f.btnClear->click(); }},
+      {"probe (one mouse move)", runs, nullptr,
        [](TfrmMain& f) {
+         // Through the window's input queue, as a real move arrives.
          static int step = 0;
-         QTest::mouseMove(f.imgDraw, QPoint(200 + (++step % 50), 250));
+         const QPoint at = f.imgDraw->mapTo(&f, QPoint(200 + (++step % 50), 250));
+         QTest::mouseMove(f.windowHandle(), at);
        }},
   };
   std::printf("commands at %d points, through the window (ms, median):\n", kCapacity);
+  std::vector<std::pair<std::string, double>> medians;
   for (const Case& c : cases) {
     std::vector<double> times;
     for (int r = 0; r < c.reps; ++r) {
@@ -140,11 +162,23 @@ void MeasureCommands(const QString& dir) {
       QCoreApplication::processEvents();
       times.push_back(t.nsecsElapsed() / 1e6);
     }
+    const int nCount = w.program().ws().nCount;
+    if (c.finish) c.finish(w);
+    medians.emplace_back(c.name, Median(times));
     std::printf("  %-34s %8.1f   (%d runs, min %.1f, max %.1f; nCount after %d)\n", c.name,
                 Median(times), c.reps, *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), w.program().ws().nCount);
+                *std::max_element(times.begin(), times.end()), nCount);
     std::fflush(stdout);
   }
+  auto median = [&](const char* name) {
+    for (const auto& [n, m] : medians) {
+      if (n == name) return m;
+    }
+    return 0.0;
+  };
+  const double ratio = median(kLoadDebug) / median(kLoad);
+  std::printf("load with debug down / debug up: %.2fx (target: within 2x) %s\n", ratio,
+              ratio <= 2.0 ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -153,13 +187,25 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceMain;
   sinceMain.start();
   if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return StartOnce(argc, argv, sinceMain);
-  {
+  bool startup = true;
+  int runs = 9;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--commands") == 0) {
+      startup = false;
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: %s [--commands] [--runs N] | --startup\n", argv[0]);
+      return 2;
+    }
+  }
+  if (startup) {
     QCoreApplication probe(argc, argv);
     MeasureStartup(argv[0]);
   }
   QApplication app(argc, argv);
   InitApplication(app);
   QTemporaryDir dir;
-  MeasureCommands(dir.path());
+  MeasureCommands(dir.path(), runs);
   return 0;
 }
