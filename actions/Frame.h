@@ -51,7 +51,14 @@ void Program::Guarded(Body&& body) {
       program.host_.Repaint();
     }
   } release{*this};
-  body();
+  try {
+    body();
+  } catch (...) {
+    // A failure ends the command as STOP does: the window that shows its
+    // error box is idle, and must not say busy.
+    Stop();
+    throw;
+  }
 }
 
 }  // namespace pelorin

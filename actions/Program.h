@@ -30,9 +30,10 @@ class Program {
 
   // Command requests from the window. Each is ignored while another command
   // runs (a click delivered during a pump), and before Start or after Close;
-  // the guard is released however the command ends. A PlatformError
-  // propagates to the caller, which shows it. When a request has run, the
-  // image area is asked to repaint.
+  // the guard is released however the command ends. A failure (a
+  // PlatformError) ends the command as STOP does (default cursor, bStop set)
+  // and propagates to the caller, which shows it. When a request has run,
+  // the image area is asked to repaint.
   void InitRandom();
   void ResetPoints();
   void InitFromFile();

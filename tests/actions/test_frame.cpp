@@ -173,10 +173,10 @@ TEST_P(Unwritable, TheErrorNamesTheFileAndWhatWasDoneStays) {
   EXPECT_EQ(ws.nCount, 175);
   EXPECT_EQ(host.Lines(ListId::Vertices).size(), 175u);
   EXPECT_GT(CountColour(program.surface().Image(), clPurple), 100);
-  // The command ended at the failure: still busy-looking, stop flag clear,
-  // but the guard is released.
-  EXPECT_EQ(host.Cursor(), CursorKind::Busy);
-  EXPECT_FALSE(ws.bStop);
+  // The command ended at the failure as STOP ends it: nothing runs, so
+  // nothing says busy (default cursor, stop flag set), and the guard is free.
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(ws.bStop);
   EXPECT_FALSE(program.Busy());
 
   host.exeDir = host.PathOf("good");
@@ -195,7 +195,8 @@ TEST_F(Frame, AnUnwritableSnapshotEndsResetPointsAndInitRandomToo) {
   std::filesystem::create_directory(host.PathOf("zzzPolyline.bmp"));
   EXPECT_THROW(program.InitRandom(), PlatformError);
   EXPECT_FALSE(program.Busy());
-  EXPECT_FALSE(program.ws().bStop);
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(program.ws().bStop);
   std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
   program.InitRandom();
   EXPECT_TRUE(Output("zzzPolyline.bmp"));

@@ -84,17 +84,15 @@ class OutputFaults : public FaultTest, public ::testing::WithParamInterface<Outp
 
     EXPECT_EQ(error, std::string("Cannot ") + c.verb + " file \"" + expectedPath + "\". " + c.reason);
     EXPECT_EQ(DiffDrawnAndCommitted(working, Now()), "") << "the failure lost or changed a result";
-    // The command ended at the failure: still busy until STOP or the next command.
-    EXPECT_EQ(host.Cursor(), CursorKind::Busy);
-    EXPECT_FALSE(program.ws().bStop);
+    // The command ended at the failure as STOP ends it: idle, not busy.
+    EXPECT_EQ(host.Cursor(), CursorKind::Default);
+    EXPECT_TRUE(program.ws().bStop);
     EXPECT_FALSE(program.Busy()) << "the command guard is still held";
     for (const std::string& p : box.Tree()) {
       if (madeTree.count(p) == 0) {
         EXPECT_EQ(p.rfind("exe/", 0), 0u) << "written outside the executable's directory: " << p;
       }
     }
-    program.Stop();
-    EXPECT_EQ(host.Cursor(), CursorKind::Default);
 
     c.mend(*this);
     ExpectNextCommandRuns();

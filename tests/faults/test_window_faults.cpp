@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -206,9 +207,10 @@ void TestWindowFaults::unwritableOutputDirectory() {
   QCOMPARE(answer.texts[1], QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
   QCOMPARE(w->program().ws().nCount, 101);
   QCOMPARE(w->lblInfo2->text(), QString("nCount: 101"));
-  QCOMPARE(w->CurrentCursor(), CursorKind::Busy);
-  Click(w->cmdSTOP);
+  // Ended by its error box as by STOP: the window is idle and says so.
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  QVERIFY(w->program().ws().bStop);
 
   // The way cleared, the next click writes where it should.
   QVERIFY(QFile::remove(plain));

@@ -896,9 +896,12 @@ void TestMainWindow::keepsWorkingAfterUnwritableOutput() {
   QCOMPARE(answer.texts.size(), 1);
   QCOMPARE(answer.icons.value(0), QMessageBox::Critical);
   QVERIFY2(answer.texts.value(0).contains("zzzPolyline.bmp"), qPrintable(answer.texts.value(0)));
-  // What was drawn stays; the command ended at the failure, still busy.
+  // What was drawn stays; the command ended at the failure as STOP ends it,
+  // so the window does not go on saying busy after the box.
   QVERIFY(win->Count(clGreen) > 1000);
-  QCOMPARE(w->CurrentCursor(), CursorKind::Busy);
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  QVERIFY(win->Ws().bStop);
   Click(w->cmdDouglasPeucker);
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QFile::exists(win->Path(QString("zzzDP-%1.bmp").arg(win->Ws().nCount))));
