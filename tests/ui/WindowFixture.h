@@ -73,6 +73,14 @@ using test_support::BoxAnswerer;
 
 inline void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
+// A move with no button held to this point of the image area, entering
+// through the window's input queue as a real move does: moving the pointer
+// itself works offscreen but not on an X display, where the move would have
+// to come back from the server.
+inline void Hover(TfrmMain* w, QPoint p) {
+  QTest::mouseMove(w->windowHandle(), w->imgDraw->mapTo(w, p));
+}
+
 // A move reaching the image area with the given button and key state.
 inline void Move(TfrmMain* w, QPoint p, Qt::MouseButtons buttons,
                  Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -610,24 +610,24 @@ void TestMainWindow::probe() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   // Over the ring, no button held.
-  QTest::mouseMove(w->imgDraw, QPoint(kRingFirst.x, kRingFirst.y));
+  Hover(w, QPoint(kRingFirst.x, kRingFirst.y));
   QCOMPARE(w->labelCurColor->text(), QString("P[422, 250] = RGB-Gr (0, 128, 0) 75"));
   QCOMPARE(w->panelCurColor->palette().color(QPalette::Window), QColor(0, 128, 0));
   QVERIFY(w->labelCurColor->width() >=
           w->labelCurColor->fontMetrics().horizontalAdvance(w->labelCurColor->text()));
-  QTest::mouseMove(w->imgDraw, QPoint(250, 250));
+  Hover(w, QPoint(250, 250));
   QCOMPARE(w->labelCurColor->text(), QString("P[250, 250] = RGB-Gr (255, 255, 255) 255"));
 
   // Over a loaded picture: its colour and gray value.
   const QString bmp = WritePicture(win->Path("olive.bmp"), {300, 200}, QColor(10, 200, 30), "BMP");
   QVERIFY(Drop(w, {bmp}));
   QCOMPARE(win->Surface().Width(), 300);
-  QTest::mouseMove(w->imgDraw, QPoint(120, 80));
+  Hover(w, QPoint(120, 80));
   QCOMPARE(w->labelCurColor->text(), QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
   QCOMPARE(w->panelCurColor->palette().color(QPalette::Window), QColor(10, 200, 30));
   // Off the picture the image area shows the face colour and the probe is silent.
   QCOMPARE(win->Shown().pixelColor(400, 300), w->palette().color(QPalette::Window));
-  QTest::mouseMove(w->imgDraw, QPoint(400, 300));
+  Hover(w, QPoint(400, 300));
   QCOMPARE(w->labelCurColor->text(), QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
 }
 
@@ -945,7 +945,7 @@ void TestMainWindow::startsInUnwritableDirectory() {
   Click(w.cmdSmoothFIR);
   QCOMPARE(answer.texts.size(), 3);
   QCOMPARE(w.lblInfo2->text(), QString("nCount: %1").arg(kept));
-  QTest::mouseMove(w.imgDraw, QPoint(kRingFirst.x, kRingFirst.y));
+  Hover(&w, QPoint(kRingFirst.x, kRingFirst.y));
   QVERIFY(w.labelCurColor->text().startsWith("P[422, 250] = "));
 }
 
