@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -98,6 +100,8 @@ class TestMainWindow : public QObject {
   void keepsWorkingAfterUnwritableOutput();
   void startsInUnwritableDirectory();
   void closeReleasesWorkspace();
+  void unreachableDisplayIsNamed_data();
+  void unreachableDisplayIsNamed();
 };
 
 void TestMainWindow::window() {
@@ -955,6 +959,52 @@ void TestMainWindow::closeReleasesWorkspace() {
   QCOMPARE(win->Ws().pinn.size(), size_t(kCapacity));
   QVERIFY(win->w->close());
   QCOMPARE(win->Ws().pinn.size(), size_t(0));
+}
+
+void TestMainWindow::unreachableDisplayIsNamed_data() {
+  QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM; empty: unset
+  QTest::addColumn<QString>("display");   // empty: a display no server holds
+  QTest::addColumn<QString>("fault");
+  QTest::newRow("the default platform, no server on the display")
+      << "" << "" << "Qt aborted with its plugin message (exit 134)";
+  QTest::newRow("xcb named, no server on the display") << "xcb" << "" << "the same abort";
+  QTest::newRow("a display name that is none") << "" << "nonsense" << "the same abort";
+}
+
+void TestMainWindow::unreachableDisplayIsNamed() {
+  QFETCH(QString, platform);
+  QFETCH(QString, display);
+  QFETCH(QString, fault);
+  if (display.isEmpty()) {
+    int n = 90;
+    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
+           QFile::exists(QString("/tmp/.X%1-lock").arg(n))) {
+      ++n;
+    }
+    display = QString(":%1").arg(n);
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("XDG_SESSION_TYPE");
+  if (!platform.isEmpty()) env.insert("QT_QPA_PLATFORM", platform);
+  env.insert("DISPLAY", display);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(PELORIN_EXE), {});
+  QVERIFY(program.waitForStarted());
+  if (!program.waitForFinished(30000)) {
+    program.kill();
+    program.waitForFinished();
+    QFAIL("the program did not end");
+  }
+  const QString err = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+  QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(fault + ": " + err));
+  QVERIFY2(program.exitCode() != 0, qPrintable(err));
+  // One line that names the display and says how to get one.
+  QVERIFY2(!err.contains('\n'), qPrintable(err));
+  QVERIFY2(err.contains("\"" + display + "\""), qPrintable(err));
+  QVERIFY2(err.contains("xvfb-run"), qPrintable(err));
 }
 
 QTEST_MAIN(TestMainWindow)
