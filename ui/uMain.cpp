@@ -47,8 +47,15 @@ namespace {
 constexpr int kDebugButtonRight = TfrmMain::kClientWidth - 784;
 constexpr int kMemoDebugRight = TfrmMain::kClientWidth - (550 + 261);
 constexpr int kLabelHeight = 13;
-// Repaints of the image area while a command pumps, at most one per frame.
-constexpr int kPaintIntervalMs = 25;
+// While a command pumps, the logs are copied into their boxes and the image
+// area repainted at most once per frame: copying the log at every pump made
+// a load with the debug toggle down take seconds.
+constexpr qint64 kViewIntervalNs = 25'000'000;
+// The loops pump far more often than this (every 100 drawn items, every item
+// of a points file); a pump that finds nothing to do costs one to two
+// microseconds, most of a points file's load. Events are processed at most
+// this often, so STOP and Esc still act within about a millisecond.
+constexpr qint64 kEventIntervalNs = 1'000'000;
 
 QFont DesignedFont() {
   QFont font;
@@ -417,6 +424,11 @@ void TfrmMain::SetCursor(CursorKind cursor) {
 
 void TfrmMain::PumpEvents() {
   ++pumpCount_;
+  // A clock read is all a pump costs until the interval has passed; input
+  // that arrived meanwhile waits in the queue until then.
+  if (sinceEvents_.isValid() && sinceEvents_.nsecsElapsed() < kEventIntervalNs) return;
+  sinceEvents_.start();
+  ++eventPumpCount_;
   SyncView(false);
   if (pumpHook_) pumpHook_();
   QCoreApplication::processEvents();
@@ -438,7 +450,6 @@ void TfrmMain::BlitPending() {
   if (pendingDirty_.isEmpty()) return;
   imgDraw->update(pendingDirty_ & imgDraw->rect());
   pendingDirty_ = QRect();
-  sincePaint_.restart();
 }
 
 void TfrmMain::CollectDirty() {
@@ -452,12 +463,15 @@ void TfrmMain::CollectDirty() {
 }
 
 void TfrmMain::SyncView(bool force) {
+  if (!force && sinceView_.isValid() && sinceView_.nsecsElapsed() < kViewIntervalNs) return;
   memoDebug->Flush();
   memoVertices->Flush();
   memoPoints->Flush();
   CollectDirty();
-  if (!force && sincePaint_.isValid() && sincePaint_.elapsed() < kPaintIntervalMs) return;
   BlitPending();
+  // Counted from the end of the copy, so that a slow copy cannot follow
+  // itself at once.
+  sinceView_.start();
 }
 
 // ---- Handlers -------------------------------------------------------------

@@ -62,8 +62,12 @@ class TfrmMain : public QWidget, public ActionHost {
 
   Program& program() { return program_; }
   CursorKind CurrentCursor() const { return cursor_; }
-  // Pumps made by commands so far; an optional hook runs at each pump.
+  // Pumps made by commands so far, and those of them that let the window
+  // process its events (at most about one a millisecond; the others only
+  // read the clock). An optional hook runs at each of the latter, just
+  // before the events are processed: where a user's click could arrive.
   int PumpCount() const { return pumpCount_; }
+  int EventPumpCount() const { return eventPumpCount_; }
   void SetPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
 
   // ActionHost
@@ -169,7 +173,7 @@ class TfrmMain : public QWidget, public ActionHost {
   void Run(const std::function<void()>& command);
   void ShowError(const std::string& text);
   // Copies buffered log lines into the widgets and repaints what the
-  // commands drew; force: repaint now rather than at the next frame.
+  // commands drew; force: now, rather than at the next frame.
   void SyncView(bool force);
   void CollectDirty();
   // Asks the image area to repaint what has changed since the last blit.
@@ -182,13 +186,15 @@ class TfrmMain : public QWidget, public ActionHost {
   QString outputDir_;
   CursorKind cursor_ = CursorKind::Default;
   int pumpCount_ = 0;
+  int eventPumpCount_ = 0;
   int runDepth_ = 0;
   bool closePending_ = false;
   bool closed_ = false;
   std::function<void()> pumpHook_;
   QRect pendingDirty_;
   QSize shownSize_;
-  QElapsedTimer sincePaint_;
+  QElapsedTimer sinceView_;    // since the last copy of the logs and repaint
+  QElapsedTimer sinceEvents_;  // since a pump last processed events
 };
 
 }  // namespace pelorin

@@ -6,6 +6,7 @@
 //   ui_speed             start-up (in fresh processes) and every command
 //   ui_speed --commands  every command only
 //   ui_speed --runs N    N runs of each command (default 9; SmoothFFT 3)
+//   ui_speed --only TEXT the commands whose name contains TEXT
 //   ui_speed --startup   one start in this process; prints its milliseconds
 
 #include <QAbstractButton>
@@ -93,7 +94,7 @@ void SetDebug(TfrmMain& f, bool down) {
   if (f.btnDebug->isChecked() != down) f.btnDebug->click();
 }
 
-void MeasureCommands(const QString& dir, int runs) {
+void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   TfrmMain w(dir);
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) std::fprintf(stderr, "window not exposed\n");
@@ -152,6 +153,7 @@ void MeasureCommands(const QString& dir, int runs) {
   std::printf("commands at %d points, through the window (ms, median):\n", kCapacity);
   std::vector<std::pair<std::string, double>> medians;
   for (const Case& c : cases) {
+    if (std::string(c.name).find(only) == std::string::npos) continue;
     std::vector<double> times;
     for (int r = 0; r < c.reps; ++r) {
       if (c.prepare) c.prepare(w);
@@ -176,6 +178,7 @@ void MeasureCommands(const QString& dir, int runs) {
     }
     return 0.0;
   };
+  if (median(kLoadDebug) == 0 || median(kLoad) == 0) return;
   const double ratio = median(kLoadDebug) / median(kLoad);
   std::printf("load with debug down / debug up: %.2fx (target: within 2x) %s\n", ratio,
               ratio <= 2.0 ? "met" : "NOT MET");
@@ -189,13 +192,16 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return StartOnce(argc, argv, sinceMain);
   bool startup = true;
   int runs = 9;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--commands") == 0) {
       startup = false;
     } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--commands] [--runs N] | --startup\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--commands] [--runs N] [--only TEXT] | --startup\n", argv[0]);
       return 2;
     }
   }
@@ -206,6 +212,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InitApplication(app);
   QTemporaryDir dir;
-  MeasureCommands(dir.path(), runs);
+  MeasureCommands(dir.path(), runs, only);
   return 0;
 }

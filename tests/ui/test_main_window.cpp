@@ -14,10 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -78,7 +82,9 @@ class TestMainWindow : public QObject {
   void commandButtons_data();
   void commandButtons();
   void busyCursorWhileCommandRuns();
-  void debugLogShownAtEveryPump();
+  void debugLogReachesTheBoxOncePerFrame();
+  void pumpsProcessEventsAtMostOnceAMillisecond();
+  void logBoxWrapsAndCopiesWholeLines();
   void hiddenListsFillWhenShown();
   void stroke_data();
   void stroke();
@@ -229,7 +235,7 @@ void TestMainWindow::controls() {
   if (name == "memoDebug") {
     QCOMPARE(c->font().pointSize(), 8);
     QVERIFY(c->font().fixedPitch());
-    QCOMPARE(qobject_cast<QPlainTextEdit*>(c)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(qobject_cast<QAbstractScrollArea*>(c)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   }
 }
 
@@ -476,24 +482,143 @@ void TestMainWindow::busyCursorWhileCommandRuns() {
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
-void TestMainWindow::debugLogShownAtEveryPump() {
+void TestMainWindow::debugLogReachesTheBoxOncePerFrame() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   Click(w->btnDebug);
   QVERIFY(w->btnDebug->isChecked());
-  QList<QPair<int, int>> seen;  // (lines written, paragraphs shown) at each pump
-  w->SetPumpHook([&] {
-    const int written = static_cast<int>(w->memoDebug->Lines().size());
-    seen << qMakePair(written, w->memoDebug->document()->blockCount());
+  w->seNumPoints->setValue(32768);
+  // Every pump that lets events in takes a millisecond and more, so the
+  // drawing spans many frames.
+  w->SetPumpHook([] { QThread::usleep(1200); });
+  QElapsedTimer clock;
+  QList<qint64> at;      // when the box was brought up to date
+  QList<QString> shown;  // and what it showed then
+  const auto connection = connect(w->memoDebug, &TMemo::LinesShown, [&](qsizetype) {
+    at << clock.nsecsElapsed();
+    shown << w->memoDebug->ShownText();
   });
+  clock.start();
   Click(w->cmdResetDraw);
-  QVERIFY(seen.size() >= 2);
-  for (const auto& s : seen) QCOMPARE(s.second, s.first);
-  const QStringList shown = w->memoDebug->toPlainText().split('\n');
-  QCOMPARE(shown.size(), 200);
-  QCOMPARE(shown.first(), QString("points[0]: 422, 250"));
-  QCOMPARE(shown, win->Lines(ListId::Debug));
+  disconnect(connection);
+  w->SetPumpHook(nullptr);
+
+  const QStringList lines = win->Lines(ListId::Debug);
+  QCOMPARE(lines.size(), 32768);
+  QCOMPARE(lines.first(), QString("points[0]: %1, %2").arg(win->Ws().pinn[0].x).arg(win->Ws().pinn[0].y));
+  const QString all = lines.join('\n');
+  // At the end every line is shown, in order.
+  QCOMPARE(w->memoDebug->ShownText(), all);
+  // While the command ran the box showed a growing head of the log, and was
+  // brought up to date at most once a frame (25 ms); the last update is the
+  // one at the end.
+  QVERIFY2(at.size() >= 3, qPrintable(QString::number(at.size())));
+  for (int i = 0; i < shown.size(); ++i) {
+    QVERIFY(all.startsWith(shown[i]));
+    QVERIFY(shown[i].size() == all.size() || all[shown[i].size()] == '\n');
+    if (i > 0) QVERIFY(shown[i].size() > shown[i - 1].size());
+  }
+  for (int i = 1; i + 1 < at.size(); ++i) {
+    QVERIFY2(at[i] - at[i - 1] >= 25'000'000, qPrintable(QString("update %1 after %2 ns")
+                                                              .arg(i)
+                                                              .arg(at[i] - at[i - 1])));
+  }
+}
+
+void TestMainWindow::pumpsProcessEventsAtMostOnceAMillisecond() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->seNumPoints->setValue(32768);
+  // Every pumping point is passed (one per 100 drawn items); events are let
+  // in at most once a millisecond, the other pumps only read the clock.
+  int pumps = w->PumpCount();
+  int events = w->EventPumpCount();
+  QElapsedTimer clock;
+  clock.start();
+  Click(w->cmdResetDraw);
+  const qint64 ms = clock.elapsed();
+  QCOMPARE(w->PumpCount() - pumps, 328);
+  QVERIFY(w->EventPumpCount() - events >= 1);
+  QVERIFY2(w->EventPumpCount() - events <= ms + 1,
+           qPrintable(QString("%1 in %2 ms").arg(w->EventPumpCount() - events).arg(ms)));
+
+  // A pump made a millisecond or more after events were last let in lets
+  // them in: that bounds how long STOP and Esc wait.
+  w->SetPumpHook([] { QThread::usleep(1000); });
+  pumps = w->PumpCount();
+  events = w->EventPumpCount();
+  Click(w->cmdResetDraw);
+  w->SetPumpHook(nullptr);
+  QCOMPARE(w->PumpCount() - pumps, 328);
+  QCOMPARE(w->EventPumpCount() - events, 328);
+}
+
+void TestMainWindow::logBoxWrapsAndCopiesWholeLines() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TMemo* m = win->w->memoDebug;
+  m->Clear();
+  const std::vector<std::string> lines = {
+      "points[0]: 422, 250",
+      "xout[1]: 90.0333 + 0.0000 (90.0333, 0.0000) and a few more words to wrap",
+      std::string(200, 'x'),
+      "",
+      "tab\there",
+      "Zeichnung-äöü-точки/Strich ü.txt Zeichnung-äöü-точки/Strich ü.txt",
+  };
+  m->Append(lines);
+  m->Flush();
+  QCOMPARE(m->ShownLineCount(), lines.size());
+  QVERIFY(m->RowCount() > static_cast<int>(lines.size()));
+  const QFontMetrics fm(m->font());
+  const int room = m->viewport()->width() - 8;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const QString line = QString::fromStdString(lines[i]);
+    const QStringList rows = m->Rows(i);
+    // Nothing is lost, every row fits the box, and a row ends at a blank
+    // when the next word would have fitted on it.
+    QCOMPARE(rows.join(QString()), line);
+    for (int r = 0; r < rows.size(); ++r) {
+      QString row = rows[r];
+      row.replace('\t', ' ');
+      while (row.endsWith(' ')) row.chop(1);
+      QVERIFY2(fm.horizontalAdvance(row) <= room, qPrintable(rows[r]));
+      if (r + 1 < rows.size() && line.contains(' ')) {
+        QVERIFY2(rows[r].endsWith(' '), qPrintable(rows[r]));
+      }
+    }
+  }
+  QVERIFY(m->Rows(2).size() > 1);
+
+  // Dragged over from the top to below the last line, everything is selected;
+  // Ctrl+C copies it.
+  const QPoint below(50, m->viewport()->height() - 2);
+  QTest::mousePress(m->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(below), QPointF(m->viewport()->mapToGlobal(below)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(m->viewport(), &drag);
+  QTest::mouseRelease(m->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+  QStringList expected;
+  for (const std::string& s : lines) expected << QString::fromStdString(s);
+  QCOMPARE(m->SelectedText(), expected.join('\n'));
+  QApplication::clipboard()->clear();
+  QTest::keyClick(m, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), expected.join('\n'));
+
+  // A reader at the end keeps seeing the newest lines; one who scrolled up
+  // stays where they are.
+  for (int i = 0; i < 1000; ++i) m->Append("line " + std::to_string(i));
+  m->Flush();
+  QScrollBar* bar = m->verticalScrollBar();
+  QVERIFY(bar->maximum() > 0);
+  QCOMPARE(bar->value(), bar->maximum());
+  bar->setValue(10);
+  for (int i = 0; i < 10; ++i) m->Append("more");
+  m->Flush();
+  QCOMPARE(bar->value(), 10);
+  QCOMPARE(m->ShownLineCount(), lines.size() + 1010);
 }
 
 void TestMainWindow::hiddenListsFillWhenShown() {
@@ -508,11 +633,11 @@ void TestMainWindow::hiddenListsFillWhenShown() {
   QCOMPARE(vertices.size(), win->Ws().nCount);
   w->memoPoints->show();
   w->memoVertices->show();
-  QCOMPARE(w->memoPoints->toPlainText(), points.join('\n'));
-  QCOMPARE(w->memoVertices->toPlainText(), vertices.join('\n'));
+  QCOMPARE(w->memoPoints->ShownText(), points.join('\n'));
+  QCOMPARE(w->memoVertices->ShownText(), vertices.join('\n'));
   // Once shown, later lines reach the widget as they are written.
   Click(w->cmdDouglasPeucker);
-  QCOMPARE(w->memoVertices->toPlainText(), win->Lines(ListId::Vertices).join('\n'));
+  QCOMPARE(w->memoVertices->ShownText(), win->Lines(ListId::Vertices).join('\n'));
 }
 
 void TestMainWindow::stroke_data() {
@@ -652,7 +777,7 @@ void TestMainWindow::clearWipesOnlyTheArea() {
   QCOMPARE(win->Pixel(100, 599), std::optional<TColor>(PackRGB(200, 20, 40)));
   QCOMPARE(win->Count(clWhite), 500 * 500);
   QVERIFY(win->Lines(ListId::Debug).isEmpty());
-  QCOMPARE(w->memoDebug->toPlainText(), QString());
+  QCOMPARE(w->memoDebug->ShownText(), QString());
   QCOMPARE(win->Ws().nCount, nCount);
   QCOMPARE(win->Ws().pcur[0], first);
   const QImage shown = win->Shown();
@@ -673,16 +798,19 @@ void TestMainWindow::escapeStopsPumpingCommand() {
   TfrmMain* w = win->w.get();
   w->seNumPoints->setValue(32768);
   const int pumpsBefore = w->PumpCount();
-  // The key waits in the queue until the command's first pump, and goes to an
-  // edit box: the window sees it before the control.
+  const int eventsBefore = w->EventPumpCount();
+  // The key waits in the queue until the command's first pump that lets
+  // events in, and goes to an edit box: the window sees it before the control.
   if (escape) QTimer::singleShot(0, w, [w] { QTest::keyClick(w->txtRandSeed, Qt::Key_Escape); });
   Click(w->cmdInitRandom);
   const int pumps = w->PumpCount() - pumpsBefore;
+  const int events = w->EventPumpCount() - eventsBefore;
   QVERIFY(win->Ws().bStop);
   // The far side of the ring, drawn only if the loop ran to its end.
   const TPoint far = win->Ws().pinn[16384];
   if (escape) {
-    QVERIFY2(pumps <= 2, qPrintable(QString::number(pumps)));
+    QVERIFY2(events <= 2, qPrintable(QString::number(events)));
+    QVERIFY2(pumps < 328, qPrintable(QString::number(pumps)));
     QCOMPARE(win->Pixel(far), std::optional<TColor>(clWhite));
     QCOMPARE(w->txtRandSeed->text(), QString("2021"));
   } else {
