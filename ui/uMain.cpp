@@ -36,6 +36,7 @@
 
 #include "render/Colors.h"
 #include "ui/ImageArea.h"
+#include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/SpinEdit.h"
 
@@ -47,6 +48,8 @@ namespace {
 constexpr int kDebugButtonRight = TfrmMain::kClientWidth - 784;
 constexpr int kMemoDebugRight = TfrmMain::kClientWidth - (550 + 261);
 constexpr int kLabelHeight = 13;
+// Room below the data set label, the lowest control, in the designed client area.
+constexpr int kBottomMargin = TfrmMain::kClientHeight - (715 + kLabelHeight);
 // While a command pumps, the logs are copied into their boxes and the image
 // area repainted at most once per frame: copying the log at every pump made
 // a load with the debug toggle down take seconds.
@@ -96,13 +99,6 @@ class TCheckBoxStyle : public QProxyStyle {
   }
 };
 
-// A label is as wide as its caption, growing to the right as commands
-// write longer texts.
-void AutoSize(QLabel* label) {
-  const QFontMetrics metrics = label->fontMetrics();
-  label->resize(metrics.horizontalAdvance(label->text()), std::max(kLabelHeight, metrics.height()));
-}
-
 Qt::CursorShape ShapeOf(CursorKind kind) {
   return kind == CursorKind::Busy ? Qt::WaitCursor : Qt::CrossCursor;
 }
@@ -144,8 +140,9 @@ TfrmMain::TfrmMain(const QString& outputDir, QWidget* parent)
   setObjectName("frmMain");
   setWindowTitle(kAppTitle);
   setFont(FitDesignedCaptions(DesignedFont()));
-  CreateControls();
+  // Sized first: the labels take their room from the client area.
   resize(kClientWidth, kClientHeight);
+  CreateControls();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect avail = screen->availableGeometry();
     const QPoint topLeft(avail.x() + std::max(0, (avail.width() - kOuterSize.width()) / 2),
@@ -189,11 +186,11 @@ void TfrmMain::CreateControls() {
     c->setChecked(checked);
   };
   auto label = [&](QLabel*& l, const char* name, int x, int y, const char* caption) {
-    l = new QLabel(caption, this);
+    l = new TLabel(caption, this);
     l->setObjectName(name);
     l->move(x, y);
     // Labels size themselves to their caption, as the commands' texts grow.
-    AutoSize(l);
+    FitLabel(l);
   };
   auto speed = [&](QToolButton*& b, const char* name, int x, const char* caption, bool toggle) {
     b = new QToolButton(this);
@@ -279,7 +276,7 @@ void TfrmMain::CreateControls() {
     QFont bold = lblInfo3->font();
     bold.setBold(true);
     lblInfo3->setFont(bold);
-    AutoSize(lblInfo3);
+    FitLabel(lblInfo3);
   }
   label(Label3, "Label3", 535, 20, "KernelParam");
   label(Label4, "Label4", 670, 60, "%");
@@ -289,6 +286,38 @@ void TfrmMain::CreateControls() {
   label(Label6, "Label6", 710, 60, "Thrs");
   label(lblInfo4, "lblInfo4", 705, 135, "lblInfo4");
   label(lblDataSet, "lblDataSet", 35, 715, "lblDataSet");
+  // Now that every control is in place, each label knows its room.
+  FitLabels();
+}
+
+void TfrmMain::FitLabel(QLabel* label) {
+  // The room to the right: up to the nearest control beside the label's
+  // first row, or the edge of the client area.
+  int room = width() - label->x();
+  const int top = label->y();
+  const int bottom = label->y() + kLabelHeight;
+  for (const QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (c == label || c->isHidden() || c->x() <= label->x()) continue;
+    if (c->y() < bottom && c->y() + c->height() > top) {
+      room = std::min(room, c->x() - label->x());
+    }
+  }
+  static_cast<TLabel*>(label)->Fit(room, kLabelHeight);
+}
+
+void TfrmMain::FitLabels() {
+  for (LabelId id : {LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Info4,
+                     LabelId::DataSet, LabelId::CurColor}) {
+    FitLabel(Label(id));
+  }
+  // The window is never smaller than its designed client area, nor than it
+  // takes to show every label whole (a long data set name wraps below the
+  // designed bottom edge).
+  int height = kClientHeight;
+  for (const QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    height = std::max(height, l->y() + l->height() + kBottomMargin);
+  }
+  setMinimumSize(kClientWidth, height);
 }
 
 void TfrmMain::FormCreate() {
@@ -369,7 +398,8 @@ void TfrmMain::SetLabel(LabelId which, const std::string& text) {
   const QString caption = QString::fromStdString(text);
   if (l->text() == caption) return;
   l->setText(caption);
-  AutoSize(l);
+  FitLabel(l);
+  if (which == LabelId::DataSet) FitLabels();
 }
 
 void TfrmMain::SetColorPanel(TColor colour) {
@@ -601,6 +631,8 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   btnDebug->move(width() - kDebugButtonRight, btnDebug->y());
   memoDebug->resize(std::max(0, width() - kMemoDebugRight - memoDebug->x()), memoDebug->height());
+  // The right edge moved: the labels' room changes with it.
+  FitLabels();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

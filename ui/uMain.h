@@ -161,6 +161,10 @@ class TfrmMain : public QWidget, public ActionHost {
 
  private:
   void CreateControls();
+  // Sizes a label to its text within its room, wrapping a text too wide for it.
+  void FitLabel(QLabel* label);
+  // Every label the commands write, and the window's minimum size.
+  void FitLabels();
   void FormCreate();
   // Esc (character 27) stops the running command.
   void FormKeyPress(int key);

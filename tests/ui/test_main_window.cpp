@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "WindowFixture.h"
+#include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/SpinEdit.h"
 
@@ -61,6 +62,69 @@ bool SameImage(const QImage& a, const QImage& b) {
   return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
+// The rows a label paints its text in.
+QStringList RowsOf(const QLabel* l) {
+  if (auto* t = qobject_cast<const TLabel*>(l)) return t->Rows();
+  return {l->text()};
+}
+
+// Everything wrong with what the window shows: a caption or label text that
+// does not fit its control, a control reaching out of the client area, and
+// controls that overlap. What a control paints, in window coordinates: a
+// check box only its box and caption (the designed boxes of chkAutoMode and
+// seSafePercent overlap by two empty rows).
+QStringList LayoutFaults(TfrmMain* w) {
+  QStringList faults;
+  const QRect client = w->rect();
+  QList<QPair<QWidget*, QRect>> shown;
+  for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (c->isHidden()) continue;
+    const QString name = c->objectName();
+    QRect painted = c->geometry();
+    if (auto* box = qobject_cast<QCheckBox*>(c)) {
+      QStyleOptionButton option;
+      option.initFrom(box);
+      option.text = box->text();
+      const QStyle* style = box->style();
+      const QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+      const QRect mark = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+      const QFontMetrics fm = box->fontMetrics();
+      if (fm.horizontalAdvance(box->text()) > room.width() || room.right() >= box->width() ||
+          fm.height() > box->height()) {
+        faults << name + ": caption cut";
+      }
+      const QRect text(room.left(), (box->height() - fm.height()) / 2,
+                       fm.horizontalAdvance(box->text()), fm.height());
+      painted = (mark | text).translated(box->pos());
+    }
+    if (qobject_cast<QPushButton*>(c) && c->sizeHint().width() > c->width()) {
+      faults << name + ": caption cut";
+    }
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+      const QFontMetrics fm = l->fontMetrics();
+      const QStringList rows = RowsOf(l);
+      if (rows.join(QString()) != l->text()) faults << name + ": rows lose text";
+      for (QString row : rows) {
+        while (row.endsWith(' ')) row.chop(1);
+        if (fm.horizontalAdvance(row) > l->width()) faults << name + ": row cut: " + row;
+      }
+      if (fm.height() + (rows.size() - 1) * fm.lineSpacing() > l->height()) {
+        faults << name + ": rows cut below";
+      }
+    }
+    if (!client.contains(painted)) faults << name + ": outside the client area";
+    shown << qMakePair(c, painted);
+  }
+  for (int i = 0; i < shown.size(); ++i) {
+    for (int j = i + 1; j < shown.size(); ++j) {
+      if (shown[i].second.intersects(shown[j].second)) {
+        faults << shown[i].first->objectName() + " / " + shown[j].first->objectName() + ": overlap";
+      }
+    }
+  }
+  return faults;
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -73,6 +137,8 @@ class TestMainWindow : public QObject {
   void controls_data();
   void controls();
   void captionsFitAndNothingOverlaps();
+  void labelsShowTheirWholeText_data();
+  void labelsShowTheirWholeText();
   void widerFacesAreNarrowedToFit_data();
   void widerFacesAreNarrowedToFit();
   void startupDrawsDefaultRing();
@@ -126,6 +192,16 @@ void TestMainWindow::window() {
   QCOMPARE(w->btnDebug->geometry(), QRect(884, 165, 23, 22));
   QCOMPARE(w->memoDebug->geometry(), QRect(550, 195, 361, 501));
   QCOMPARE(w->imgDraw->geometry(), QRect(35, 195, 500, 500));
+
+  // It cannot be made smaller than its designed client area, and says so to
+  // the window system; shrunk as far as it goes, nothing slides over another.
+  const QSize designed(TfrmMain::kClientWidth, TfrmMain::kClientHeight);
+  w->resize(400, 300);
+  QCOMPARE(w->size(), designed);
+  QCOMPARE(w->minimumSize(), designed);
+  QCOMPARE(w->windowHandle()->minimumSize(), designed);
+  QCOMPARE(w->btnDebug->geometry(), QRect(784, 165, 23, 22));
+  QCOMPARE(LayoutFaults(w), QStringList{});
 }
 
 void TestMainWindow::controls_data() {
@@ -242,44 +318,67 @@ void TestMainWindow::controls() {
 void TestMainWindow::captionsFitAndNothingOverlaps() {
   auto win = OpenWindow();
   QVERIFY(win);
-  // What a control paints, in window coordinates: a check box only its box
-  // and caption (the designed boxes of chkAutoMode and seSafePercent overlap
-  // by two empty rows).
-  QList<QPair<QWidget*, QRect>> shown;
-  for (QWidget* c : win->w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (c->isHidden()) continue;
-    QRect painted = c->geometry();
-    if (auto* box = qobject_cast<QCheckBox*>(c)) {
-      QStyleOptionButton option;
-      option.initFrom(box);
-      option.text = box->text();
-      const QStyle* style = box->style();
-      const QRect room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-      const QRect mark = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-      const QFontMetrics fm = box->fontMetrics();
-      QVERIFY2(fm.horizontalAdvance(box->text()) <= room.width() && room.right() < box->width(),
-               qPrintable(c->objectName()));
-      QVERIFY2(fm.height() <= box->height(), qPrintable(c->objectName()));
-      const QRect text(room.left(), (box->height() - fm.height()) / 2,
-                       fm.horizontalAdvance(box->text()), fm.height());
-      painted = (mark | text).translated(box->pos());
-    }
-    if (qobject_cast<QPushButton*>(c)) {
-      QVERIFY2(c->sizeHint().width() <= c->width(), qPrintable(c->objectName()));
-    }
-    if (auto* l = qobject_cast<QLabel*>(c)) {
-      QVERIFY2(l->fontMetrics().height() <= l->height(), qPrintable(c->objectName()));
-      QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(),
-               qPrintable(c->objectName()));
-    }
-    shown << qMakePair(c, painted);
+  QCOMPARE(LayoutFaults(win->w.get()), QStringList{});
+}
+
+void TestMainWindow::labelsShowTheirWholeText_data() {
+  QTest::addColumn<int>("label");
+  QTest::addColumn<QPoint>("position");  // designed
+  QTest::addColumn<QString>("text");     // empty: what the command below writes
+  QTest::addColumn<QString>("fault");
+  auto row = [](const char* name, LabelId id, QPoint at, const QString& text, const char* fault) {
+    QTest::newRow(name) << int(id) << at << text << QString(fault);
+  };
+  const QPoint info4(705, 135), probe(125, 175), dataSet(35, 715);
+  row("info 4 after SmoothFFT of 2000 points", LabelId::Info4, info4, QString(),
+      "a four-digit average ran past the right edge and was cut");
+  row("info 4, four-digit average", LabelId::Info4, info4, "avg: 4695.87; mx: 353.40",
+      "the last digits were cut at the window's edge");
+  row("info 4, five-digit average", LabelId::Info4, info4, "avg: 14695.87; mx: 35353.40",
+      "the maximum was cut off entirely");
+  row("probe at negative coordinates", LabelId::CurColor, probe,
+      "P[-32768, -32768] = RGB-Gr (255, 255, 255) 255", "the longest probe text");
+  row("probe far out on a large picture", LabelId::CurColor, probe,
+      "P[39999, 39999] = RGB-Gr (255, 255, 255) 255", "five-digit coordinates");
+  QString path = "/tmp";
+  for (int i = 0; i < 3; ++i) path += "/" + QString(90, QChar('a' + i));
+  path += "/Zeichnung-äöü-точки/Strich ü.txt";
+  row("a long data set name", LabelId::DataSet, dataSet, path,
+      "a path longer than the window is wide ran past its right edge");
+  row("a data set name without a break", LabelId::DataSet, dataSet, QString(400, QChar('x')),
+      "a word too long for a row must still break");
+}
+
+void TestMainWindow::labelsShowTheirWholeText() {
+  QFETCH(int, label);
+  QFETCH(QPoint, position);
+  QFETCH(QString, text);
+  QFETCH(QString, fault);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  const auto id = static_cast<LabelId>(label);
+  QLabel* l = id == LabelId::Info4      ? w->lblInfo4
+              : id == LabelId::CurColor ? w->labelCurColor
+                                        : w->lblDataSet;
+  if (text.isEmpty()) {
+    w->seNumPoints->setValue(2000);
+    Click(w->cmdInitRandom);
+    Click(w->cmdSmoothFFT);
+    QVERIFY2(QRegularExpression("^avg: \\d{4}\\.\\d\\d; mx: \\d+\\.\\d\\d$").match(l->text()).hasMatch(),
+             qPrintable(l->text()));
+  } else {
+    w->SetLabel(id, text.toStdString());
+    QCOMPARE(l->text(), text);
   }
-  for (int i = 0; i < shown.size(); ++i) {
-    for (int j = i + 1; j < shown.size(); ++j) {
-      const QString pair = shown[i].first->objectName() + " / " + shown[j].first->objectName();
-      QVERIFY2(!shown[i].second.intersects(shown[j].second), qPrintable(pair));
-    }
-  }
+  QApplication::processEvents();
+  QCOMPARE(l->pos(), position);
+  QVERIFY2(w->rect().contains(l->geometry()), qPrintable(fault));
+  QCOMPARE(LayoutFaults(w), QStringList{});
+  // Short again: one row at the same place.
+  w->SetLabel(id, "x");
+  QCOMPARE(RowsOf(l), QStringList{"x"});
+  QCOMPARE(l->pos(), position);
 }
 
 void TestMainWindow::widerFacesAreNarrowedToFit_data() {
