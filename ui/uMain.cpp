@@ -310,6 +310,10 @@ void TfrmMain::FitLabels() {
                      LabelId::DataSet, LabelId::CurColor}) {
     FitLabel(Label(id));
   }
+  FitMinimumSize();
+}
+
+void TfrmMain::FitMinimumSize() {
   // The window is never smaller than its designed client area, nor than it
   // takes to show every label whole (a long data set name wraps below the
   // designed bottom edge).
@@ -399,7 +403,7 @@ void TfrmMain::SetLabel(LabelId which, const std::string& text) {
   if (l->text() == caption) return;
   l->setText(caption);
   FitLabel(l);
-  if (which == LabelId::DataSet) FitLabels();
+  FitMinimumSize();
 }
 
 void TfrmMain::SetColorPanel(TColor colour) {

@@ -165,6 +165,7 @@ class TfrmMain : public QWidget, public ActionHost {
   void FitLabel(QLabel* label);
   // Every label the commands write, and the window's minimum size.
   void FitLabels();
+  void FitMinimumSize();
   void FormCreate();
   // Esc (character 27) stops the running command.
   void FormKeyPress(int key);
