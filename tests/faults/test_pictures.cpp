@@ -128,9 +128,14 @@ const PictureCase kPictures[] = {
     {"BmpInfoHeaderPastFile", "an info header size of 1 000 000", "info.bmp", [] { return BmpWith(14, 1000000); },
      kBitmapNotValid},
     {"DirectoryNamedBmp", "a directory named .bmp", "folder.bmp", nullptr, "Is a directory"},
-    {"BmpPixelOffsetInsidePalette",
-     "a pixel offset inside the palette let a file with half its rows through (the rest was heap memory)",
-     "offset.bmp", [] { return Fixture("offset_inside_palette.bmp"); }, kBitmapNotValid},
+    {"BmpPixelOffsetInsidePaletteRowsMissing",
+     "a pixel offset inside the palette let a file through that lacks rows after the palette",
+     "offset.bmp",
+     [] {
+       const std::string b = Fixture("offset_inside_palette.bmp");
+       return b.substr(0, b.size() - 16);
+     },
+     kBitmapNotValid},
     {"JpegOf999ScansAt6000Squared", "999 scans of a 6000 x 6000 picture froze the window for 9 s", "scans.jpg",
      [] { return test_support::WithScans(FlatProgressiveJpeg(6000, 6000), 999); },
      "JPEG image has too many scans for its size: more than 27 scans of 6000 x 6000 pixels"},
@@ -226,17 +231,43 @@ class UndefinedBitmapPixels : public FaultTest, public ::testing::WithParamInter
 
 TEST_P(UndefinedBitmapPixels, AreBlack) {
   const UndefinedCase& c = GetParam();
-  // Memory that held something else first, as a long session's heap does.
+  const std::string bytes = Fixture(c.fixture);
+  const std::string path = Input("undefined.bmp", bytes);
+  // Freed blocks of zero bytes, where the decoder's buffers may come from:
+  // palette index 0 is a colour in both files.
   for (int i = 0; i < 64; ++i) {
-    std::string dirt(static_cast<size_t>(c.width) * c.height + static_cast<size_t>(i) * 64, '\x55');
+    std::string dirt(4096 + static_cast<size_t>(i) * 64, '\0');
     volatile char keep = dirt[dirt.size() / 2];
     (void)keep;
   }
-  ASSERT_EQ(ErrorOf([&] { Drop(Input("undefined.bmp", Fixture(c.fixture))); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { Drop(path); }), "<no error>");
   ASSERT_EQ(program.surface().Width(), c.width);
   ASSERT_EQ(program.surface().Height(), c.height);
   EXPECT_EQ(CountColour(program.surface().Image(), 0x000000), c.width * c.height)
       << "pixels the file does not define are not black";
+  ExpectNextCommandRuns();
+}
+
+// The pixel offset points 16 bytes before the palette's end: the reader got
+// 16 bytes too few and left the top two rows to the memory. Every pixel is
+// now the one the file gives.
+TEST_F(FaultTest, BitmapWithItsPixelOffsetInsideThePaletteShowsItsOwnPixels) {
+  const std::string bytes = Fixture("offset_inside_palette.bmp");
+  for (int i = 0; i < 64; ++i) {
+    std::string dirt(4096 + static_cast<size_t>(i) * 64, '\0');
+    volatile char keep = dirt[dirt.size() / 2];
+    (void)keep;
+  }
+  ASSERT_EQ(ErrorOf([&] { Drop(Input("offset.bmp", bytes)); }), "<no error>");
+  const auto entry = [&](int i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 54 + 4 * i;
+    return PackRGB(p[2], p[1], p[0]);
+  };
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(program.surface().Pixel(x, y), std::optional<TColor>(entry(1 + (7 - y) * 8 + x))) << x << "," << y;
+    }
+  }
   ExpectNextCommandRuns();
 }
 

@@ -151,6 +151,16 @@ TEST(BitmapFileTest, RunLengthCodedFileDecodes) {
 
 std::string Fixture(const char* name) { return std::string(PELORIN_RENDER_FIXTURES) + "/" + name; }
 
+// Leaves freed blocks of the given byte on the heap, where a decoder's
+// buffers may come from: memory a file does not define then shows.
+void DirtyTheHeap(char byte) {
+  for (int i = 0; i < 64; ++i) {
+    std::vector<char> block(4096 + static_cast<size_t>(i) * 64, byte);
+    volatile char touched = block.back();
+    (void)touched;
+  }
+}
+
 // A run-length coded BMP with a palette in which no colour is black, so
 // that any pixel left to the memory would show.
 Bytes RunLength(int w, int h, int bpp, std::initializer_list<unsigned char> codes) {
@@ -203,6 +213,7 @@ class UndefinedPixels : public ::testing::TestWithParam<UndefinedCase> {};
 TEST_P(UndefinedPixels, AreBlackWhateverTheMemoryHeld) {
   const UndefinedCase& c = GetParam();
   const Bytes b = c.bytes();
+  DirtyTheHeap(0x00);  // index 0 is a colour in every file here
   const QImage image = DecodeBitmap(b.data(), b.size());
   for (const uint32_t fill : {0x00000000u, 0xFFFFFFFFu, 0x5A5A5A5Au}) {
     EXPECT_EQ(DecodeBitmap(b.data(), b.size(), fill), image) << "the picture depends on the memory (fill " << fill << ")";
@@ -224,27 +235,28 @@ TEST_P(UndefinedPixels, AreBlackWhateverTheMemoryHeld) {
 
 INSTANTIATE_TEST_SUITE_P(Bitmap, UndefinedPixels, ::testing::ValuesIn(kUndefined));
 
-// The pixel data is read from after the palette even when the offset
-// points inside it: the size check must count from there (it counted from
-// the offset and let a file with half its rows through).
+// The reader takes the pixel data from after the palette even when the
+// offset points inside it. The size check counted from the offset, so the
+// reader got 16 bytes too few here and left the top two rows to the memory;
+// counting from where the reader starts, the whole file decodes, and a file
+// that lacks those bytes is refused.
 TEST(BitmapFileTest, PixelOffsetInsideThePaletteCountsFromThePalettesEnd) {
-  const Bytes cut = ReadBytes<Bytes>(Fixture("offset_inside_palette.bmp"));
+  DirtyTheHeap(0x00);
+  const Bytes b = ReadBytes<Bytes>(Fixture("offset_inside_palette.bmp"));
   BitmapHeader h;
-  EXPECT_FALSE(ParseBitmapHeader(cut.data(), cut.size(), &h)) << "half the rows are missing";
-  EXPECT_EQ(ErrorOf([&] { DecodeBitmap(cut.data(), cut.size()); }), "Bitmap image is not valid");
-
-  // With all its rows the file loads, its pixels taken from after the palette.
-  Bytes whole = cut;
-  for (int i = 33; i <= 64; ++i) whole.push_back(static_cast<unsigned char>(i));
-  testing::PutU32(whole, 2, static_cast<uint32_t>(whole.size()));
-  ASSERT_TRUE(ParseBitmapHeader(whole.data(), whole.size(), &h));
-  EXPECT_EQ(h.pixelOffset, 70u);
+  ASSERT_TRUE(ParseBitmapHeader(b.data(), b.size(), &h));
+  EXPECT_EQ(h.pixelOffset, 54u + 1024 - 16);
   EXPECT_EQ(h.pixelStart, 54 + 1024);
-  const QImage im = DecodeBitmap(whole.data(), whole.size());
-  // Bottom-up rows; the first pixel byte is 1, palette entry 1 of the file.
-  const auto entry = [&](int i) { return 0xFF000000u | testing::GetU32(whole, 54 + 4 * i); };
-  EXPECT_EQ(im.pixel(0, 7), entry(1));
-  EXPECT_EQ(im.pixel(7, 0), entry(64));
+  EXPECT_EQ(h.requiredBytes, static_cast<long long>(b.size()));
+  const QImage im = DecodeBitmap(b.data(), b.size());
+  // Bottom-up rows of the pixel bytes 1 .. 64, each naming a palette entry.
+  const auto entry = [&](int i) { return 0xFF000000u | testing::GetU32(b, 54 + 4 * i); };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(im.pixel(x, y), entry(1 + (7 - y) * 8 + x)) << x << "," << y;
+
+  const Bytes cut(b.begin(), b.end() - 16);
+  EXPECT_FALSE(ParseBitmapHeader(cut.data(), cut.size(), &h));
+  EXPECT_EQ(ErrorOf([&] { DecodeBitmap(cut.data(), cut.size()); }), "Bitmap image is not valid");
 }
 
 struct BadBmp {
