@@ -29,6 +29,7 @@
 
 #include "actions/FileNames.h"
 #include "io/ExecutableFolder.h"
+#include "io/FileAppend.h"
 #include "tests/faults/FaultFixture.h"
 #include "tests/support/Interrupt.h"
 
@@ -504,6 +505,74 @@ TEST_F(FaultTest, TerminatedDuringASnapshotLeavesNoTemporary) {
   }
   EXPECT_TRUE(hit) << "no attempt was interrupted during its write";
 }
+
+// ---------------------------------------------------------------- the log
+
+// The experiment log beside the executable (appended to, never replaced
+// while it is a regular file) under the same attacks as the outputs. A
+// record larger than a page, so that a full disk cannot take it.
+const std::string kRecord = std::string(10000, 'r') + "\n";
+struct LogCase {
+  const char* name;
+  const char* fault;
+  std::function<ChildSetup(const Sandbox&)> child;
+  // Prepares the folder (in the child); returns what the log must hold afterwards.
+  std::function<std::string(const Sandbox&)> make;
+  const char* error;  // "" : the append works; else the error with % for the path
+};
+
+class LogAppend : public FaultTest, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(LogAppend, LosesNothingFollowsNoLinkAndNeverBlocks) {
+  const LogCase& c = GetParam();
+  WriteBytes(box.InPath("notes.txt"), kNotes);
+  const std::string path = box.ExePath("experiments.log");
+  ChildSetup setup = c.child ? c.child(box) : ChildSetup{};
+  setup.timeoutSeconds = 20;
+  FAULTS_RUN_IN_CHILD(setup, [&] {
+    const std::string expected = c.make(box);
+    const std::string error = ErrorOf([&] { AppendFileContents(path, kRecord, "header\n"); });
+    std::string want = c.error;
+    if (!want.empty()) want.replace(want.find('%'), 1, path);
+    EXPECT_EQ(error, want.empty() ? "<no error>" : want);
+    ASSERT_TRUE(IsRegularFile(path));
+    EXPECT_TRUE(ReadBytes(path) == expected) << "the log holds " << ReadBytes(path).size() << " bytes";
+    ExpectInputsUntouched(box);
+  });
+}
+
+const LogCase kLogs[] = {
+    {"LinkToUserFileAtLogName", "a link at the log's name would have the records appended to the user's file",
+     nullptr,
+     [](const Sandbox& b) {
+       EXPECT_EQ(::symlink(b.InPath("notes.txt").c_str(), b.ExePath("experiments.log").c_str()), 0);
+       return "header\n" + kRecord;
+     },
+     ""},
+    {"FifoAtLogName", "a named pipe at the log's name would block the append", nullptr,
+     [](const Sandbox& b) {
+       EXPECT_EQ(::mkfifo(b.ExePath("experiments.log").c_str(), 0644), 0);
+       return "header\n" + kRecord;
+     },
+     ""},
+    {"LogOnFullDisk", "a full disk cut a record in half", SmallDisk,
+     [](const Sandbox& b) {
+       WriteBytes(b.ExePath("experiments.log"), "header\nrow 1\n");
+       FillUp(b.Exe());
+       return std::string("header\nrow 1\n");
+     },
+     "Cannot write file \"%\". No space left on device"},
+    {"ReadOnlyLogAsNobody", "a log the process may not write must stay as it is", AsNobody,
+     [](const Sandbox& b) {
+       const std::string path = b.ExePath("experiments.log");
+       WriteBytes(path, "header\nrow 1\n");
+       EXPECT_EQ(::chmod(path.c_str(), 0444), 0);
+       return std::string("header\nrow 1\n");
+     },
+     "Cannot create file \"%\". Permission denied"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Attacks, LogAppend, ::testing::ValuesIn(kLogs), RowName());
 
 // ---------------------------------------------------------------- no folder
 
