@@ -73,8 +73,6 @@ class ActionHost {
   virtual void SetCursor(CursorKind cursor) = 0;
   // Lets the window process pending input and paint events.
   virtual void PumpEvents() = 0;
-  // The directory outputs are written to and points.txt is read from.
-  virtual std::string ExecutableDir() = 0;
   // Makes the image area repaint from the surface. Commands call it where a
   // repaint is due before a pump, and after every request that ran; the
   // window also repaints what changed when it pumps. Must not throw.

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
+#include <utility>
 
 #include "actions/FileNames.h"
 #include "actions/Format.h"
@@ -119,12 +120,20 @@ void Program::DoLoadPointsFile(const std::string& ext) {
   const bool exists = IsExistingFile(path);
 
   // The file is read and its items counted before anything changes: a file
-  // that cannot be read, or holds more items than the workspace, leaves the
-  // workspace, the surface and the lists as they were.
+  // that cannot be read, is larger than a points file can usefully be, or
+  // holds more items than the workspace, leaves the workspace, the surface
+  // and the lists as they were.
   std::string text;
   std::string_view trimmed;
   if (exists) {
-    text = ReadTextFile(path);
+    std::optional<std::string> read = ReadTextFile(path);
+    if (!read) {
+      host_.ShowMessage("The points file \"" + path + "\" is larger than " + std::to_string(kMaxPointsFileBytes) +
+                        " bytes and was not loaded.");
+      Stop();
+      return;
+    }
+    text = std::move(*read);
     trimmed = TrimText(text);
     const int items = CountItems(trimmed);
     if (items > kMaxFileItems) {
@@ -152,12 +161,13 @@ void Program::DoLoadPointsFile(const std::string& ext) {
   }
 
   host_.SetListText(ListId::Points, std::string(trimmed));
-  const std::vector<std::string_view> lines = SplitLines(trimmed);
-  ws_.nPoints = static_cast<int32_t>(std::min<size_t>(lines.size(), 0x7fffffff));
+  ws_.nPoints = static_cast<int32_t>(std::min<size_t>(CountLines(trimmed), 0x7fffffff));
   host_.SetPointCount(ws_.nPoints);
 
   int k = 0;
-  for (const std::string_view line : lines) {
+  LineReader lines(trimmed);
+  std::string_view line;
+  while (lines.Next(&line)) {
     const std::optional<TPoint> item = ParseLine(line);
     if (!item) continue;
     if (k >= kCapacity) break;  // counted above; kept for the buffers' sake

@@ -89,16 +89,18 @@ void Program::CommitResult(const TPoint* vertices, int count) {
 }
 
 void Program::SaveOutputs(const std::string& snapshotName) {
+  if (!outputs_.found) return;  // said once at start-up
   WriteVertices(OutputPath(std::string(kVerticesFile)), vertexLines_);
   SaveSnapshot(snapshotName);
 }
 
 void Program::SaveSnapshot(const std::string& snapshotName) {
+  if (!outputs_.found) return;
   surface_.SaveBitmap(OutputPath(snapshotName));
 }
 
-std::string Program::OutputPath(const std::string& name) {
-  return JoinPath(host_.ExecutableDir(), name);
+std::string Program::OutputPath(const std::string& name) const {
+  return outputs_.found ? JoinPath(outputs_.path, name) : std::string();
 }
 
 void Program::SetSmootherPen() {

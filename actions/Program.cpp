@@ -2,12 +2,19 @@
 // time: a click delivered while a command pumps events is ignored.
 
 #include "actions/Frame.h"
+#include "io/FileReplace.h"
 
 namespace pelorin {
 
-Program::Program(ActionHost& host) : host_(host) {}
+Program::Program(ActionHost& host, OutputFolder outputs) : host_(host), outputs_(std::move(outputs)) {}
 
 void Program::Start() {
+  if (outputs_.found) {
+    RemoveStaleTemporaries(outputs_.path);
+  } else {
+    host_.ShowMessage("The program's folder cannot be found (" + outputs_.reason +
+                      "). No output files will be written.");
+  }
   rng_.Randomize();
   ws_.Allocate();
   InitRandom();

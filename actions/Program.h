@@ -10,20 +10,25 @@
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
+#include "io/ExecutableFolder.h"
 #include "render/DrawSurface.h"
 
 namespace pelorin {
 
 class Program {
  public:
-  explicit Program(ActionHost& host);
+  // outputs: the folder outputs are written to and points.txt is read from
+  // (the executable's, found once at start-up). When it was not found, Start
+  // says so once, and no output file is written.
+  Program(ActionHost& host, OutputFolder outputs);
 
   Workspace& ws() { return ws_; }
   RandomSource& rng() { return rng_; }
   DrawSurface& surface() { return surface_; }
   ActionHost& host() { return host_; }
 
-  // Start-up: Randomize, Allocate, InitRandom.
+  // Start-up: removes the temporary files that killed writers left in the
+  // output folder, then Randomize, Allocate, InitRandom.
   void Start();
   // Close: Release (deferred to the end of a running command).
   void Close();
@@ -101,12 +106,14 @@ class Program {
   void CommitResult(const TPoint* vertices, int count);
   void SaveOutputs(const std::string& snapshotName);
   void SaveSnapshot(const std::string& snapshotName);
-  std::string OutputPath(const std::string& name);
+  // The name in the output folder; empty when the folder was not found.
+  std::string OutputPath(const std::string& name) const;
 
   // Pen for the smoothers: one dim random colour per run, or blue.
   void SetSmootherPen();
 
   ActionHost& host_;
+  OutputFolder outputs_;
   Workspace ws_;
   RandomSource rng_;
   DrawSurface surface_;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/PlatformError.h"
+#include "io/FileError.h"
 #include "io/FileReplace.h"
 #include "render/BitmapFile.h"
 
@@ -351,22 +352,16 @@ std::optional<TColor> DrawSurface::Pixel(int x, int y) const {
 }
 
 void DrawSurface::SaveBitmap(const std::string& path) const {
-  auto fail = [&](const std::string& reason) {
-    throw PlatformError("Cannot create file \"" + path + "\". " + reason);
-  };
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(image_)) fail(writer.errorString().toStdString());
+    if (!writer.write(image_)) ThrowFileError("create", path, writer.errorString().toStdString());
   }
-  // Written beside its name and renamed over it, so a failed write keeps the
-  // earlier snapshot whole; a link or device is written through, so its own
-  // failure is the reason shown.
-  const std::optional<ReplaceFailure> failure = ReplaceFileContents(
-      path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), true);
-  if (failure) fail(std::strerror(failure->error));
+  // Replaced as vertices.txt is: a failed write keeps the earlier snapshot
+  // whole, a link or device at the name is replaced, never written through.
+  ReplaceFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void DrawSurface::LoadBitmap(const std::string& path) {

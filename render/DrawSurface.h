@@ -81,7 +81,9 @@ class DrawSurface {
   // The colour at (x, y), or nullopt outside the surface.
   std::optional<TColor> Pixel(int x, int y) const;
 
-  // Writes a standard 24-bit BMP; throws PlatformError ("Cannot create file ...").
+  // Writes a standard 24-bit BMP, replacing the file as ReplaceFile does
+  // (io/FileReplace.h); throws PlatformError ("Cannot create file ..." or,
+  // when writing the data failed, "Cannot write file ...").
   void SaveBitmap(const std::string& path) const;
   // Replaces the surface by a BMP file at its own size; throws PlatformError
   // ("Bitmap image is not valid", or cannot open with path and reason).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "io/ExecutableFolder.h"
 #include "ui/DisplayCheck.h"
 #include "ui/uMain.h"
 
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   pelorin::InitApplication(app);
-  pelorin::TfrmMain window;
+  // Found from the executable's real path, as bytes: a folder name that is
+  // not valid UTF-8 must not turn into an empty or another folder.
+  pelorin::TfrmMain window(pelorin::ExecutableFolder());
   window.show();
   return app.exec();
 }

@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <clocale>
 #include <exception>
+#include <new>
 
 #include "render/Colors.h"
 #include "ui/ImageArea.h"
@@ -136,7 +138,10 @@ void InitApplication(QApplication& app) {
 }
 
 TfrmMain::TfrmMain(const QString& outputDir, QWidget* parent)
-    : QWidget(parent), program_(*this), outputDir_(outputDir) {
+    : TfrmMain(OutputFolder(QFile::encodeName(outputDir).toStdString()), parent) {}
+
+TfrmMain::TfrmMain(OutputFolder outputs, QWidget* parent)
+    : QWidget(parent), program_(*this, std::move(outputs)) {
   setObjectName("frmMain");
   setWindowTitle(kAppTitle);
   setFont(FitDesignedCaptions(DesignedFont()));
@@ -468,12 +473,6 @@ void TfrmMain::PumpEvents() {
   QCoreApplication::processEvents();
 }
 
-std::string TfrmMain::ExecutableDir() {
-  QString dir = outputDir_.isEmpty() ? QCoreApplication::applicationDirPath() : outputDir_;
-  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-  return QDir::toNativeSeparators(dir).toStdString();
-}
-
 void TfrmMain::Repaint() {
   // Asked for after every request: only what changed is blitted.
   CollectDirty();
@@ -514,6 +513,8 @@ void TfrmMain::Run(const std::function<void()>& command) {
   ++runDepth_;
   try {
     command();
+  } catch (const std::bad_alloc&) {
+    ShowError("There is not enough memory to finish this command.");
   } catch (const std::exception& e) {
     // A PlatformError carries the box's text; anything else the platform
     // throws (an allocation, say) is shown the same way rather than ending

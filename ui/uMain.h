@@ -55,9 +55,12 @@ class TfrmMain : public QWidget, public ActionHost {
   static constexpr int kClientHeight = 734;
   static constexpr QSize kOuterSize{843, 773};
 
-  // outputDir: where outputs are written and points.txt is read; the
-  // executable's directory when empty.
-  explicit TfrmMain(const QString& outputDir = QString(), QWidget* parent = nullptr);
+  // outputs: where outputs are written and points.txt is read (the
+  // executable's folder, found at start-up; ExecutableFolder in io/).
+  explicit TfrmMain(OutputFolder outputs, QWidget* parent = nullptr);
+  // The same for a folder given as text (tests and tools), in the file
+  // system's encoding.
+  explicit TfrmMain(const QString& outputDir, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
   Program& program() { return program_; }
@@ -87,7 +90,6 @@ class TfrmMain : public QWidget, public ActionHost {
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
-  std::string ExecutableDir() override;
   void Repaint() override;
 
   // The controls, by their names.
@@ -188,7 +190,6 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* Label(LabelId which) const;
 
   Program program_;
-  QString outputDir_;
   CursorKind cursor_ = CursorKind::Default;
   int pumpCount_ = 0;
   int eventPumpCount_ = 0;

@@ -29,7 +29,7 @@ using pelorin::testing::TestHost;
 // has 32768 points.
 struct Bench {
   TestHost host;
-  Program program{host};
+  Program program{host, host.TempDir()};
 
   Bench() {
     host.recordEvents = false;

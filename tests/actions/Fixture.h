@@ -37,7 +37,7 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::string> Log() { return host.Lines(ListId::Debug); }
 
   TestHost host;
-  Program program{host};
+  Program program{host, host.TempDir()};
 };
 
 }  // namespace pelorin::testing

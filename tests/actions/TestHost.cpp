@@ -28,7 +28,6 @@ const char* CursorName(CursorKind cursor) {
 }
 
 TestHost::TestHost() {
-  exeDir = tempDir_.Root();
   spins = {{SpinSetting::NumPoints, 200},   {SpinSetting::BLRadius, 180},
            {SpinSetting::RndRange, 45},     {SpinSetting::KernelParam, 2},
            {SpinSetting::FilterThresh, 200}, {SpinSetting::SafePercent, 80}};
@@ -127,7 +126,6 @@ void TestHost::PumpEvents() {
   if (onPump) onPump(pumps);
 }
 
-std::string TestHost::ExecutableDir() { return exeDir; }
 
 void TestHost::Repaint() {
   ++repaints;

@@ -1,7 +1,8 @@
 #pragma once
 // A window stand-in for the commands: scripted settings, a hook on every
-// pump, and a record of everything the commands showed. Its executable
-// directory is a fresh temporary directory, removed with the host.
+// pump, and a record of everything the commands showed. It comes with a
+// fresh temporary directory, removed with the host, that tests give the
+// program as its output folder.
 
 #include <functional>
 #include <map>
@@ -24,8 +25,6 @@ class TestHost : public ActionHost {
   std::map<SpinSetting, int> spins;
   std::map<CheckSetting, bool> checks;
   std::string seedText = "2021";
-  // Where outputs go; a fresh temporary directory unless a test points it elsewhere.
-  std::string exeDir;
   // Called during every pump with its 1-based number (counted over the host's life).
   std::function<void(int pump)> onPump;
   // Off: events are not recorded (a benchmark's long runs).
@@ -45,7 +44,7 @@ class TestHost : public ActionHost {
   bool panelSet = false;
   TColor panelColour = 0;
 
-  // The directory made for this host (exeDir may be changed, this stays).
+  // The directory made for this host.
   const std::string& TempDir() const { return tempDir_.Root(); }
   // The file name joined to the temporary directory.
   std::string PathOf(const std::string& name) const;
@@ -71,7 +70,6 @@ class TestHost : public ActionHost {
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
-  std::string ExecutableDir() override;
   void Repaint() override;
 
  private:

@@ -2,6 +2,8 @@
 // requests, failures of the output files, and number formatting under a
 // decimal-comma locale.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,20 +138,29 @@ struct UnwritableCase {
   const char* fault;
   // Makes the outputs fail; returns the file the error must name and its reason.
   std::function<std::pair<std::string, std::string>(TestHost&)> arrange;
+  // Takes the fault away again.
+  std::function<void(TestHost&)> mend;
 };
 
 const std::vector<UnwritableCase> kUnwritable = {
-    {"the executable directory lies below a regular file",
+    {"the output folder was moved away and a regular file took its name",
      [](TestHost& host) {
-       WriteBytes(host.PathOf("plain"), "x");
-       host.exeDir = host.PathOf("plain") + "/sub";
-       return std::make_pair(host.exeDir + "/vertices.txt", std::string(std::strerror(ENOTDIR)));
+       const std::string folder = host.TempDir();
+       EXPECT_EQ(::rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+       WriteBytes(folder, "x");
+       return std::make_pair(folder + "/vertices.txt", std::string(std::strerror(ENOTDIR)));
+     },
+     [](TestHost& host) {
+       const std::string folder = host.TempDir();
+       EXPECT_EQ(::unlink(folder.c_str()), 0);
+       EXPECT_EQ(::rename((folder + ".moved").c_str(), folder.c_str()), 0);
      }},
     {"the snapshot name is taken by a directory",
      [](TestHost& host) {
        std::filesystem::create_directory(host.PathOf("zzzDP-175.bmp"));
        return std::make_pair(host.PathOf("zzzDP-175.bmp"), std::string(std::strerror(EISDIR)));
-     }},
+     },
+     [](TestHost& host) { std::filesystem::remove(host.PathOf("zzzDP-175.bmp")); }},
 };
 
 class Unwritable : public ProgramTest, public ::testing::WithParamInterface<UnwritableCase> {};
@@ -179,11 +190,10 @@ TEST_P(Unwritable, TheErrorNamesTheFileAndWhatWasDoneStays) {
   EXPECT_TRUE(ws.bStop);
   EXPECT_FALSE(program.Busy());
 
-  host.exeDir = host.PathOf("good");
-  std::filesystem::create_directory(host.exeDir);
+  c.mend(host);
   program.SmoothFIR();
-  EXPECT_TRUE(IsFile(host.exeDir + "/zzzSmoothFIR-2021.bmp")) << c.fault;
-  EXPECT_TRUE(IsFile(host.exeDir + "/vertices.txt"));
+  EXPECT_TRUE(Output("zzzSmoothFIR-2021.bmp")) << c.fault;
+  EXPECT_TRUE(Output("vertices.txt"));
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_EQ(program.ws().nCount, 175) << "the smoother worked on the committed result";
 }

@@ -12,7 +12,11 @@ namespace pelorin::faults {
 
 // ----- JPEG and BMP makers
 
-std::string JpegBytes(int width, int height, bool progressive) {
+namespace {
+
+// Compresses rows made by pixel(x, y, rgb) with libjpeg.
+template <class Pixel>
+std::string Compress(int width, int height, bool progressive, Pixel pixel) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
@@ -31,11 +35,7 @@ std::string JpegBytes(int width, int height, bool progressive) {
   std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
   while (cinfo.next_scanline < cinfo.image_height) {
     const int y = static_cast<int>(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      row[x * 3 + 0] = static_cast<JSAMPLE>((x * 7 + y * 3) & 0xFF);
-      row[x * 3 + 1] = static_cast<JSAMPLE>((x * y) & 0xFF);
-      row[x * 3 + 2] = static_cast<JSAMPLE>((y * 11) & 0xFF);
-    }
+    for (int x = 0; x < width; ++x) pixel(x, y, &row[x * 3]);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -44,6 +44,24 @@ std::string JpegBytes(int width, int height, bool progressive) {
   jpeg_destroy_compress(&cinfo);
   std::free(out);
   return bytes;
+}
+
+}  // namespace
+
+std::string JpegBytes(int width, int height, bool progressive) {
+  return Compress(width, height, progressive, [](int x, int y, JSAMPLE* rgb) {
+    rgb[0] = static_cast<JSAMPLE>((x * 7 + y * 3) & 0xFF);
+    rgb[1] = static_cast<JSAMPLE>((x * y) & 0xFF);
+    rgb[2] = static_cast<JSAMPLE>((y * 11) & 0xFF);
+  });
+}
+
+std::string FlatProgressiveJpeg(int width, int height) {
+  return Compress(width, height, true, [](int, int, JSAMPLE* rgb) {
+    rgb[0] = 120;
+    rgb[1] = 130;
+    rgb[2] = 140;
+  });
 }
 
 size_t JpegSofDimensions(const std::string& jpeg) {

@@ -15,6 +15,9 @@ namespace pelorin::faults {
 
 // A baseline (or progressive) JPEG with a pattern that has real entropy data.
 std::string JpegBytes(int width, int height, bool progressive = false);
+// A progressive JPEG of one flat colour: its scans are tiny, so repeating one
+// makes a small file that asks for a lot of decoding work.
+std::string FlatProgressiveJpeg(int width, int height);
 // The offset of the first SOF marker's height field, or npos.
 size_t JpegSofDimensions(const std::string& jpeg);
 // The JPEG with the frame header's height and width replaced.

@@ -84,9 +84,8 @@ State Capture(Program& program, pelorin::testing::TestHost& host) {
 State RunAlone(const std::function<void(Program&)>& call) {
   Sandbox box;
   pelorin::testing::TestHost host;
-  host.exeDir = box.Exe();
   host.checks[CheckSetting::AutoMode] = false;
-  Program program(host);
+  Program program(host, box.Exe());
   program.Start();
   call(program);
   return Capture(program, host);
@@ -201,6 +200,7 @@ bool SetUpChild(const ChildSetup& setup, int fd) {
     const rlimit limit{bytes, bytes};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) SendSkip(fd, std::string("setrlimit: ") + std::strerror(errno));
   }
+  if (setup.timeoutSeconds > 0) ::alarm(setup.timeoutSeconds);
   if (setup.asNobody && ::geteuid() == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
       SendSkip(fd, std::string("cannot switch to user nobody: ") + std::strerror(errno));
@@ -254,7 +254,8 @@ ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& bod
   }
   result.passed = got == "R" && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (WIFSIGNALED(status)) {
-    ADD_FAILURE() << "the child process died of signal " << WTERMSIG(status);
+    ADD_FAILURE() << "the child process died of signal " << WTERMSIG(status)
+                  << (WTERMSIG(status) == SIGALRM ? " (its time ran out: a call blocked)" : "");
   }
   return result;
 }
@@ -274,7 +275,7 @@ void GiveToNobody(const std::string& path) {
 
 // ----- FaultTest
 
-FaultTest::FaultTest() { host.exeDir = box.Exe(); }
+FaultTest::FaultTest() = default;
 
 void FaultTest::SetUp() {
   program.Start();

@@ -110,6 +110,10 @@ struct ChildSetup {
   // RLIMIT_AS set this many bytes above what the child maps when it starts;
   // negative: unchanged. (Not for sanitizer builds, whose shadow needs it all.)
   long long addressSpaceMargin = -1;
+  // Ends the child (SIGALRM) when the body has not finished after this many
+  // seconds, so that a call that blocks fails the test instead of hanging
+  // it; 0: no limit.
+  unsigned timeoutSeconds = 0;
 };
 
 struct ChildResult {
@@ -155,7 +159,7 @@ class FaultTest : public ::testing::Test {
 
   Sandbox box;
   pelorin::testing::TestHost host;
-  Program program{host};
+  Program program{host, box.Exe()};
 };
 
 }  // namespace pelorin::faults

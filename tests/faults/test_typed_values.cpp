@@ -199,8 +199,7 @@ TEST_P(SpinValues, ActAsTheNearestBound) {
   // The same start, once with the bound and once with the raw reading.
   Sandbox otherBox;
   pelorin::testing::TestHost other;
-  other.exeDir = otherBox.Exe();
-  Program bounded(other);
+  Program bounded(other, otherBox.Exe());
   bounded.Start();
   other.spins[c.spin] = c.bounded;
   ASSERT_EQ(ErrorOf([&] { RunCommand(bounded, c.command); }), "<no error>");

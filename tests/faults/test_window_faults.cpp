@@ -2,9 +2,14 @@
 // and an unwritable output directory each end in a box that the test
 // answers, leave the window's labels, lists and surface as they were, and
 // the next click works. Spin-box texts from the integer rule's bad cases
-// act as the box's minimum.
+// act as the box's minimum. A pipe at the first snapshot's name does not
+// keep the window from appearing, running out of memory gets a sentence,
+// and the program writes into its own folder whatever its name's bytes.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -14,6 +19,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,11 +30,13 @@
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "actions/FileNames.h"
 #include "tests/faults/FaultFiles.h"
 #include "tests/support/ModalBoxes.h"
+#include "tests/support/TempDir.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
@@ -122,6 +130,9 @@ class TestWindowFaults : public QObject {
   void unwritableOutputDirectory();
   void badSpinTexts_data();
   void badSpinTexts();
+  void namedPipeAtTheStartUpSnapshot();
+  void outOfMemoryInACommand();
+  void programInAFolderNamedInLatin1();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -253,6 +264,97 @@ void TestWindowFaults::badSpinTexts() {
   QCOMPARE(answer.texts.size(), 0);
   QCOMPARE(static_cast<int>(w->program().ws().kernel.size()), window);
   QVERIFY(QFile::exists(o->Path("zzzSmoothFIR-2021.bmp")));
+}
+
+// A named pipe at "zzzPolyline.bmp" beside the program kept the window from
+// ever appearing (the start blocked opening it for writing). An alarm ends
+// this test program should the start block.
+void TestWindowFaults::namedPipeAtTheStartUpSnapshot() {
+  QTemporaryDir dir;
+  const QString snapshot = QDir(dir.path()).filePath("zzzPolyline.bmp");
+  QCOMPARE(::mkfifo(QFile::encodeName(snapshot).constData(), 0644), 0);
+  BoxAnswerer answer;
+  ::alarm(30);
+  TfrmMain w(dir.path());
+  w.show();
+  const bool exposed = QTest::qWaitForWindowExposed(&w);
+  ::alarm(0);
+  QVERIFY(exposed);
+  QCOMPARE(answer.texts.size(), 0);
+  QCOMPARE(w.program().ws().nCount, 200);
+  const QFileInfo info(snapshot);
+  QVERIFY(info.isFile() && !info.isSymLink());
+  QVERIFY(QImage(snapshot).size() == QSize(500, 500));
+}
+
+// Out of memory in a command showed the box "std::bad_alloc"; it says what
+// happened instead, and the next click works.
+void TestWindowFaults::outOfMemoryInACommand() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  bool thrown = false;
+  w->SetPumpHook([&thrown] {
+    if (thrown) return;
+    thrown = true;
+    throw std::bad_alloc();
+  });
+  BoxAnswerer answer;
+  Click(w->cmdResetDraw);
+  QVERIFY(thrown);
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.texts[0], QString("There is not enough memory to finish this command."));
+  QCOMPARE(answer.icons[0], QMessageBox::Critical);
+  w->SetPumpHook({});
+  ExpectNextClickWorks(*o, answer);
+}
+
+// The program copied into a folder whose name is not valid UTF-8 ("caf\xe9",
+// Latin-1) wrote its first snapshot to "/" (the folder came from a lossy
+// conversion and was empty). It must write it into that folder.
+void TestWindowFaults::programInAFolderNamedInLatin1() {
+  test_support::TempDir base;  // removes by bytes, which QTemporaryDir cannot here
+  const QByteArray folder = QByteArray::fromStdString(base.Root()) + "/caf\xe9";
+  QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+  const QByteArray program = folder + "/pelorin";
+  {
+    QFile from(QStringLiteral(PELORIN_PROGRAM));
+    QVERIFY(from.open(QIODevice::ReadOnly));
+    const QByteArray bytes = from.readAll();
+    const int fd = ::open(program.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  struct stat rootBefore {};
+  const bool rootHadOne = ::stat("/zzzPolyline.bmp", &rootBefore) == 0;
+
+  const pid_t child = ::fork();
+  QVERIFY(child >= 0);
+  if (child == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (::chdir(base.Root().c_str()) != 0) ::_exit(126);
+    ::execl(program.constData(), program.constData(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const QByteArray snapshot = folder + "/zzzPolyline.bmp";
+  bool written = false;
+  for (int i = 0; i < 600 && !written; ++i) {
+    struct stat st {};
+    written = ::stat(snapshot.constData(), &st) == 0 && st.st_size > 0;
+    if (!written) QTest::qWait(50);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+
+  struct stat rootAfter {};
+  const bool rootHasOne = ::stat("/zzzPolyline.bmp", &rootAfter) == 0;
+  const bool rootChanged = rootHasOne && (!rootHadOne || rootAfter.st_mtim.tv_sec != rootBefore.st_mtim.tv_sec ||
+                                          rootAfter.st_mtim.tv_nsec != rootBefore.st_mtim.tv_nsec ||
+                                          rootAfter.st_ino != rootBefore.st_ino);
+  QVERIFY2(!rootChanged, "the program wrote its snapshot to /");
+  QVERIFY2(written, "no snapshot in the program's folder");
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -1,8 +1,13 @@
 #include "io/PointsText.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
+#include <optional>
 #include <random>
 #include <ostream>
 #include <string>
@@ -276,6 +281,57 @@ TEST(ReadTextFile, UnreadableFileForAnUnprivilegedUser) {
   const auto message = testing_io::RunUnprivileged([&] { return ErrorOf([&] { ReadTextFile(path); }); });
   if (!message) GTEST_SKIP() << "cannot drop privileges here";
   EXPECT_EQ(*message, "Cannot open file \"" + path + "\". Permission denied");
+}
+
+// At most the cap plus one byte is read, whatever the file's size says:
+// exactly the cap is read whole, one byte more is refused.
+TEST(ReadTextFile, ReadsUpToTheCapAndRefusesMore) {
+  TempDir dir;
+  const std::string path = dir.Path("big.txt");
+  const std::string atCap = "1,2\n" + std::string(kMaxPointsFileBytes - 4, ' ');
+  WriteBytes(path, atCap);
+  const std::optional<std::string> whole = ReadTextFile(path);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->size(), kMaxPointsFileBytes);
+  EXPECT_TRUE(*whole == atCap);
+  WriteBytes(path, atCap + " ");
+  EXPECT_FALSE(ReadTextFile(path).has_value());
+  EXPECT_TRUE(ReadTextFile(path, 10).has_value() == false);
+  EXPECT_TRUE(ReadTextFile(path, kMaxPointsFileBytes + 1).has_value());
+}
+
+// Files whose size says nothing about what a read delivers: a 2 GiB sparse
+// file was read whole (2 GB of memory), /proc/self/pagemap (size 0) was read
+// until memory ran out.
+TEST(ReadTextFile, FilesThatGiveMoreThanTheCapAreRefusedAfterTheCap) {
+  TempDir dir;
+  const std::string sparse = dir.Path("sparse.txt");
+  WriteBytes(sparse, "");
+  ASSERT_EQ(::truncate(sparse.c_str(), 2LL << 30), 0);
+  EXPECT_FALSE(ReadTextFile(sparse).has_value());
+  EXPECT_FALSE(ReadTextFile("/proc/self/pagemap").has_value());
+}
+
+// A pipe is refused before it is opened: a writer waiting for a reader is
+// not let through (an open for reading would have released it, as opening a
+// tty or a tape would have had its own effects).
+TEST(ReadTextFile, APipeIsRefusedWithoutOpeningIt) {
+  TempDir dir;
+  const std::string fifo = dir.Path("pipe.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
+    ::_exit(fd >= 0 ? 0 : 1);
+  }
+  ::usleep(50'000);
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
+  ::usleep(100'000);
+  int status = 0;
+  EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the read opened the pipe and released its writer";
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, &status, 0);
 }
 
 }  // namespace

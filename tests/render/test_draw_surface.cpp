@@ -613,7 +613,8 @@ TEST(DrawSurfaceTest, SaveBitmapWritesStandard24BitBmpThatReadsBackIdentically) 
 
 // A snapshot is written beside its name and renamed over it: a write that
 // fails half way (here: past a file-size limit, which holds for root too)
-// keeps the earlier file whole and leaves nothing behind.
+// says that writing failed, keeps the earlier file whole and leaves nothing
+// behind.
 TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
   TempDir dir;
   const std::string path = dir.Path("snap.bmp");
@@ -636,7 +637,7 @@ TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
       other.SaveBitmap(path);
       code = 1;
     } catch (const PlatformError& e) {
-      if (std::string(e.what()) != "Cannot create file \"" + path + "\". File too large") code = 2;
+      if (std::string(e.what()) != "Cannot write file \"" + path + "\". File too large") code = 2;
     }
     if (ReadBytes<Bytes>(path) != earlier) code = 3;
     ::_exit(code);
@@ -655,15 +656,18 @@ TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
   EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"});
 }
 
-TEST(DrawSurfaceTest, SaveBitmapWritesThroughALinkedName) {
+// A link at the name is replaced by the snapshot; its target is never
+// opened for writing (it used to be overwritten through the link).
+TEST(DrawSurfaceTest, SaveBitmapReplacesALinkedNameAndLeavesItsTarget) {
   TempDir dir;
-  const std::string target = dir.Path("target.bmp"), link = dir.Path("link.bmp");
+  const std::string target = dir.Path("target.txt"), link = dir.Path("link.bmp");
   WriteBytes(target, Bytes{'x'});
   std::filesystem::create_symlink(target, link);
   DrawSurface s;
   s.SaveBitmap(link);
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadBytes<Bytes>(target).size(), 54u + 1500u * 500u);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes<Bytes>(link).size(), 54u + 1500u * 500u);
+  EXPECT_EQ(ReadBytes<Bytes>(target), Bytes{'x'});
 }
 
 TEST(DrawSurfaceTest, SaveBitmapFailureNamesTheFileAndTheSystemsReason) {
@@ -680,7 +684,6 @@ TEST(DrawSurfaceTest, SaveBitmapFailureNamesTheFileAndTheSystemsReason) {
       {"name_taken_by_a_directory", dir.Path("taken.bmp"), "Is a directory"},
       {"directory_is_a_regular_file", dir.Path("plain/snap.bmp"), "Not a directory"},
   };
-  if (std::filesystem::exists("/dev/full")) rows.push_back({"disk_full", "/dev/full", "No space left on device"});
   DrawSurface s;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -22,6 +22,8 @@
 #include "tests/render/ImageFixtures.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
+#include "tests/support/JpegScans.h"
+#include "tests/support/Printing.h"
 #include "tests/support/TempDir.h"
 
 namespace pelorin {
@@ -29,6 +31,7 @@ namespace {
 
 using testing::Bytes;
 using test_support::ErrorOf;
+using test_support::PrintTo;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
@@ -142,6 +145,118 @@ TEST(BitmapFileTest, RunLengthCodedFileDecodes) {
   EXPECT_EQ(im.pixel(3, 1), one);
   EXPECT_EQ(im.pixel(0, 0), zero);
   EXPECT_EQ(im.pixel(3, 0), one);
+}
+
+// ---- pixels a BMP does not define --------------------------------------
+
+std::string Fixture(const char* name) { return std::string(PELORIN_RENDER_FIXTURES) + "/" + name; }
+
+// Leaves freed blocks of the given byte on the heap, where a decoder's
+// buffers may come from: memory a file does not define then shows.
+void DirtyTheHeap(char byte) {
+  for (int i = 0; i < 64; ++i) {
+    std::vector<char> block(4096 + static_cast<size_t>(i) * 64, byte);
+    volatile char touched = block.back();
+    (void)touched;
+  }
+}
+
+// A run-length coded BMP with a palette in which no colour is black, so
+// that any pixel left to the memory would show.
+Bytes RunLength(int w, int h, int bpp, std::initializer_list<unsigned char> codes) {
+  const int colours = 1 << bpp;
+  const size_t offset = 54 + 4 * static_cast<size_t>(colours);
+  Bytes b(offset, 0);
+  b.insert(b.end(), codes.begin(), codes.end());
+  b[0] = 'B';
+  b[1] = 'M';
+  testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
+  testing::PutU32(b, 10, static_cast<uint32_t>(offset));
+  testing::PutU32(b, 14, 40);
+  testing::PutU32(b, 18, static_cast<uint32_t>(w));
+  testing::PutU32(b, 22, static_cast<uint32_t>(h));
+  testing::PutU16(b, 26, 1);
+  testing::PutU16(b, 28, static_cast<uint32_t>(bpp));
+  testing::PutU32(b, 30, bpp == 8 ? 1 : 2);
+  testing::PutU32(b, 34, static_cast<uint32_t>(codes.size()));
+  for (int i = 0; i < colours; ++i) testing::PutU32(b, 54 + 4 * i, 0xC80000u | ((i * 13 + 80) & 0xFF) << 8 | 1);
+  return b;
+}
+
+QRgb Colour(int index) { return 0xFF000000u | 0xC80000u | ((index * 13 + 80) & 0xFF) << 8 | 1; }
+constexpr QRgb kBlackPixel = 0xFF000000u;
+
+struct UndefinedCase {
+  const char* fault;
+  std::function<Bytes()> bytes;
+  // The picture, row by row from the top ('.' black, '0'-'9' that colour);
+  // empty: black all over.
+  std::vector<std::string> rows;
+};
+
+const UndefinedCase kUndefined[] = {
+    {"an RLE8 64 x 64 whose data is 00 01 (end of bitmap at once) showed heap memory",
+     [] { return ReadBytes<Bytes>(Fixture("rle8_64x64_ends_at_once.bmp")); }, {}},
+    {"end-of-line and delta codes skipped pixels that kept heap memory",
+     // Bottom row: two of colour 1, end of line. Top row: one of colour 1,
+     // a delta of one pixel, one of colour 2, end of bitmap.
+     [] { return RunLength(4, 2, 8, {2, 1, 0, 0, 1, 1, 0, 2, 1, 0, 1, 2, 0, 1}); }, {"1.2.", "11.."}},
+    {"a delta that moves up a row skipped the rest of the row below",
+     [] { return RunLength(3, 3, 8, {1, 3, 0, 2, 0, 1, 1, 4, 0, 1}); }, {"...", ".4.", "3.."}},
+    {"an RLE4 line that ends early", [] { return RunLength(4, 1, 4, {2, 0x12, 0, 1}); }, {"12.."}},
+    {"a 74-byte file found by the fuzzer: runs and an absolute block that ends early",
+     [] { return ReadBytes<Bytes>(Fixture("rle8_fuzz_skips.bmp")); }, {}},
+};
+
+class UndefinedPixels : public ::testing::TestWithParam<UndefinedCase> {};
+
+TEST_P(UndefinedPixels, AreBlackWhateverTheMemoryHeld) {
+  const UndefinedCase& c = GetParam();
+  const Bytes b = c.bytes();
+  DirtyTheHeap(0x00);  // index 0 is a colour in every file here
+  const QImage image = DecodeBitmap(b.data(), b.size());
+  for (const uint32_t fill : {0x00000000u, 0xFFFFFFFFu, 0x5A5A5A5Au}) {
+    EXPECT_EQ(DecodeBitmap(b.data(), b.size(), fill), image) << "the picture depends on the memory (fill " << fill << ")";
+  }
+  if (c.rows.empty()) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), kBlackPixel) << x << "," << y;
+    return;
+  }
+  ASSERT_EQ(image.height(), static_cast<int>(c.rows.size()));
+  for (int y = 0; y < image.height(); ++y) {
+    ASSERT_EQ(image.width(), static_cast<int>(c.rows[y].size()));
+    for (int x = 0; x < image.width(); ++x) {
+      const char want = c.rows[y][x];
+      EXPECT_EQ(image.pixel(x, y), want == '.' ? kBlackPixel : Colour(want - '0')) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmap, UndefinedPixels, ::testing::ValuesIn(kUndefined));
+
+// The reader takes the pixel data from after the palette even when the
+// offset points inside it. The size check counted from the offset, so the
+// reader got 16 bytes too few here and left the top two rows to the memory;
+// counting from where the reader starts, the whole file decodes, and a file
+// that lacks those bytes is refused.
+TEST(BitmapFileTest, PixelOffsetInsideThePaletteCountsFromThePalettesEnd) {
+  DirtyTheHeap(0x00);
+  const Bytes b = ReadBytes<Bytes>(Fixture("offset_inside_palette.bmp"));
+  BitmapHeader h;
+  ASSERT_TRUE(ParseBitmapHeader(b.data(), b.size(), &h));
+  EXPECT_EQ(h.pixelOffset, 54u + 1024 - 16);
+  EXPECT_EQ(h.pixelStart, 54 + 1024);
+  EXPECT_EQ(h.requiredBytes, static_cast<long long>(b.size()));
+  const QImage im = DecodeBitmap(b.data(), b.size());
+  // Bottom-up rows of the pixel bytes 1 .. 64, each naming a palette entry.
+  const auto entry = [&](int i) { return 0xFF000000u | testing::GetU32(b, 54 + 4 * i); };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(im.pixel(x, y), entry(1 + (7 - y) * 8 + x)) << x << "," << y;
+
+  const Bytes cut(b.begin(), b.end() - 16);
+  EXPECT_FALSE(ParseBitmapHeader(cut.data(), cut.size(), &h));
+  EXPECT_EQ(ErrorOf([&] { DecodeBitmap(cut.data(), cut.size()); }), "Bitmap image is not valid");
 }
 
 struct BadBmp {
@@ -439,23 +554,44 @@ TEST(JpegDecoderTest, PixelLimitIsInclusive) {
             "JPEG image too large: 100 x 100 pixels (limit 9999)");
 }
 
-// A small file holding thousands of scans would keep the decoder busy for
-// minutes at a large size: such a file is refused.
-TEST(JpegDecoderTest, TooManyScansAreRefused) {
-  const Bytes prog = testing::EncodeJpeg(testing::PatternImage(64, 48), 90, testing::JpegKind::Progressive);
-  // Split at the markers: everything before the second scan, the second scan,
-  // and the end marker.
-  std::vector<size_t> sos;
-  for (size_t i = 2; i + 1 < prog.size(); ++i)
-    if (prog[i] == 0xFF && prog[i + 1] == 0xDA) sos.push_back(i);
-  ASSERT_GE(sos.size(), 3u);
-  Bytes b(prog.begin(), prog.begin() + static_cast<std::ptrdiff_t>(sos[1]));
-  const Bytes scan(prog.begin() + static_cast<std::ptrdiff_t>(sos[1]), prog.begin() + static_cast<std::ptrdiff_t>(sos[2]));
-  for (int i = 0; i < 1200; ++i) b.insert(b.end(), scan.begin(), scan.end());
-  b.push_back(0xFF);
-  b.push_back(0xD9);
-  EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }), "JPEG image has more than 1000 scans");
+// Every scan is decoded over the whole picture: a small file of many scans
+// asks for the work of many pictures. Up to 25 decodes of the largest
+// picture allowed are accepted (real pictures have 10 to 20 scans), one
+// scan more is refused; here at a limit of 4 000 000 pixels (the program's
+// is 40 000 000), so a 2000 x 2000 picture may have 24 scans.
+struct ScanCase {
+  const char* fault;
+  int width, height, scans;
+  const char* error;  // "" : decodes
+};
+
+const ScanCase kScans[] = {
+    {"a full-size picture with 24 scans decodes", 2000, 2000, 24, ""},
+    {"one scan more than the work allows", 2000, 2000, 25,
+     "JPEG image has too many scans for its size: more than 24 scans of 2000 x 2000 pixels"},
+    {"999 scans of a large picture kept the decoder busy for seconds", 2000, 2000, 999,
+     "JPEG image has too many scans for its size: more than 24 scans of 2000 x 2000 pixels"},
+    {"a tiny picture may have many scans", 64, 48, 1200, ""},
+    {"but not tens of thousands: each scan costs something of its own", 64, 48, 20000,
+     "JPEG image has too many scans for its size: more than 1457 scans of 64 x 48 pixels"},
+};
+
+class JpegScans : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(JpegScans, WorkIsBoundedByScansTimesPixels) {
+  const ScanCase& c = GetParam();
+  QImage flat(c.width, c.height, QImage::Format_RGB32);
+  flat.fill(qRgb(120, 130, 140));
+  const Bytes b = test_support::WithScans(testing::EncodeJpeg(flat, 90, testing::JpegKind::Progressive), c.scans);
+  const std::string error = ErrorOf([&] {
+    const QImage im = DecodeJpegMemory(b.data(), b.size(), nullptr, 4'000'000);
+    EXPECT_EQ(im.size(), flat.size());
+    EXPECT_EQ(im.pixel(c.width / 2, c.height / 2), flat.pixel(0, 0));
+  });
+  EXPECT_EQ(error, *c.error == '\0' ? "<no error>" : c.error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScans, ::testing::ValuesIn(kScans));
 
 TEST(JpegDecoderTest, UnopenableFileNamesPathAndReason) {
   TempDir dir;
