@@ -5,37 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "actions/Settings.h"
 #include "core/Point.h"
 #include "core/Random.h"
 
 namespace pelorin {
 
-// The spin boxes commands read.
-enum class SpinSetting { NumPoints, BLRadius, RndRange, KernelParam, FilterThresh, SafePercent };
-// The range of each spin box: the window builds its boxes from it, and
-// commands clamp what they read to it.
-struct SpinRange {
-  int min;
-  int max;
-};
-
-constexpr SpinRange SpinRangeOf(SpinSetting which) {
-  switch (which) {
-    case SpinSetting::NumPoints: return {3, kCapacity};
-    case SpinSetting::BLRadius: return {30, 3000};
-    case SpinSetting::RndRange: return {0, 100};
-    case SpinSetting::KernelParam: return {2, 128};
-    case SpinSetting::FilterThresh: return {10, 3000};
-    case SpinSetting::SafePercent: return {1, 95};
-  }
-  return {0, 0};
-}
-
-// The check boxes and toggle buttons commands read.
-enum class CheckSetting { Randomize, HoldOn, Vertices, RndColors, ClosedCurve, AutoMode, SafeLimit, Debug, DrawMode };
 // The labels commands write.
 enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor };
-// The multi-line texts commands write and read.
+// The multi-line texts commands write.
 enum class ListId { Debug, Vertices, Points };
 enum class CursorKind { Default, Busy, Cross };
 
@@ -51,7 +29,8 @@ class ActionHost {
 
   // The only settings commands write.
   virtual void SetSeedText(const std::string& text) = 0;
-  virtual void SetPointCount(int value) = 0;  // clamped to 3 .. 32768 by the box
+  // The point-count box clamps the value to its range (kSpinBoxes).
+  virtual void SetPointCount(int value) = 0;
   virtual void SetDrawMode(bool down) = 0;
 
   virtual void SetLabel(LabelId which, const std::string& text) = 0;
@@ -66,7 +45,6 @@ class ActionHost {
   }
   // Replaces the whole text; its lines may end in CR LF, LF or CR.
   virtual void SetListText(ListId which, const std::string& text) = 0;
-  virtual std::vector<std::string> ListLines(ListId which) = 0;
 
   // A modal box with an OK button; returns when it is closed.
   virtual void ShowMessage(const std::string& text) = 0;

@@ -70,4 +70,14 @@ std::string CountSnapshotName(std::string_view prefix, int count) {
   return std::string(prefix) + FormatD(count) + ".bmp";
 }
 
+std::string SnapshotName(const SnapshotRule& rule, std::string_view seedText, int count) {
+  switch (rule.kind) {
+    case SnapshotRule::Kind::None: return {};
+    case SnapshotRule::Kind::Fixed: return std::string(rule.text);
+    case SnapshotRule::Kind::SeedText: return SeedSnapshotName(rule.text, seedText);
+    case SnapshotRule::Kind::Count: return CountSnapshotName(rule.text, count);
+  }
+  return {};
+}
+
 }  // namespace pelorin

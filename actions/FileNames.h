@@ -25,6 +25,20 @@ std::string SeedSnapshotName(std::string_view prefix, std::string_view seedText)
 // "zzzSD-" / "zzzDP-" + decimal count + ".bmp".
 std::string CountSnapshotName(std::string_view prefix, int count);
 
+// How a command names its snapshot (its row in actions/Commands.cpp).
+struct SnapshotRule {
+  enum class Kind {
+    None,      // writes none of its own
+    Fixed,     // text is the whole name
+    SeedText,  // text is the prefix of SeedSnapshotName
+    Count,     // text is the prefix of CountSnapshotName, with nCount
+  };
+  Kind kind = Kind::None;
+  std::string_view text;
+};
+// The name by the rule; empty for Kind::None.
+std::string SnapshotName(const SnapshotRule& rule, std::string_view seedText, int count);
+
 inline constexpr std::string_view kPolylineSnapshot = "zzzPolyline.bmp";
 inline constexpr std::string_view kVerticesFile = "vertices.txt";
 inline constexpr std::string_view kDefaultPointsFile = "points.txt";

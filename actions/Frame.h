@@ -1,64 +1,92 @@
 #pragma once
-// What the commands hand the renderer: the check boxes read at the moment
-// the renderer needs them, pumping through the command frame, and each
-// drawn point forwarded to the command (for its debug line).
+// What a command body works with: the shared state, the settings read at the
+// moment they are needed, and the steps of the frame every command runs in
+// (busy and idle, clearing, the minimum-point check, drawing in the
+// command's style, committing, the output files).
+//
+// The frame of an algorithm command: BeginAction(true), ClearSurface,
+// RequireThree, its own steps (compute, log, Draw, labels), CommitResult,
+// SaveOutputs, EndAction.
 
 #include <functional>
+#include <string>
 
-#include "actions/Program.h"
-#include "render/RenderPolyline.h"
+#include "actions/ActionHost.h"
+#include "actions/Commands.h"
+#include "core/Point.h"
+#include "core/Random.h"
+#include "core/Workspace.h"
+#include "render/DrawSurface.h"
 
 namespace pelorin {
 
-class CommandHooks final : public RenderHooks {
+class Program;
+
+class CommandFrame {
  public:
+  explicit CommandFrame(Program& program) : program_(program) {}
+  CommandFrame(const CommandFrame&) = delete;
+  CommandFrame& operator=(const CommandFrame&) = delete;
+
+  Workspace& ws();
+  RandomSource& rng();
+  DrawSurface& surface();
+  ActionHost& host();
+
+  // The command whose body runs (the innermost one, when a body runs another).
+  const Command& Current() const { return *current_; }
+  // Runs another command's body inside this one, without the guard:
+  // InitRandom ends with ResetPoints.
+  void Run(const Command& command);
+  void Run(std::string_view name) { Run(CommandNamed(name)); }
+
+  // Settings. Spin values are brought into their box's range: a value read
+  // while the user is still typing must not reach the buffers or the loops
+  // out of range.
+  int Spin(SpinSetting which);
+  bool Checked(CheckSetting which);
+  bool DebugDown();
+  void Log(const std::string& line);
+  void SetInfo(LabelId which, const std::string& text);
+
+  // Busy: hourglass, stop flag cleared, debug log emptied (algorithm: the
+  // vertices list too).
+  void BeginAction(bool algorithm);
+  // Fills the surface white unless Hold-on is checked.
+  void ClearSurface();
+  // nPoints := nCount; refuses fewer than 3 (message, STOP). showInfo1: set
+  // info 1 between the assignment and the check.
+  bool RequireThree(bool showInfo1);
+  // Idle: default cursor, stop flag set.
+  void EndAction();
+  // STOP: default cursor, stop flag set.
+  void Stop();
+  void Pump();
+  // Whether the window was closed while this command ran; the workspace is
+  // released once it ends, so a repeating command stops.
+  bool ClosePending() const;
+
+  // Draws points[0 .. count-1] in the current command's style (its row):
+  // sets its pen and brush, then renders with markers, separators, colours
+  // and polling as the style and the check boxes say, and the closing line
+  // to closeTarget. onPoint is called after each drawn point with its index
+  // (a separator is not drawn where the style lifts the pen). Returns
+  // whether a pump answered stop.
   using PointFn = std::function<void(int l, const TPoint& p)>;
+  bool Draw(const TPoint* points, int count, TPoint closeTarget, const PointFn& onPoint);
 
-  CommandHooks(Program& program, PointFn onPoint);
-
-  bool VerticesChecked() override;
-  bool RndColorsChecked() override;
-  bool ClosedCurveChecked() override;
-  void PointDrawn(int l, const TPoint& p) override;
-  bool PumpAndCheckStop() override;
-
-  // Whether a pump answered stop, and at which drawn point.
-  bool Stopped() const { return stopped_; }
-  int StoppedAt() const { return stoppedAt_; }
+  // pcur[0 .. count-1] := vertices, each listed as "x, y".
+  void CommitResult(const TPoint* vertices, int count);
+  // vertices.txt and the current command's snapshot, beside the executable.
+  void SaveOutputs();
+  // The snapshot alone.
+  void SaveSnapshot();
+  // The name in the output folder; empty when the folder was not found.
+  std::string OutputPath(const std::string& name) const;
 
  private:
   Program& program_;
-  PointFn onPoint_;
-  int lastDrawn_ = -1;
-  bool stopped_ = false;
-  int stoppedAt_ = -1;
+  const Command* current_ = nullptr;
 };
-
-template <class Body>
-void Program::Guarded(Body&& body) {
-  if (busy_ || ws_.pinn.size() != static_cast<size_t>(kCapacity)) return;
-  busy_ = true;
-  // Released on every way out, a PlatformError included, so that a failed
-  // command never locks the program.
-  struct Release {
-    Program& program;
-    ~Release() {
-      program.busy_ = false;
-      if (program.closePending_) {
-        program.closePending_ = false;
-        program.ws_.Release();
-      }
-      program.host_.Repaint();
-    }
-  } release{*this};
-  try {
-    body();
-  } catch (...) {
-    // A failure ends the command as STOP does: the window that shows its
-    // error box is idle, and must not say busy.
-    Stop();
-    throw;
-  }
-}
 
 }  // namespace pelorin

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "actions/Format.h"
-#include "actions/Frame.h"
+#include "actions/Program.h"
 #include "render/Colors.h"
 
 namespace pelorin {

@@ -1,7 +1,8 @@
 // The requests the window makes, and the guard that keeps one command at a
 // time: a click delivered while a command pumps events is ignored.
 
-#include "actions/Frame.h"
+#include "actions/Program.h"
+
 #include "io/FileReplace.h"
 
 namespace pelorin {
@@ -17,32 +18,34 @@ void Program::Start() {
   }
   rng_.Randomize();
   ws_.Allocate();
-  InitRandom();
+  Run("InitRandom");
 }
 
 void Program::Close() {
   // A close delivered during a pump must not pull the buffers from under the
   // running command: stop its loops and release when it has ended.
   if (busy_) {
-    closePending_ = true;
+    if (close_ == CloseState::Open) close_ = CloseState::Pending;
     ws_.bStop = true;
     return;
   }
+  close_ = CloseState::Closed;
   ws_.Release();
 }
 
-void Program::InitRandom() { Guarded([this] { DoInitRandom(); }); }
-void Program::ResetPoints() { Guarded([this] { DoResetPoints(); }); }
-void Program::InitFromFile() { Guarded([this] { DoInitFromFile(); }); }
-void Program::SmartDecimation() { Guarded([this] { DoSmartDecimation(); }); }
-void Program::DouglasPeucker() { Guarded([this] { DoDouglasPeucker(); }); }
-void Program::SmoothFIR() { Guarded([this] { DoSmoothFIR(); }); }
-void Program::SmoothFFT() { Guarded([this] { DoSmoothFFT(); }); }
+void Program::Run(const Command& command) {
+  if (command.body == nullptr) return;
+  if (!command.guarded) {
+    frame_.Run(command);
+    return;
+  }
+  Guarded([this, &command] { frame_.Run(command); });
+}
 
 void Program::FileDropped(const std::string& path) {
   Guarded([this, &path] {
     ws_.dataFileName = path;
-    DoInitFromFile();
+    frame_.Run("InitFromFile");
   });
 }
 

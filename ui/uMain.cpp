@@ -46,12 +46,6 @@ namespace pelorin {
 
 namespace {
 
-// Distances of the anchored controls from the right edge of the client area.
-constexpr int kDebugButtonRight = TfrmMain::kClientWidth - 784;
-constexpr int kMemoDebugRight = TfrmMain::kClientWidth - (550 + 261);
-constexpr int kLabelHeight = 13;
-// Room below the data set label, the lowest control, in the designed client area.
-constexpr int kBottomMargin = TfrmMain::kClientHeight - (715 + kLabelHeight);
 // While a command pumps, the logs are copied into their boxes and the image
 // area repainted at most once per frame: copying the log at every pump made
 // a load with the debug toggle down take seconds.
@@ -95,11 +89,27 @@ class TCheckBoxStyle : public QProxyStyle {
   explicit TCheckBoxStyle(const QString& base) : QProxyStyle(base) {}
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override {
-    if (metric == PM_CheckBoxLabelSpacing) return 4;
-    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return 13;
+    if (metric == PM_CheckBoxLabelSpacing) return layout::kCheckGap;
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return layout::kCheckMark;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
+
+QRect QRectOf(const Box& b) { return QRect(b.left, b.top, b.width, b.height); }
+
+// A file URL's path as the bytes the file system knows it by: the encoded
+// path, percent-decoded. A name that is not valid UTF-8 (a Latin-1 "caf\xe9")
+// keeps its bytes, which toLocalFile() would replace.
+std::string LocalPathBytes(const QUrl& url) {
+#ifdef _WIN32
+  return QDir::toNativeSeparators(url.toLocalFile()).toStdString();
+#else
+  // A host is written before the path, as toLocalFile() writes it.
+  std::string path = url.host().isEmpty() ? std::string() : "//" + url.host().toStdString();
+  path += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+  return path;
+#endif
+}
 
 Qt::CursorShape ShapeOf(CursorKind kind) {
   return kind == CursorKind::Busy ? Qt::WaitCursor : Qt::CrossCursor;
@@ -108,22 +118,12 @@ Qt::CursorShape ShapeOf(CursorKind kind) {
 }  // namespace
 
 QFont FitDesignedCaptions(QFont font) {
-  // Captions and the room the layout gives them: a check box's width less
-  // its box and gap, a label's distance to the control on its right.
-  static const struct {
-    const char* caption;
-    int room;
-  } kTight[] = {
-      {"numPoints:", 90 - 35},   {"BL radius:", 90 - 35},       {"rndRange", 90 - 35},
-      {"Seed", 55 - 20},         {"KernelParam", 610 - 535},    {"%", 685 - 670},
-      {"Thrs", 740 - 710},       {"Randomize", 92 - 17},        {"chkHoldOn", 81 - 17},
-      {"chkAutoMode", 101 - 17}, {"chkSafeLimit", 81 - 17},     {"chkVertices", 106 - 17},
-      {"chkClosedCurve", 106 - 17}, {"chkRndColors", 106 - 17},
-  };
-  auto fits = [](const QFont& f) {
+  const std::vector<layout::TightCaption> tight = layout::TightCaptions();
+  auto fits = [&tight](const QFont& f) {
     const QFontMetrics metrics(f);
-    for (const auto& t : kTight) {
-      if (metrics.horizontalAdvance(QString::fromLatin1(t.caption)) > t.room) return false;
+    for (const layout::TightCaption& t : tight) {
+      const QString caption = QString::fromUtf8(t.caption.data(), static_cast<qsizetype>(t.caption.size()));
+      if (metrics.horizontalAdvance(caption) > t.room) return false;
     }
     return true;
   };
@@ -164,157 +164,178 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::CreateControls() {
-  auto place = [this](QWidget* w, const char* name, int x, int y, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(x, y, width, height);
-  };
-  auto command = [&](QPushButton*& b, const char* name, const char* caption, int x, int y,
-                     int width, void (TfrmMain::*handler)(), bool hand) {
-    b = new QPushButton(caption, this);
-    place(b, name, x, y, width, 36);
-    if (hand) b->setCursor(Qt::PointingHandCursor);
-    connect(b, &QPushButton::clicked, this, handler);
-  };
-  auto spin = [&](TSpinEdit*& s, const char* name, int x, int y, int width, SpinSetting setting,
-                  int step, int value) {
-    const SpinRange range = SpinRangeOf(setting);
-    s = new TSpinEdit(range.min, range.max, step, value, this);
-    place(s, name, x, y, width, 22);
-  };
+  for (const Command& command : Commands()) CreateCommandButton(command);
   auto* checkStyle = new TCheckBoxStyle(style()->name());
   checkStyle->setParent(this);
-  auto check = [&](QCheckBox*& c, const char* name, int x, int y, int width, const char* caption,
-                   bool checked) {
-    c = new QCheckBox(caption, this);
-    c->setStyle(checkStyle);
-    place(c, name, x, y, width, 17);
-    c->setChecked(checked);
-  };
-  auto label = [&](QLabel*& l, const char* name, int x, int y, const char* caption) {
-    l = new TLabel(caption, this);
-    l->setObjectName(name);
-    l->move(x, y);
-    // Labels size themselves to their caption, as the commands' texts grow.
-    FitLabel(l);
-  };
-  auto speed = [&](QToolButton*& b, const char* name, int x, const char* caption, bool toggle) {
-    b = new QToolButton(this);
-    b->setText(caption);
-    place(b, name, x, 165, 23, 22);
-    b->setCheckable(toggle);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoRaise(true);
-  };
+  for (const layout::Control& row : layout::Controls()) made_.push_back({row.name, CreateControl(row, checkStyle), &row});
 
-  command(cmdInitFromFile, "cmdInitFromFile", "InitFromFile (P)", 160, 10, 111,
-          &TfrmMain::cmdInitFromFileClick, true);
-  command(cmdInitRandom, "cmdInitRandom", "InitRandom", 160, 55, 111, &TfrmMain::cmdInitRandomClick,
-          true);
-  command(cmdResetDraw, "cmdResetDraw", "ResetPoints", 285, 10, 96, &TfrmMain::cmdResetDrawClick,
-          true);
-  command(cmdSTOP, "cmdSTOP", "STOP", 285, 100, 96, &TfrmMain::cmdSTOPClick, false);
-  command(cmdSmartDecimation, "cmdSmartDecimation", "SmartDecimation", 395, 10, 126,
-          &TfrmMain::cmdSmartDecimationClick, true);
-  command(cmdDouglasPeucker, "cmdDouglasPeucker", "DouglasPeucker", 395, 55, 126,
-          &TfrmMain::cmdDouglasPeuckerClick, true);
-  command(cmdSmoothFIR, "cmdSmoothFIR", "SmoothFIR", 705, 10, 106, &TfrmMain::cmdSmoothFIRClick,
-          true);
-  command(cmdSmoothFFT, "cmdSmoothFFT", "SmoothFFT", 705, 85, 106, &TfrmMain::cmdSmoothFFTClick,
-          true);
+  // The window's handles on its controls.
+  cmdSTOP = CommandButton("STOP");
+  seNumPoints = Control<TSpinEdit>("seNumPoints");
+  txtRandSeed = Control<QLineEdit>("txtRandSeed");
+  chkRandomize = Control<QCheckBox>("chkRandomize");
+  seBLRadius = Control<TSpinEdit>("seBLRadius");
+  seRndRange = Control<TSpinEdit>("seRndRange");
+  btnDrawMode = Control<QToolButton>("btnDrawMode");
+  btnClear = Control<QToolButton>("btnClear");
+  panelCurColor = Control<QFrame>("panelCurColor");
+  chkHoldOn = Control<QCheckBox>("chkHoldOn");
+  seKernelParam = Control<TSpinEdit>("seKernelParam");
+  chkAutoMode = Control<QCheckBox>("chkAutoMode");
+  chkSafeLimit = Control<QCheckBox>("chkSafeLimit");
+  seSafePercent = Control<TSpinEdit>("seSafePercent");
+  seFilterThresh = Control<TSpinEdit>("seFilterThresh");
+  chkVertices = Control<QCheckBox>("chkVertices");
+  chkClosedCurve = Control<QCheckBox>("chkClosedCurve");
+  chkRndColors = Control<QCheckBox>("chkRndColors");
+  btnDebug = Control<QToolButton>("btnDebug");
+  imgDraw = Control<TImageArea>("imgDraw");
+  memoDebug = Control<TMemo>("memoDebug");
+  memoPoints = Control<TMemo>("memoPoints");
+  memoVertices = Control<TMemo>("memoVertices");
+  Label1 = Control<QLabel>("Label1");
+  Label7 = Control<QLabel>("Label7");
+  Label2 = Control<QLabel>("Label2");
+  Label5 = Control<QLabel>("Label5");
+  labelCurColor = Control<QLabel>("labelCurColor");
+  lblInfo1 = Control<QLabel>("lblInfo1");
+  lblInfo2 = Control<QLabel>("lblInfo2");
+  lblInfo3 = Control<QLabel>("lblInfo3");
+  Label3 = Control<QLabel>("Label3");
+  Label4 = Control<QLabel>("Label4");
+  Bevel1 = Control<QFrame>("Bevel1");
+  Label6 = Control<QLabel>("Label6");
+  lblInfo4 = Control<QLabel>("lblInfo4");
+  lblDataSet = Control<QLabel>("lblDataSet");
 
-  spin(seNumPoints, "seNumPoints", 90, 20, 57, SpinSetting::NumPoints, 1, 200);
-  txtRandSeed = new QLineEdit("2021", this);
-  place(txtRandSeed, "txtRandSeed", 55, 55, 91, 21);
-  check(chkRandomize, "chkRandomize", 55, 80, 92, "Randomize", false);
   connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
-  spin(seBLRadius, "seBLRadius", 90, 100, 57, SpinSetting::BLRadius, 10, 180);
-  spin(seRndRange, "seRndRange", 90, 125, 57, SpinSetting::RndRange, 1, 45);
-
-  speed(btnDrawMode, "btnDrawMode", 35, "+", true);
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
-  speed(btnClear, "btnClear", 65, "C", false);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
-  panelCurColor = new QFrame(this);
-  place(panelCurColor, "panelCurColor", 95, 165, 23, 22);
-  panelCurColor->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panelCurColor->setAutoFillBackground(true);
-
-  check(chkHoldOn, "chkHoldOn", 285, 70, 81, "chkHoldOn", false);
-  spin(seKernelParam, "seKernelParam", 610, 15, 46, SpinSetting::KernelParam, 1, 2);
-  check(chkAutoMode, "chkAutoMode", 535, 40, 101, "chkAutoMode", true);
-  check(chkSafeLimit, "chkSafeLimit", 535, 60, 81, "chkSafeLimit", true);
-  spin(seSafePercent, "seSafePercent", 620, 55, 46, SpinSetting::SafePercent, 1, 80);
-  spin(seFilterThresh, "seFilterThresh", 740, 55, 71, SpinSetting::FilterThresh, 1, 200);
-  check(chkVertices, "chkVertices", 535, 85, 106, "chkVertices", true);
-  check(chkClosedCurve, "chkClosedCurve", 535, 105, 106, "chkClosedCurve", true);
-  check(chkRndColors, "chkRndColors", 535, 125, 106, "chkRndColors", false);
-  speed(btnDebug, "btnDebug", 784, "D", true);
-
-  imgDraw = new TImageArea(program_.surface(), this);
-  place(imgDraw, "imgDraw", 35, 195, DrawSurface::kAreaSize, DrawSurface::kAreaSize);
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
-
-  memoDebug = new TMemo(this);
-  place(memoDebug, "memoDebug", 550, 195, 261, 501);
   memoDebug->setFont(LogFont());
   memoDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memoDebug->SetText("memoDebug");
-  memoPoints = new TMemo(this);
-  place(memoPoints, "memoPoints", 105, 200, 206, 486);
-  memoPoints->SetText("memoPoints");
-  memoPoints->hide();
-  memoVertices = new TMemo(this);
-  place(memoVertices, "memoVertices", 320, 200, 206, 486);
-  memoVertices->SetText("memoVertices");
-  memoVertices->hide();
-
-  label(Label1, "Label1", 35, 25, "numPoints:");
-  label(Label7, "Label7", 20, 60, "Seed");
-  label(Label2, "Label2", 35, 105, "BL radius:");
-  label(Label5, "Label5", 35, 130, "rndRange");
-  label(labelCurColor, "labelCurColor", 125, 175, "labelCurColor");
-  label(lblInfo1, "lblInfo1", 395, 100, "lblInfo1");
-  label(lblInfo2, "lblInfo2", 395, 120, "lblInfo2");
-  label(lblInfo3, "lblInfo3", 395, 140, "lblInfo3");
-  {
-    QFont bold = lblInfo3->font();
-    bold.setBold(true);
-    lblInfo3->setFont(bold);
-    FitLabel(lblInfo3);
-  }
-  label(Label3, "Label3", 535, 20, "KernelParam");
-  label(Label4, "Label4", 670, 60, "%");
-  Bevel1 = new QFrame(this);
-  place(Bevel1, "Bevel1", 685, 10, 6, 146);
-  Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-  label(Label6, "Label6", 710, 60, "Thrs");
-  label(lblInfo4, "lblInfo4", 705, 135, "lblInfo4");
-  label(lblDataSet, "lblDataSet", 35, 715, "lblDataSet");
-  // Now that every control is in place, each label knows its room.
   FitLabels();
 }
 
-void TfrmMain::FitLabel(QLabel* label) {
-  // The room to the right: up to the nearest control beside the label's
-  // first row, or the edge of the client area.
-  int room = width() - label->x();
-  const int top = label->y();
-  const int bottom = label->y() + kLabelHeight;
-  for (const QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (c == label || c->isHidden() || c->x() <= label->x()) continue;
-    if (c->y() < bottom && c->y() + c->height() > top) {
-      room = std::min(room, c->x() - label->x());
+void TfrmMain::CreateCommandButton(const Command& command) {
+  auto* b = new QPushButton(QString::fromUtf8(command.caption.data(), static_cast<qsizetype>(command.caption.size())),
+                            this);
+  b->setObjectName(QString::fromUtf8(command.button.data(), static_cast<qsizetype>(command.button.size())));
+  b->setGeometry(QRectOf(command.rect));
+  // The commands show the hand; STOP, which acts at once, is the window's
+  // cancel button and keeps the arrow.
+  if (command.guarded) b->setCursor(Qt::PointingHandCursor);
+  connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
+  commandButtons_.emplace_back(&command, b);
+  made_.push_back({command.button, b, nullptr});
+}
+
+QWidget* TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
+  const QString caption = QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size()));
+  QWidget* w = nullptr;
+  switch (row.kind) {
+    case layout::Kind::Spin: {
+      const SpinBox& box = SpinBoxOf(*row.spin);
+      auto* spin = new TSpinEdit(box.min, box.max, box.step, box.value, this);
+      spins_[static_cast<size_t>(*row.spin)] = spin;
+      w = spin;
+      break;
+    }
+    case layout::Kind::Edit: w = new QLineEdit(caption, this); break;
+    case layout::Kind::Check: {
+      auto* check = new QCheckBox(caption, this);
+      check->setStyle(checkStyle);
+      check->setChecked(CheckBoxOf(*row.check).checked);
+      checks_[static_cast<size_t>(*row.check)] = check;
+      w = check;
+      break;
+    }
+    case layout::Kind::Button:
+    case layout::Kind::Toggle: {
+      auto* b = new QToolButton(this);
+      b->setText(caption);
+      b->setCheckable(row.kind == layout::Kind::Toggle);
+      b->setFocusPolicy(Qt::NoFocus);
+      b->setAutoRaise(true);
+      if (row.check) {
+        b->setChecked(CheckBoxOf(*row.check).checked);
+        checks_[static_cast<size_t>(*row.check)] = b;
+      }
+      w = b;
+      break;
+    }
+    case layout::Kind::Panel: {
+      auto* panel = new QFrame(this);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      panel->setAutoFillBackground(true);
+      w = panel;
+      break;
+    }
+    case layout::Kind::Bevel: {
+      auto* bevel = new QFrame(this);
+      bevel->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+      w = bevel;
+      break;
+    }
+    case layout::Kind::Image: w = new TImageArea(program_.surface(), this); break;
+    case layout::Kind::Memo: {
+      auto* memo = new TMemo(this);
+      memo->SetText(caption.toStdString());
+      if (row.list) memos_[*row.list] = memo;
+      w = memo;
+      break;
+    }
+    case layout::Kind::Label: {
+      auto* label = new TLabel(caption, this);
+      if (row.bold) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+      }
+      if (row.label) labels_[*row.label] = LabelSlot{label, &row};
+      w = label;
+      break;
     }
   }
-  static_cast<TLabel*>(label)->Fit(room, kLabelHeight);
+  w->setObjectName(QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
+  if (row.kind == layout::Kind::Label) {
+    // Labels size themselves to their caption, as the commands' texts grow.
+    w->move(row.rect.left, row.rect.top);
+    FitLabel(static_cast<TLabel*>(w), row);
+  } else {
+    w->setGeometry(QRectOf(row.rect));
+  }
+  if (row.hidden) w->hide();
+  return w;
+}
+
+template <class T>
+T* TfrmMain::Control(std::string_view name) const {
+  for (const Made& m : made_) {
+    if (m.name == name) return qobject_cast<T*>(m.widget);
+  }
+  return nullptr;
+}
+
+QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
+  for (const auto& [command, button] : commandButtons_) {
+    if (command->name == commandName) return button;
+  }
+  return nullptr;
+}
+
+void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
+  label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
+}
+
+void TfrmMain::FitLabel(LabelId which) {
+  const LabelSlot& slot = labels_.at(which);
+  FitLabel(slot.widget, *slot.row);
 }
 
 void TfrmMain::FitLabels() {
-  for (LabelId id : {LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Info4,
-                     LabelId::DataSet, LabelId::CurColor}) {
-    FitLabel(Label(id));
-  }
+  for (const auto& [id, slot] : labels_) FitLabel(slot.widget, *slot.row);
   FitMinimumSize();
 }
 
@@ -324,7 +345,7 @@ void TfrmMain::FitMinimumSize() {
   // designed bottom edge).
   int height = kClientHeight;
   for (const QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-    height = std::max(height, l->y() + l->height() + kBottomMargin);
+    height = std::max(height, l->y() + l->height() + layout::BottomMargin());
   }
   setMinimumSize(kClientWidth, height);
 }
@@ -342,55 +363,11 @@ void TfrmMain::FormCreate() {
 
 // ---- ActionHost -----------------------------------------------------------
 
-TSpinEdit* TfrmMain::Spin(SpinSetting which) const {
-  switch (which) {
-    case SpinSetting::NumPoints: return seNumPoints;
-    case SpinSetting::BLRadius: return seBLRadius;
-    case SpinSetting::RndRange: return seRndRange;
-    case SpinSetting::KernelParam: return seKernelParam;
-    case SpinSetting::FilterThresh: return seFilterThresh;
-    case SpinSetting::SafePercent: return seSafePercent;
-  }
-  return seNumPoints;
-}
-
-TMemo* TfrmMain::Memo(ListId which) const {
-  switch (which) {
-    case ListId::Debug: return memoDebug;
-    case ListId::Vertices: return memoVertices;
-    case ListId::Points: return memoPoints;
-  }
-  return memoDebug;
-}
-
-QLabel* TfrmMain::Label(LabelId which) const {
-  switch (which) {
-    case LabelId::Info1: return lblInfo1;
-    case LabelId::Info2: return lblInfo2;
-    case LabelId::Info3: return lblInfo3;
-    case LabelId::Info4: return lblInfo4;
-    case LabelId::DataSet: return lblDataSet;
-    case LabelId::CurColor: return labelCurColor;
-  }
-  return lblInfo1;
-}
+QLabel* TfrmMain::Label(LabelId which) const { return labels_.at(which).widget; }
 
 int TfrmMain::ReadSpin(SpinSetting which) { return Spin(which)->Read(); }
 
-bool TfrmMain::ReadCheck(CheckSetting which) {
-  switch (which) {
-    case CheckSetting::Randomize: return chkRandomize->isChecked();
-    case CheckSetting::HoldOn: return chkHoldOn->isChecked();
-    case CheckSetting::Vertices: return chkVertices->isChecked();
-    case CheckSetting::RndColors: return chkRndColors->isChecked();
-    case CheckSetting::ClosedCurve: return chkClosedCurve->isChecked();
-    case CheckSetting::AutoMode: return chkAutoMode->isChecked();
-    case CheckSetting::SafeLimit: return chkSafeLimit->isChecked();
-    case CheckSetting::Debug: return btnDebug->isChecked();
-    case CheckSetting::DrawMode: return btnDrawMode->isChecked();
-  }
-  return false;
-}
+bool TfrmMain::ReadCheck(CheckSetting which) { return checks_[static_cast<size_t>(which)]->isChecked(); }
 
 std::string TfrmMain::SeedText() { return txtRandSeed->text().toStdString(); }
 
@@ -407,7 +384,7 @@ void TfrmMain::SetLabel(LabelId which, const std::string& text) {
   const QString caption = QString::fromStdString(text);
   if (l->text() == caption) return;
   l->setText(caption);
-  FitLabel(l);
+  FitLabel(which);
   FitMinimumSize();
 }
 
@@ -523,23 +500,17 @@ void TfrmMain::Run(const std::function<void()>& command) {
   }
   --runDepth_;
   SyncView(true);
-  if (runDepth_ == 0 && closePending_) {
-    closePending_ = false;
-    close();
-  }
+  // A close that arrived while a handler ran (closeEvent) is carried out
+  // once the last handler has returned.
+  if (runDepth_ == 0 && program_.Closing() && isVisible()) close();
 }
 
-void TfrmMain::cmdInitFromFileClick() { Run([this] { program_.InitFromFile(); }); }
-void TfrmMain::cmdInitRandomClick() { Run([this] { program_.InitRandom(); }); }
-void TfrmMain::cmdResetDrawClick() { Run([this] { program_.ResetPoints(); }); }
-void TfrmMain::cmdSTOPClick() { Run([this] { program_.Stop(); }); }
-void TfrmMain::cmdSmartDecimationClick() { Run([this] { program_.SmartDecimation(); }); }
-void TfrmMain::cmdDouglasPeuckerClick() { Run([this] { program_.DouglasPeucker(); }); }
-void TfrmMain::cmdSmoothFIRClick() { Run([this] { program_.SmoothFIR(); }); }
-void TfrmMain::cmdSmoothFFTClick() { Run([this] { program_.SmoothFFT(); }); }
+void TfrmMain::CommandClick(const Command& command) {
+  Run([this, &command] { program_.Run(command); });
+}
 
 void TfrmMain::chkRandomizeClick() {
-  if (chkRandomize->isChecked()) Run([this] { program_.InitRandom(); });
+  if (chkRandomize->isChecked()) CommandClick(CommandNamed("InitRandom"));
 }
 
 void TfrmMain::btnDrawModeClick() {
@@ -565,7 +536,7 @@ void TfrmMain::imgDrawMouseUp(QMouseEvent* /*event*/) {
 }
 
 void TfrmMain::FormKeyPress(int key) {
-  if (key == 27) cmdSTOPClick();
+  if (key == 27) CommandClick(CommandNamed("STOP"));
 }
 
 void TfrmMain::FormClose() { program_.Close(); }
@@ -574,8 +545,7 @@ void TfrmMain::FormDropFiles(const QMimeData* mime) {
   if (mime == nullptr) return;
   for (const QUrl& url : mime->urls()) {
     if (!url.isLocalFile()) continue;
-    // The whole path, in UTF-8 as the file layers pass it to the system.
-    const std::string path = QDir::toNativeSeparators(url.toLocalFile()).toStdString();
+    const std::string path = LocalPathBytes(url);
     Run([this, &path] { program_.FileDropped(path); });
     return;  // further files of the drop are ignored
   }
@@ -634,25 +604,26 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  btnDebug->move(width() - kDebugButtonRight, btnDebug->y());
-  memoDebug->resize(std::max(0, width() - kMemoDebugRight - memoDebug->x()), memoDebug->height());
+  for (const Made& m : made_) {
+    if (m.row != nullptr && m.row->anchor != layout::Anchor::Left) {
+      m.widget->setGeometry(QRectOf(layout::RectAt(m.row->rect, m.row->anchor, width())));
+    }
+  }
   // The right edge moved: the labels' room changes with it.
   FitLabels();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (runDepth_ > 0) {
-    // A command is suspended in a pump: stop it and close when it returns,
-    // so the workspace is not released under it.
+    // A handler is still running (a command suspended in a pump, or the
+    // error box of one): stop the command; the program releases the
+    // workspace when it has ended, and Run closes the window then.
     program_.Stop();
-    closePending_ = true;
+    program_.Close();
     event->ignore();
     return;
   }
-  if (!closed_) {
-    FormClose();
-    closed_ = true;
-  }
+  FormClose();
   event->accept();
 }
 

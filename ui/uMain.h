@@ -9,13 +9,19 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/ActionHost.h"
+#include "actions/Commands.h"
 #include "actions/Program.h"
+#include "ui/Layout.h"
 
+class QAbstractButton;
 class QApplication;
 class QCheckBox;
 class QCloseEvent;
@@ -28,11 +34,13 @@ class QLineEdit;
 class QMimeData;
 class QMouseEvent;
 class QPushButton;
+class QStyle;
 class QToolButton;
 
 namespace pelorin {
 
 class TImageArea;
+class TLabel;
 class TMemo;
 class TSpinEdit;
 
@@ -49,10 +57,10 @@ class TfrmMain : public QWidget, public ActionHost {
   Q_OBJECT
 
  public:
-  // The designed client area; with a classic 8-pixel border and a 31-pixel
-  // caption the outer size is 843 x 773.
-  static constexpr int kClientWidth = 827;
-  static constexpr int kClientHeight = 734;
+  // The designed client area (ui/Layout.h) and the outer size it makes with
+  // a classic 8-pixel border and a 31-pixel caption.
+  static constexpr int kClientWidth = layout::kClientWidth;
+  static constexpr int kClientHeight = layout::kClientHeight;
   static constexpr QSize kOuterSize{843, 773};
 
   // outputs: where outputs are written and points.txt is read (the
@@ -86,21 +94,19 @@ class TfrmMain : public QWidget, public ActionHost {
   void AppendLine(ListId which, const std::string& line) override;
   void AppendLines(ListId which, const std::vector<std::string>& lines) override;
   void SetListText(ListId which, const std::string& text) override;
-  std::vector<std::string> ListLines(ListId which) override;
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
   void Repaint() override;
 
+  // Every line of a list, the lines still buffered for the widget included.
+  std::vector<std::string> ListLines(ListId which);
+
+  // The button of the command of that name (actions/Commands.h); null for none.
+  QPushButton* CommandButton(std::string_view commandName) const;
+
   // The controls, by their names.
-  QPushButton* cmdInitFromFile = nullptr;
-  QPushButton* cmdInitRandom = nullptr;
-  QPushButton* cmdResetDraw = nullptr;
   QPushButton* cmdSTOP = nullptr;
-  QPushButton* cmdSmartDecimation = nullptr;
-  QPushButton* cmdDouglasPeucker = nullptr;
-  QPushButton* cmdSmoothFIR = nullptr;
-  QPushButton* cmdSmoothFFT = nullptr;
   TSpinEdit* seNumPoints = nullptr;
   QLineEdit* txtRandSeed = nullptr;
   QCheckBox* chkRandomize = nullptr;
@@ -138,15 +144,11 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* lblInfo4 = nullptr;
   QLabel* lblDataSet = nullptr;
 
+ public:
+  // Every command button's click: its command (Program::Run).
+  void CommandClick(const Command& command);
+
  public slots:
-  void cmdInitFromFileClick();
-  void cmdInitRandomClick();
-  void cmdResetDrawClick();
-  void cmdSTOPClick();
-  void cmdSmartDecimationClick();
-  void cmdDouglasPeuckerClick();
-  void cmdSmoothFIRClick();
-  void cmdSmoothFFTClick();
   void chkRandomizeClick();
   void btnDrawModeClick();
   void btnClearClick();
@@ -162,9 +164,17 @@ class TfrmMain : public QWidget, public ActionHost {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The command buttons from the command table, then the layout table's
+  // controls, in their order.
   void CreateControls();
+  void CreateCommandButton(const Command& command);
+  QWidget* CreateControl(const layout::Control& row, QStyle* checkStyle);
+  // The control of that name, of that type (a handle of the window).
+  template <class T>
+  T* Control(std::string_view name) const;
   // Sizes a label to its text within its room, wrapping a text too wide for it.
-  void FitLabel(QLabel* label);
+  void FitLabel(LabelId which);
+  void FitLabel(TLabel* label, const layout::Control& row);
   // Every label the commands write, and the window's minimum size.
   void FitLabels();
   void FitMinimumSize();
@@ -185,17 +195,33 @@ class TfrmMain : public QWidget, public ActionHost {
   void CollectDirty();
   // Asks the image area to repaint what has changed since the last blit.
   void BlitPending();
-  TSpinEdit* Spin(SpinSetting which) const;
-  TMemo* Memo(ListId which) const;
+  TSpinEdit* Spin(SpinSetting which) const { return spins_[static_cast<size_t>(which)]; }
+  TMemo* Memo(ListId which) const { return memos_.at(which); }
   QLabel* Label(LabelId which) const;
 
   Program program_;
+  // Every control made from a table, by its name, with its row (null for a
+  // command button).
+  struct Made {
+    std::string_view name;
+    QWidget* widget;
+    const layout::Control* row;
+  };
+  std::vector<Made> made_;
+  std::vector<std::pair<const Command*, QPushButton*>> commandButtons_;
+  // The controls behind each setting, label and list the commands name.
+  std::array<TSpinEdit*, std::size(kSpinBoxes)> spins_{};
+  std::array<QAbstractButton*, std::size(kCheckBoxes)> checks_{};
+  struct LabelSlot {
+    TLabel* widget = nullptr;
+    const layout::Control* row = nullptr;
+  };
+  std::map<LabelId, LabelSlot> labels_;
+  std::map<ListId, TMemo*> memos_;
   CursorKind cursor_ = CursorKind::Default;
   int pumpCount_ = 0;
   int eventPumpCount_ = 0;
   int runDepth_ = 0;
-  bool closePending_ = false;
-  bool closed_ = false;
   std::function<void()> pumpHook_;
   QRect pendingDirty_;
   QSize shownSize_;

@@ -50,7 +50,7 @@ struct Bench {
   void TimeOnFullRing(benchmark::State& state, void (Program::*command)()) {
     for (auto _ : state) {
       state.PauseTiming();
-      program.ResetPoints();
+      program.Run("ResetPoints");
       state.ResumeTiming();
       (program.*command)();
     }
@@ -59,13 +59,13 @@ struct Bench {
 
 void BM_InitRandom(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) b.program.InitRandom();
+  for (auto _ : state) b.program.Run("InitRandom");
   state.counters["points"] = b.program.ws().nCount;
 }
 
 void BM_ResetPoints(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) b.program.ResetPoints();
+  for (auto _ : state) b.program.Run("ResetPoints");
   state.counters["points"] = b.program.ws().nCount;
 }
 

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   Shot(w, out, "1-startup");
 
   w.chkHoldOn->click();
-  w.cmdSmartDecimation->click();
+  w.CommandButton("SmartDecimation")->click();
   Shot(w, out, "2-smartdecimation-holdon");
 
   QMimeData mime;
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&w, &enter);
   QCoreApplication::sendEvent(&w, &drop);
-  w.cmdDouglasPeucker->click();
+  w.CommandButton("DouglasPeucker")->click();
   QTest::mouseMove(w.windowHandle(), w.imgDraw->mapTo(&w, QPoint(430, 110)));
   Shot(w, out, "3-picture-probe");
   return 0;

@@ -100,7 +100,7 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   if (!QTest::qWaitForWindowExposed(&w)) std::fprintf(stderr, "window not exposed\n");
   QTest::qWait(50);
   w.seNumPoints->setValue(kCapacity);
-  auto ring = [](TfrmMain& f) { f.cmdInitRandom->click(); };
+  auto ring = [](TfrmMain& f) { f.CommandButton("InitRandom")->click(); };
 
   // A points file of 32768 items for InitFromFile.
   {
@@ -113,33 +113,33 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   }
 
   const int slowRuns = std::min(runs, 3);
-  auto load = [](TfrmMain& f) { f.cmdInitFromFile->click(); };
+  auto load = [](TfrmMain& f) { f.CommandButton("InitFromFile")->click(); };
   // The log of a load with the debug toggle down holds a line per item, and
   // the ResetPoints that ends it another one per item.
   const char* kLoad = "InitFromFile (32768-line file)";
   const char* kLoadDebug = "InitFromFile, debug down";
   const std::vector<Case> cases = {
       {"InitRandom", runs, nullptr, ring},
-      {"ResetPoints", runs, ring, [](TfrmMain& f) { f.cmdResetDraw->click(); }},
+      {"ResetPoints", runs, ring, [](TfrmMain& f) { f.CommandButton("ResetPoints")->click(); }},
       {kLoad, runs, nullptr, load},
       {kLoadDebug, slowRuns, [](TfrmMain& f) { SetDebug(f, true); }, load,
        [](TfrmMain& f) { SetDebug(f, false); }},
       {"SmartDecimation (AutoMode chain)", runs, ring,
-       [](TfrmMain& f) { f.cmdSmartDecimation->click(); }},
+       [](TfrmMain& f) { f.CommandButton("SmartDecimation")->click(); }},
       {"SmartDecimation (one run)", runs,
        [ring](TfrmMain& f) {
          ring(f);
          if (f.chkAutoMode->isChecked()) f.chkAutoMode->click();
        },
-       [](TfrmMain& f) { f.cmdSmartDecimation->click(); }},
+       [](TfrmMain& f) { f.CommandButton("SmartDecimation")->click(); }},
       {"DouglasPeucker", runs,
        [ring](TfrmMain& f) {
          if (!f.chkAutoMode->isChecked()) f.chkAutoMode->click();
          ring(f);
        },
-       [](TfrmMain& f) { f.cmdDouglasPeucker->click(); }},
-      {"SmoothFIR", runs, ring, [](TfrmMain& f) { f.cmdSmoothFIR->click(); }},
-      {"SmoothFFT", slowRuns, ring, [](TfrmMain& f) { f.cmdSmoothFFT->click(); }},
+       [](TfrmMain& f) { f.CommandButton("DouglasPeucker")->click(); }},
+      {"SmoothFIR", runs, ring, [](TfrmMain& f) { f.CommandButton("SmoothFIR")->click(); }},
+      {"SmoothFFT", slowRuns, ring, [](TfrmMain& f) { f.CommandButton("SmoothFFT")->click(); }},
       {"STOP", runs, nullptr, [](TfrmMain& f) { f.cmdSTOP->click(); }},
       {"Clear", runs, ring, [](TfrmMain& f) { f.btnClear->click(); }},
       {"probe (one mouse move)", runs, nullptr,

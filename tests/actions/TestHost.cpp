@@ -1,7 +1,5 @@
 #include "tests/actions/TestHost.h"
 
-
-#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -28,14 +26,8 @@ const char* CursorName(CursorKind cursor) {
 }
 
 TestHost::TestHost() {
-  spins = {{SpinSetting::NumPoints, 200},   {SpinSetting::BLRadius, 180},
-           {SpinSetting::RndRange, 45},     {SpinSetting::KernelParam, 2},
-           {SpinSetting::FilterThresh, 200}, {SpinSetting::SafePercent, 80}};
-  checks = {{CheckSetting::Randomize, false}, {CheckSetting::HoldOn, false},
-            {CheckSetting::Vertices, true},   {CheckSetting::RndColors, false},
-            {CheckSetting::ClosedCurve, true}, {CheckSetting::AutoMode, true},
-            {CheckSetting::SafeLimit, true},  {CheckSetting::Debug, false},
-            {CheckSetting::DrawMode, false}};
+  for (const SpinBox& box : kSpinBoxes) spins[box.setting] = box.value;
+  for (const CheckBox& box : kCheckBoxes) checks[box.setting] = box.checked;
 }
 
 TestHost::~TestHost() = default;
@@ -60,10 +52,7 @@ void TestHost::ClearRecord() {
 
 int TestHost::ReadSpin(SpinSetting which) { return spins[which]; }
 
-bool TestHost::ReadCheck(CheckSetting which) {
-  if (which == CheckSetting::DrawMode) return drawMode;
-  return checks[which];
-}
+bool TestHost::ReadCheck(CheckSetting which) { return checks[which]; }
 
 std::string TestHost::SeedText() { return seedText; }
 
@@ -74,7 +63,7 @@ void TestHost::SetSeedText(const std::string& text) {
 
 void TestHost::SetPointCount(int value) {
   // The point-count box clamps what is written to its range.
-  spins[SpinSetting::NumPoints] = std::clamp(value, 3, 32768);
+  spins[SpinSetting::NumPoints] = ClampToBox(SpinSetting::NumPoints, value);
   Record("point count " + std::to_string(value));
 }
 
@@ -108,8 +97,6 @@ void TestHost::SetListText(ListId which, const std::string& text) {
   for (const std::string_view line : SplitLines(text)) list.emplace_back(line);
 }
 
-std::vector<std::string> TestHost::ListLines(ListId which) { return lists[which]; }
-
 void TestHost::ShowMessage(const std::string& text) {
   messages.push_back(text);
   Record("message " + text);
@@ -125,7 +112,6 @@ void TestHost::PumpEvents() {
   Record("pump");
   if (onPump) onPump(pumps);
 }
-
 
 void TestHost::Repaint() {
   ++repaints;

@@ -24,7 +24,7 @@ class TestHost : public ActionHost {
   // ----- scripted settings (the window's defaults to start with)
   std::map<SpinSetting, int> spins;
   std::map<CheckSetting, bool> checks;
-  std::string seedText = "2021";
+  std::string seedText{kSeedTextAtStart};
   // Called during every pump with its 1-based number (counted over the host's life).
   std::function<void(int pump)> onPump;
   // Off: events are not recorded (a benchmark's long runs).
@@ -66,7 +66,6 @@ class TestHost : public ActionHost {
   void AppendLine(ListId which, const std::string& line) override;
   void AppendLines(ListId which, const std::vector<std::string>& lines) override;
   void SetListText(ListId which, const std::string& text) override;
-  std::vector<std::string> ListLines(ListId which) override;
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;

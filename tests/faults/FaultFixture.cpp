@@ -291,7 +291,7 @@ std::string FaultTest::Input(const std::string& name, const std::string& bytes) 
 void FaultTest::ExpectNextCommandRuns() {
   EXPECT_FALSE(program.Busy()) << "the command guard is still held";
   const size_t messages = host.messages.size();
-  EXPECT_EQ(ErrorOf([this] { program.DouglasPeucker(); }), "<no error>");
+  EXPECT_EQ(ErrorOf([this] { program.Run("DouglasPeucker"); }), "<no error>");
   EXPECT_EQ(host.messages.size(), messages) << "the next command was refused";
   EXPECT_EQ(host.labels[LabelId::Info2], "nCount: " + std::to_string(program.ws().nCount));
   EXPECT_TRUE(IsRegularFile(box.ExePath(CountSnapshotName("zzzDP-", program.ws().nCount))))

@@ -130,7 +130,7 @@ TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
   std::string error;
   switch (algorithm) {
     case Algorithm::SmartDecimation: {
-      error = ErrorOf([&] { program.SmartDecimation(); });
+      error = ErrorOf([&] { program.Run("SmartDecimation"); });
       const int M = LiteralCount(N, 2);
       ASSERT_EQ(ws.nCount, M);
       // Every output is a mean of inputs, rounded half up: it lies between
@@ -148,7 +148,7 @@ TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
       break;
     }
     case Algorithm::DouglasPeucker: {
-      error = ErrorOf([&] { program.DouglasPeucker(); });
+      error = ErrorOf([&] { program.Run("DouglasPeucker"); });
       const int count = ws.nCount;
       ASSERT_GE(count, 2);
       ASSERT_LE(count, N);
@@ -166,14 +166,14 @@ TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
     case Algorithm::SmoothFIR128: {
       const int K = algorithm == Algorithm::SmoothFIR2 ? 2 : 128;
       host.spins[SpinSetting::KernelParam] = K;
-      error = ErrorOf([&] { program.SmoothFIR(); });
+      error = ErrorOf([&] { program.Run("SmoothFIR"); });
       const std::vector<TPoint> want = LiteralFir(in, K);
       ASSERT_EQ(ws.nCount, N);
       for (int i = 0; i < N; ++i) EXPECT_EQ(ws.pcur[i], want[i]) << i;
       break;
     }
     case Algorithm::SmoothFFT: {
-      error = ErrorOf([&] { program.SmoothFFT(); });
+      error = ErrorOf([&] { program.Run("SmoothFFT"); });
       // Nothing but noise falls under the threshold, so the inverse gives the
       // input back; the half-up rounding then lifts negative integers by one.
       ASSERT_EQ(ws.nCount, N);
@@ -244,14 +244,14 @@ TEST_P(ExtremeFigures, GiveTheDefinedResult) {
   host.spins[SpinSetting::FilterThresh] = 10;
   std::string error;
   switch (c.algorithm) {
-    case Algorithm::SmartDecimation: error = ErrorOf([&] { program.SmartDecimation(); }); break;
-    case Algorithm::DouglasPeucker: error = ErrorOf([&] { program.DouglasPeucker(); }); break;
+    case Algorithm::SmartDecimation: error = ErrorOf([&] { program.Run("SmartDecimation"); }); break;
+    case Algorithm::DouglasPeucker: error = ErrorOf([&] { program.Run("DouglasPeucker"); }); break;
     case Algorithm::SmoothFIR2:
     case Algorithm::SmoothFIR128:
       host.spins[SpinSetting::KernelParam] = c.algorithm == Algorithm::SmoothFIR2 ? 2 : 128;
-      error = ErrorOf([&] { program.SmoothFIR(); });
+      error = ErrorOf([&] { program.Run("SmoothFIR"); });
       break;
-    case Algorithm::SmoothFFT: error = ErrorOf([&] { program.SmoothFFT(); }); break;
+    case Algorithm::SmoothFFT: error = ErrorOf([&] { program.Run("SmoothFFT"); }); break;
   }
   ASSERT_EQ(error, "<no error>");
   ASSERT_EQ(program.ws().nCount, static_cast<int>(c.result.size()));

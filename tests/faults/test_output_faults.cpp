@@ -42,10 +42,10 @@ enum class Command { ResetPoints, SmartDecimation, DouglasPeucker, SmoothFIR };
 
 void RunCommand(Program& program, Command command) {
   switch (command) {
-    case Command::ResetPoints: program.ResetPoints(); break;
-    case Command::SmartDecimation: program.SmartDecimation(); break;
-    case Command::DouglasPeucker: program.DouglasPeucker(); break;
-    case Command::SmoothFIR: program.SmoothFIR(); break;
+    case Command::ResetPoints: program.Run("ResetPoints"); break;
+    case Command::SmartDecimation: program.Run("SmartDecimation"); break;
+    case Command::DouglasPeucker: program.Run("DouglasPeucker"); break;
+    case Command::SmoothFIR: program.Run("SmoothFIR"); break;
   }
 }
 
@@ -256,16 +256,16 @@ INSTANTIATE_TEST_SUITE_P(Unwritable, OutputFaults, ::testing::ValuesIn(kOutputs)
 // previous picture stays whole, as vertices.txt does.
 TEST_F(FaultTest, FailedSnapshotKeepsTheEarlierFile) {
   host.checks[CheckSetting::AutoMode] = false;
-  ASSERT_EQ(ErrorOf([&] { program.SmartDecimation(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
   const std::string path = box.ExePath("zzzSD-101.bmp");
   const std::string earlier = ReadBytes(path);
   ASSERT_GT(earlier.size(), 64u * 1024);
-  ASSERT_EQ(ErrorOf([&] { program.ResetPoints(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
   ChildSetup setup;
   setup.fileSizeLimit = 64 * 1024;
   FAULTS_RUN_IN_CHILD(setup, [&] {
     host.checks[CheckSetting::Vertices] = false;  // another picture under the same name
-    EXPECT_NE(ErrorOf([&] { program.SmartDecimation(); }), "<no error>");
+    EXPECT_NE(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
     const std::string now = ReadBytes(path);
     EXPECT_TRUE(now == earlier) << "the failed write cut the earlier snapshot from " << earlier.size()
                                 << " to " << now.size() << " bytes";
@@ -389,7 +389,7 @@ TEST_F(FaultTest, ReplacedOutputsKeepTheirModeAndOwner) {
   GiveToNobody(vertices);
   GiveToNobody(snapshot);
   const mode_t umask = ::umask(022);
-  const std::string error = ErrorOf([&] { program.DouglasPeucker(); });
+  const std::string error = ErrorOf([&] { program.Run("DouglasPeucker"); });
   ::umask(umask);
   ASSERT_EQ(error, "<no error>");
   for (const auto& [path, mode] : {std::pair{vertices, 0600u}, std::pair{snapshot, 0640u}}) {
@@ -418,7 +418,7 @@ TEST_P(LongSnapshotNames, AnyLegalNameIsWritten) {
   const LongNameCase& c = GetParam();
   host.seedText = std::string(c.seedLength, 's');
   const std::string name = "zzzSmoothFIR-" + host.seedText + ".bmp";
-  const std::string error = ErrorOf([&] { program.SmoothFIR(); });
+  const std::string error = ErrorOf([&] { program.Run("SmoothFIR"); });
   if (*c.reason == '\0') {
     EXPECT_EQ(error, "<no error>");
     EXPECT_TRUE(IsRegularFile(box.ExePath(name)));
@@ -483,7 +483,7 @@ TEST_F(FaultTest, TerminatedDuringASnapshotLeavesNoTemporary) {
   bool hit = false;
   for (int attempt = 0; attempt < 5 && !hit; ++attempt) {
     const test_support::Interrupted r = test_support::InterruptWhileWriting(
-        [&] { program.ResetPoints(); },
+        [&] { program.Run("ResetPoints"); },
         [&] {
           for (const std::string& name : Sandbox::Entries(box.Exe())) {
             struct stat st {};
@@ -588,10 +588,10 @@ TEST(OutputFolderMissing, OneMessageAndNoFileWritten) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
             "The program's folder cannot be found (No such file or directory). No output files will be written.");
-  for (const auto& run : std::vector<std::function<void()>>{[&] { program.DouglasPeucker(); },
-                                                             [&] { program.SmoothFIR(); },
-                                                             [&] { program.SmartDecimation(); },
-                                                             [&] { program.ResetPoints(); }}) {
+  for (const auto& run : std::vector<std::function<void()>>{[&] { program.Run("DouglasPeucker"); },
+                                                             [&] { program.Run("SmoothFIR"); },
+                                                             [&] { program.Run("SmartDecimation"); },
+                                                             [&] { program.Run("ResetPoints"); }}) {
     EXPECT_EQ(ErrorOf(run), "<no error>");
   }
   EXPECT_EQ(host.messages.size(), 1u) << host.messages.back();
@@ -600,7 +600,7 @@ TEST(OutputFolderMissing, OneMessageAndNoFileWritten) {
   EXPECT_EQ(Sandbox::Entries(cwd), cwdBefore);
   EXPECT_TRUE(Sandbox::Entries(host.TempDir()).empty());
   // The default points file has no folder either.
-  program.InitFromFile();
+  program.Run("InitFromFile");
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(host.messages[1], "Points file not found.");
 }

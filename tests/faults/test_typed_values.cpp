@@ -56,7 +56,7 @@ class SeedTexts : public FaultTest, public ::testing::WithParamInterface<SeedCas
 TEST_P(SeedTexts, GiveTheRulesSeedAndItsRing) {
   const SeedCase& c = GetParam();
   host.seedText = c.text;
-  ASSERT_EQ(ErrorOf([&] { program.InitRandom(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("InitRandom"); }), "<no error>");
   EXPECT_EQ(host.seedText, std::to_string(c.seed));
   const std::vector<TPoint> ring = ReferenceRing(c.seed);
   ASSERT_EQ(program.ws().nCount, 200);
@@ -105,8 +105,8 @@ TEST_P(SnapshotNames, LandBesideTheExecutableOnly) {
   const auto before = box.Tree();
   host.seedText = c.typed;
 
-  ASSERT_EQ(ErrorOf([&] { program.SmoothFIR(); }), "<no error>");
-  ASSERT_EQ(ErrorOf([&] { program.SmoothFFT(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmoothFIR"); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmoothFFT"); }), "<no error>");
 
   std::set<std::string> added;
   for (const std::string& p : box.Tree()) {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(PathLikeSeed, SnapshotNames, ::testing::ValuesIn(kNames
 TEST_F(FaultTest, SeedTooLongForAFileName) {
   host.seedText = std::string(300, '7');
   const std::string path = box.ExePath("zzzSmoothFIR-" + host.seedText + ".bmp");
-  EXPECT_EQ(ErrorOf([&] { program.SmoothFIR(); }), "Cannot create file \"" + path + "\". File name too long");
+  EXPECT_EQ(ErrorOf([&] { program.Run("SmoothFIR"); }), "Cannot create file \"" + path + "\". File name too long");
   EXPECT_TRUE(IsRegularFile(box.ExePath("vertices.txt")));
   EXPECT_EQ(program.ws().pcur[0], program.ws().pout[0]);
   EXPECT_EQ(host.Lines(ListId::Vertices).size(), 200u);
@@ -145,12 +145,12 @@ enum class Command { InitRandom, ResetPoints, SmartDecimation, DouglasPeucker, S
 
 void RunCommand(Program& p, Command c) {
   switch (c) {
-    case Command::InitRandom: p.InitRandom(); break;
-    case Command::ResetPoints: p.ResetPoints(); break;
-    case Command::SmartDecimation: p.SmartDecimation(); break;
-    case Command::DouglasPeucker: p.DouglasPeucker(); break;
-    case Command::SmoothFIR: p.SmoothFIR(); break;
-    case Command::SmoothFFT: p.SmoothFFT(); break;
+    case Command::InitRandom: p.Run("InitRandom"); break;
+    case Command::ResetPoints: p.Run("ResetPoints"); break;
+    case Command::SmartDecimation: p.Run("SmartDecimation"); break;
+    case Command::DouglasPeucker: p.Run("DouglasPeucker"); break;
+    case Command::SmoothFIR: p.Run("SmoothFIR"); break;
+    case Command::SmoothFFT: p.Run("SmoothFFT"); break;
   }
 }
 

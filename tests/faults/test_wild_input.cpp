@@ -41,8 +41,8 @@ TEST_F(WildInput, StrokeAtTheLimitsIsRecordedAndDrawn) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(program.ws().pcur[i], moves[i]) << i;
   // The first segment runs from the centre to the right edge.
   EXPECT_TRUE(AnyColourNear(program.surface().Image(), 499, 250, 1, clFuchsia));
-  for (auto command : {&Program::SmartDecimation, &Program::SmoothFIR, &Program::SmoothFFT, &Program::ResetPoints}) {
-    EXPECT_EQ(ErrorOf([&] { (program.*command)(); }), "<no error>");
+  for (const char* command : {"SmartDecimation", "SmoothFIR", "SmoothFFT", "ResetPoints"}) {
+    EXPECT_EQ(ErrorOf([&] { program.Run(command); }), "<no error>");
     EXPECT_TRUE(host.messages.empty());
   }
 }
@@ -52,14 +52,14 @@ TEST_F(WildInput, ReleaseWithoutMovesRefusesTheNextAlgorithm) {
   program.StrokeEnd();
   EXPECT_EQ(program.ws().nCount, -1);
   EXPECT_EQ(host.spins[SpinSetting::NumPoints], 3);
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], "nPoints must be minimum 3.");
   EXPECT_FALSE(program.Busy());
   // A stray release with draw mode up again, then a fresh start at 200 points.
   program.StrokeEnd();
   host.spins[SpinSetting::NumPoints] = 200;
-  EXPECT_EQ(ErrorOf([&] { program.InitRandom(); }), "<no error>");
+  EXPECT_EQ(ErrorOf([&] { program.Run("InitRandom"); }), "<no error>");
   EXPECT_EQ(program.ws().nCount, 200);
 }
 
@@ -84,13 +84,13 @@ struct ClickCase {
 };
 
 const ClickCase kClicks[] = {
-    {"InitRandom", "InitRandom", [](Program& p) { p.InitRandom(); }},
-    {"ResetPoints", "ResetPoints", [](Program& p) { p.ResetPoints(); }},
-    {"InitFromFile", "InitFromFile", [](Program& p) { p.InitFromFile(); }},
-    {"SmartDecimation", "SmartDecimation", [](Program& p) { p.SmartDecimation(); }},
-    {"DouglasPeucker", "DouglasPeucker", [](Program& p) { p.DouglasPeucker(); }},
-    {"SmoothFIR", "SmoothFIR", [](Program& p) { p.SmoothFIR(); }},
-    {"SmoothFFT", "SmoothFFT", [](Program& p) { p.SmoothFFT(); }},
+    {"InitRandom", "InitRandom", [](Program& p) { p.Run("InitRandom"); }},
+    {"ResetPoints", "ResetPoints", [](Program& p) { p.Run("ResetPoints"); }},
+    {"InitFromFile", "InitFromFile", [](Program& p) { p.Run("InitFromFile"); }},
+    {"SmartDecimation", "SmartDecimation", [](Program& p) { p.Run("SmartDecimation"); }},
+    {"DouglasPeucker", "DouglasPeucker", [](Program& p) { p.Run("DouglasPeucker"); }},
+    {"SmoothFIR", "SmoothFIR", [](Program& p) { p.Run("SmoothFIR"); }},
+    {"SmoothFFT", "SmoothFFT", [](Program& p) { p.Run("SmoothFFT"); }},
     {"DroppedFile", "a dropped file", [](Program& p) { p.FileDropped("/nonexistent/points.txt"); }},
     {"DrawModeAndStroke", "draw mode, a stroke and its end",
      [](Program& p) {
@@ -107,7 +107,7 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   const ClickCase& c = GetParam();
   host.checks[CheckSetting::AutoMode] = false;
   // What SmartDecimation alone gives.
-  const State alone = RunAlone([](Program& p) { p.SmartDecimation(); });
+  const State alone = RunAlone([](Program& p) { p.Run("SmartDecimation"); });
 
   bool clicked = false;
   host.onPump = [&](int) {
@@ -117,7 +117,7 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
     c.click(program);
   };
   host.ClearRecord();
-  ASSERT_EQ(ErrorOf([&] { program.SmartDecimation(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
   ASSERT_TRUE(clicked);
   host.onPump = nullptr;
   EXPECT_EQ(DiffDrawnAndCommitted(alone, Now()), "");
@@ -132,7 +132,7 @@ TEST_F(WildInput, StopDuringPumpEndsTheLoopAndTheGuard) {
   host.onPump = [&](int n) {
     if (n == 2) program.Stop();
   };
-  ASSERT_EQ(ErrorOf([&] { program.ResetPoints(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
   host.onPump = nullptr;
   EXPECT_FALSE(program.Busy());
   ExpectNextCommandRuns();
@@ -148,12 +148,12 @@ TEST_F(WildInput, CloseDuringPumpReleasesAfterTheCommand) {
     program.Close();
     EXPECT_EQ(program.ws().pinn.size(), static_cast<size_t>(kCapacity));
   };
-  ASSERT_EQ(ErrorOf([&] { program.SmartDecimation(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
   EXPECT_TRUE(closed);
   EXPECT_EQ(program.ws().pinn.size(), 0u);
   // Requests after the close are ignored, not run on empty buffers.
-  EXPECT_EQ(ErrorOf([&] { program.DouglasPeucker(); }), "<no error>");
-  EXPECT_EQ(ErrorOf([&] { program.ResetPoints(); }), "<no error>");
+  EXPECT_EQ(ErrorOf([&] { program.Run("DouglasPeucker"); }), "<no error>");
+  EXPECT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
   program.StrokeMove(1, 1, true);
   program.Probe(1, 1);
   program.Clear();

@@ -109,7 +109,7 @@ void Write(const QString& path, const std::string& bytes) {
 // DouglasPeucker, clicked, runs and writes its snapshot without a box.
 void ExpectNextClickWorks(Opened& o, BoxAnswerer& answer) {
   const auto boxes = answer.texts.size();
-  Click(o.w->cmdDouglasPeucker);
+  Click(o.w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
   const int n = o.w->program().ws().nCount;
   QCOMPARE(o.w->lblInfo2->text(), QString("nCount: %1").arg(n));
@@ -156,7 +156,7 @@ void TestWindowFaults::refusedPointsFile() {
   BoxAnswerer answer;
   QVERIFY(Drop(w, first));
   QCOMPARE(w->program().ws().nCount, 3);
-  Click(w->cmdSmoothFIR);
+  Click(w->CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 0);
 
   const QString path = o->Input("refused.txt");
@@ -213,7 +213,7 @@ void TestWindowFaults::unwritableOutputDirectory() {
   QCOMPARE(w->program().ws().nCount, 200);
   QVERIFY(faults::CountColour(w->program().surface().Image(), 0x008000) > 1000);
 
-  Click(w->cmdSmartDecimation);
+  Click(w->CommandButton("SmartDecimation"));
   QCOMPARE(answer.texts.size(), 2);
   QCOMPARE(answer.texts[1], QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
   QCOMPARE(w->program().ws().nCount, 101);
@@ -227,7 +227,7 @@ void TestWindowFaults::unwritableOutputDirectory() {
   QVERIFY(QFile::remove(plain));
   QVERIFY(QDir().mkpath(out));
   const auto boxes = answer.texts.size();
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
   const int n = w->program().ws().nCount;
   QVERIFY(QFile::exists(QString("%1/%2").arg(out, QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
@@ -260,7 +260,7 @@ void TestWindowFaults::badSpinTexts() {
   QTest::keyClicks(w->seKernelParam, text);
   QCOMPARE(w->seKernelParam->text(), text);
   BoxAnswerer answer;
-  Click(w->cmdSmoothFIR);
+  Click(w->CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 0);
   QCOMPARE(static_cast<int>(w->program().ws().kernel.size()), window);
   QVERIFY(QFile::exists(o->Path("zzzSmoothFIR-2021.bmp")));
@@ -300,7 +300,7 @@ void TestWindowFaults::outOfMemoryInACommand() {
     throw std::bad_alloc();
   });
   BoxAnswerer answer;
-  Click(w->cmdResetDraw);
+  Click(w->CommandButton("ResetPoints"));
   QVERIFY(thrown);
   QCOMPARE(answer.texts.size(), 1);
   QCOMPARE(answer.texts[0], QString("There is not enough memory to finish this command."));

@@ -363,8 +363,8 @@ void TestMainWindow::labelsShowTheirWholeText() {
                                         : w->lblDataSet;
   if (text.isEmpty()) {
     w->seNumPoints->setValue(2000);
-    Click(w->cmdInitRandom);
-    Click(w->cmdSmoothFFT);
+    Click(w->CommandButton("InitRandom"));
+    Click(w->CommandButton("SmoothFFT"));
     QVERIFY2(QRegularExpression("^avg: \\d{4}\\.\\d\\d; mx: \\d+\\.\\d\\d$").match(l->text()).hasMatch(),
              qPrintable(l->text()));
   } else {
@@ -448,7 +448,7 @@ void TestMainWindow::seedTextIsWrittenBack() {
   QVERIFY(win);
   const QImage start = win->Surface().Image().copy();
   win->w->txtRandSeed->setText(typed);
-  Click(win->w->cmdInitRandom);
+  Click(win->w->CommandButton("InitRandom"));
   QCOMPARE(win->w->txtRandSeed->text(), shown);
   QCOMPARE(SameImage(win->Surface().Image(), start), defaultRing);
   QCOMPARE(win->w->lblInfo1->text(), QString("nPoints: 200"));
@@ -480,8 +480,8 @@ void TestMainWindow::randomizeCheckRegenerates() {
   QCOMPARE(QFileInfo(win->Path("zzzPolyline.bmp")).lastModified(), written);
 
   // InitRandom then uses the seed shown in the box: the same ring again.
-  Click(w->cmdDouglasPeucker);
-  Click(w->cmdInitRandom);
+  Click(w->CommandButton("DouglasPeucker"));
+  Click(w->CommandButton("InitRandom"));
   QCOMPARE(w->txtRandSeed->text(), seedText);
   QVERIFY(SameImage(win->Surface().Image(), randomized));
 }
@@ -575,7 +575,7 @@ void TestMainWindow::busyCursorWhileCommandRuns() {
     const QCursor* c = QGuiApplication::overrideCursor();
     shapes << (c ? c->shape() : -1);
   });
-  Click(win->w->cmdResetDraw);
+  Click(win->w->CommandButton("ResetPoints"));
   QVERIFY(!shapes.isEmpty());
   for (int s : shapes) QCOMPARE(s, int(Qt::WaitCursor));
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -599,7 +599,7 @@ void TestMainWindow::debugLogReachesTheBoxOncePerFrame() {
     shown << w->memoDebug->ShownText();
   });
   clock.start();
-  Click(w->cmdResetDraw);
+  Click(w->CommandButton("ResetPoints"));
   disconnect(connection);
   w->SetPumpHook(nullptr);
 
@@ -636,7 +636,7 @@ void TestMainWindow::pumpsProcessEventsAtMostOnceAMillisecond() {
   int events = w->EventPumpCount();
   QElapsedTimer clock;
   clock.start();
-  Click(w->cmdResetDraw);
+  Click(w->CommandButton("ResetPoints"));
   const qint64 ms = clock.elapsed();
   QCOMPARE(w->PumpCount() - pumps, 328);
   QVERIFY(w->EventPumpCount() - events >= 1);
@@ -648,7 +648,7 @@ void TestMainWindow::pumpsProcessEventsAtMostOnceAMillisecond() {
   w->SetPumpHook([] { QThread::usleep(1000); });
   pumps = w->PumpCount();
   events = w->EventPumpCount();
-  Click(w->cmdResetDraw);
+  Click(w->CommandButton("ResetPoints"));
   w->SetPumpHook(nullptr);
   QCOMPARE(w->PumpCount() - pumps, 328);
   QCOMPARE(w->EventPumpCount() - events, 328);
@@ -724,8 +724,8 @@ void TestMainWindow::hiddenListsFillWhenShown() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  Click(w->cmdInitFromFile);
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("InitFromFile"));
+  Click(w->CommandButton("DouglasPeucker"));
   const QStringList points = win->Lines(ListId::Points);
   const QStringList vertices = win->Lines(ListId::Vertices);
   QCOMPARE(points.size(), 40);
@@ -735,7 +735,7 @@ void TestMainWindow::hiddenListsFillWhenShown() {
   QCOMPARE(w->memoPoints->ShownText(), points.join('\n'));
   QCOMPARE(w->memoVertices->ShownText(), vertices.join('\n'));
   // Once shown, later lines reach the widget as they are written.
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(w->memoVertices->ShownText(), win->Lines(ListId::Vertices).join('\n'));
 }
 
@@ -787,7 +787,7 @@ void TestMainWindow::stroke() {
     QCOMPARE(win->Ws().pinn[0], (TPoint{100, 120}));
     QCOMPARE(win->Ws().pcur[48], (TPoint{100 + 5 * 48, 120 + 48 % 7}));
     // The next algorithm works on the stroke.
-    Click(w->cmdSmoothFIR);
+    Click(w->CommandButton("SmoothFIR"));
     QCOMPARE(w->lblInfo2->text(), QString("nCount: 49"));
   }
 }
@@ -823,12 +823,12 @@ void TestMainWindow::releaseWithoutPointsRefusesNextAlgorithm() {
   QCOMPARE(win->Ws().nCount, -1);
   QCOMPARE(w->seNumPoints->Read(), 3);
   BoxAnswerer answer;
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts, QStringList{"nPoints must be minimum 3."});
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   // The window goes on: a new ring and a working algorithm.
-  Click(w->cmdInitRandom);
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("InitRandom"));
+  Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), 1);
   QVERIFY(win->Count(clPurple) > 0);
 }
@@ -863,7 +863,7 @@ void TestMainWindow::clearWipesOnlyTheArea() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QVERIFY(!win->Lines(ListId::Debug).isEmpty());
   const QString big = WritePicture(win->Path("big.bmp"), {700, 600}, QColor(200, 20, 40), "BMP");
   QVERIFY(Drop(w, {big}));
@@ -901,7 +901,7 @@ void TestMainWindow::escapeStopsPumpingCommand() {
   // The key waits in the queue until the command's first pump that lets
   // events in, and goes to an edit box: the window sees it before the control.
   if (escape) QTimer::singleShot(0, w, [w] { QTest::keyClick(w->txtRandSeed, Qt::Key_Escape); });
-  Click(w->cmdInitRandom);
+  Click(w->CommandButton("InitRandom"));
   const int pumps = w->PumpCount() - pumpsBefore;
   const int events = w->EventPumpCount() - eventsBefore;
   QVERIFY(win->Ws().bStop);
@@ -922,7 +922,7 @@ void TestMainWindow::stopWhileIdleChangesNothing() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   const QImage shown = win->Shown();
   QStringList labels;
   for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
@@ -970,7 +970,7 @@ void TestMainWindow::droppedPointsFile() {
   // The button loads the dropped file again.
   QFile::remove(path);
   BoxAnswerer answer;
-  Click(w->cmdInitFromFile);
+  Click(w->CommandButton("InitFromFile"));
   QCOMPARE(answer.texts, QStringList{"Points file not found."});
 }
 
@@ -1000,7 +1000,7 @@ void TestMainWindow::droppedJpegUnderHoldOn() {
   QVERIFY(near(std::optional<TColor>(FromQRgb(win->Shown().pixel(5, 5))), 40, 90, 200));
 
   if (holdOn) Click(w->chkHoldOn);
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QVERIFY(win->Count(clPurple) > 0);
   if (holdOn) {
     QVERIFY(near(win->Pixel(5, 5), 40, 90, 200));
@@ -1088,7 +1088,7 @@ void TestMainWindow::keepsWorkingAfterRefusedPointsFile() {
   QCOMPARE(win->Ws().pcur[0], first);
   QVERIFY(SameImage(win->Surface().Image(), before));
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
-  Click(w->cmdSmartDecimation);
+  Click(w->CommandButton("SmartDecimation"));
   QCOMPARE(w->lblInfo2->text(), QString("nCount: 27"));
   QCOMPARE(answer.texts.size(), 1);
 }
@@ -1110,7 +1110,7 @@ void TestMainWindow::keepsWorkingAfterBadPicture() {
   QCOMPARE(answer.icons.value(0), QMessageBox::Critical);
   QVERIFY2(answer.texts.value(0).contains("JPEG error #"), qPrintable(answer.texts.value(0)));
   QVERIFY(SameImage(win->Surface().Image(), before));
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QVERIFY(win->Count(clPurple) > 0);
   QCOMPARE(answer.texts.size(), 1);
 }
@@ -1123,7 +1123,7 @@ void TestMainWindow::keepsWorkingAfterUnwritableOutput() {
   QFile::remove(win->Path("zzzPolyline.bmp"));
   QVERIFY(QDir(win->dir.path()).mkdir("zzzPolyline.bmp"));
   BoxAnswerer answer;
-  Click(w->cmdResetDraw);
+  Click(w->CommandButton("ResetPoints"));
   QCOMPARE(answer.texts.size(), 1);
   QCOMPARE(answer.icons.value(0), QMessageBox::Critical);
   QVERIFY2(answer.texts.value(0).contains("zzzPolyline.bmp"), qPrintable(answer.texts.value(0)));
@@ -1133,7 +1133,7 @@ void TestMainWindow::keepsWorkingAfterUnwritableOutput() {
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   QVERIFY(win->Ws().bStop);
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QFile::exists(win->Path(QString("zzzDP-%1.bmp").arg(win->Ws().nCount))));
   QCOMPARE(answer.texts.size(), 1);
@@ -1141,11 +1141,11 @@ void TestMainWindow::keepsWorkingAfterUnwritableOutput() {
   if (geteuid() != 0) {
     // A read-only directory, where permissions are enforced.
     QFile::setPermissions(win->dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    Click(w->cmdSmoothFIR);
+    Click(w->CommandButton("SmoothFIR"));
     QFile::setPermissions(win->dir.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(answer.texts.size(), 2);
-    Click(w->cmdSmoothFIR);
+    Click(w->CommandButton("SmoothFIR"));
     QVERIFY(QFile::exists(win->Path("zzzSmoothFIR-2021.bmp")));
   }
 }
@@ -1168,12 +1168,12 @@ void TestMainWindow::startsInUnwritableDirectory() {
   QCOMPARE(w.program().ws().nCount, 200);
   QCOMPARE(w.program().surface().Pixel(kRingFirst.x, kRingFirst.y), std::optional<TColor>(clGreen));
   // An algorithm draws and commits before its outputs fail; the result stays.
-  Click(w.cmdDouglasPeucker);
+  Click(w.CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), 2);
   const int kept = w.program().ws().nCount;
   QVERIFY(kept > 2 && kept < 200);
   QCOMPARE(w.lblInfo2->text(), QString("nCount: %1").arg(kept));
-  Click(w.cmdSmoothFIR);
+  Click(w.CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 3);
   QCOMPARE(w.lblInfo2->text(), QString("nCount: %1").arg(kept));
   Hover(&w, QPoint(kRingFirst.x, kRingFirst.y));

@@ -1,0 +1,131 @@
+// The layout table and what the window derives from it.
+
+#include "ui/Layout.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "render/DrawSurface.h"
+
+namespace pelorin::layout {
+
+namespace {
+
+constexpr int kArea = DrawSurface::kAreaSize;
+
+constexpr Control kControls[] = {
+    {.name = "seNumPoints", .kind = Kind::Spin, .rect = {90, 20, 57, 22}, .caption = {}, .spin = SpinSetting::NumPoints},
+    {.name = "txtRandSeed", .kind = Kind::Edit, .rect = {55, 55, 91, 21}, .caption = kSeedTextAtStart},
+    {.name = "chkRandomize", .kind = Kind::Check, .rect = {55, 80, 92, 17}, .caption = "Randomize",
+     .check = CheckSetting::Randomize},
+    {.name = "seBLRadius", .kind = Kind::Spin, .rect = {90, 100, 57, 22}, .caption = {}, .spin = SpinSetting::BLRadius},
+    {.name = "seRndRange", .kind = Kind::Spin, .rect = {90, 125, 57, 22}, .caption = {}, .spin = SpinSetting::RndRange},
+    {.name = "btnDrawMode", .kind = Kind::Toggle, .rect = {35, 165, 23, 22}, .caption = "+"},
+    {.name = "btnClear", .kind = Kind::Button, .rect = {65, 165, 23, 22}, .caption = "C"},
+    {.name = "panelCurColor", .kind = Kind::Panel, .rect = {95, 165, 23, 22}, .caption = {}},
+    {.name = "chkHoldOn", .kind = Kind::Check, .rect = {285, 70, 81, 17}, .caption = "chkHoldOn",
+     .check = CheckSetting::HoldOn},
+    {.name = "seKernelParam", .kind = Kind::Spin, .rect = {610, 15, 46, 22}, .caption = {},
+     .spin = SpinSetting::KernelParam},
+    {.name = "chkAutoMode", .kind = Kind::Check, .rect = {535, 40, 101, 17}, .caption = "chkAutoMode",
+     .check = CheckSetting::AutoMode},
+    {.name = "chkSafeLimit", .kind = Kind::Check, .rect = {535, 60, 81, 17}, .caption = "chkSafeLimit",
+     .check = CheckSetting::SafeLimit},
+    {.name = "seSafePercent", .kind = Kind::Spin, .rect = {620, 55, 46, 22}, .caption = {},
+     .spin = SpinSetting::SafePercent},
+    {.name = "seFilterThresh", .kind = Kind::Spin, .rect = {740, 55, 71, 22}, .caption = {},
+     .spin = SpinSetting::FilterThresh},
+    {.name = "chkVertices", .kind = Kind::Check, .rect = {535, 85, 106, 17}, .caption = "chkVertices",
+     .check = CheckSetting::Vertices},
+    {.name = "chkClosedCurve", .kind = Kind::Check, .rect = {535, 105, 106, 17}, .caption = "chkClosedCurve",
+     .check = CheckSetting::ClosedCurve},
+    {.name = "chkRndColors", .kind = Kind::Check, .rect = {535, 125, 106, 17}, .caption = "chkRndColors",
+     .check = CheckSetting::RndColors},
+    {.name = "btnDebug", .kind = Kind::Toggle, .rect = {784, 165, 23, 22}, .caption = "D", .anchor = Anchor::Right,
+     .check = CheckSetting::Debug},
+    {.name = "imgDraw", .kind = Kind::Image, .rect = {35, 195, kArea, kArea}, .caption = {}},
+    {.name = "memoDebug", .kind = Kind::Memo, .rect = {550, 195, 261, 501}, .caption = "memoDebug",
+     .anchor = Anchor::LeftRight, .list = ListId::Debug},
+    {.name = "memoPoints", .kind = Kind::Memo, .rect = {105, 200, 206, 486}, .caption = "memoPoints",
+     .list = ListId::Points, .hidden = true},
+    {.name = "memoVertices", .kind = Kind::Memo, .rect = {320, 200, 206, 486}, .caption = "memoVertices",
+     .list = ListId::Vertices, .hidden = true},
+    {.name = "Label1", .kind = Kind::Label, .rect = {35, 25, 0, kLabelHeight}, .caption = "numPoints:"},
+    {.name = "Label7", .kind = Kind::Label, .rect = {20, 60, 0, kLabelHeight}, .caption = "Seed"},
+    {.name = "Label2", .kind = Kind::Label, .rect = {35, 105, 0, kLabelHeight}, .caption = "BL radius:"},
+    {.name = "Label5", .kind = Kind::Label, .rect = {35, 130, 0, kLabelHeight}, .caption = "rndRange"},
+    {.name = "labelCurColor", .kind = Kind::Label, .rect = {125, 175, 0, kLabelHeight}, .caption = "labelCurColor",
+     .label = LabelId::CurColor},
+    {.name = "lblInfo1", .kind = Kind::Label, .rect = {395, 100, 0, kLabelHeight}, .caption = "lblInfo1",
+     .label = LabelId::Info1},
+    {.name = "lblInfo2", .kind = Kind::Label, .rect = {395, 120, 0, kLabelHeight}, .caption = "lblInfo2",
+     .label = LabelId::Info2},
+    {.name = "lblInfo3", .kind = Kind::Label, .rect = {395, 140, 0, kLabelHeight}, .caption = "lblInfo3",
+     .label = LabelId::Info3, .bold = true},
+    {.name = "Label3", .kind = Kind::Label, .rect = {535, 20, 0, kLabelHeight}, .caption = "KernelParam"},
+    {.name = "Label4", .kind = Kind::Label, .rect = {670, 60, 0, kLabelHeight}, .caption = "%"},
+    {.name = "Bevel1", .kind = Kind::Bevel, .rect = {685, 10, 6, 146}, .caption = {}},
+    {.name = "Label6", .kind = Kind::Label, .rect = {710, 60, 0, kLabelHeight}, .caption = "Thrs"},
+    {.name = "lblInfo4", .kind = Kind::Label, .rect = {705, 135, 0, kLabelHeight}, .caption = "lblInfo4",
+     .label = LabelId::Info4},
+    {.name = "lblDataSet", .kind = Kind::Label, .rect = {35, 715, 0, kLabelHeight}, .caption = "lblDataSet",
+     .label = LabelId::DataSet},
+};
+
+}  // namespace
+
+std::span<const Control> Controls() { return kControls; }
+
+const Control& ControlNamed(std::string_view name) {
+  for (const Control& c : kControls) {
+    if (c.name == name) return c;
+  }
+  throw std::out_of_range("no control is named \"" + std::string(name) + "\"");
+}
+
+Box RectAt(const Box& designed, Anchor anchor, int clientWidth) {
+  Box r = designed;
+  const int grown = clientWidth - kClientWidth;
+  switch (anchor) {
+    case Anchor::Left: break;
+    case Anchor::Right: r.left += grown; break;
+    case Anchor::LeftRight: r.width = std::max(0, r.width + grown); break;
+  }
+  return r;
+}
+
+int LabelRoom(const Control& label, int clientWidth) {
+  const Box at = label.rect;
+  int room = clientWidth - at.left;
+  const int top = at.top;
+  const int bottom = at.top + kLabelHeight;
+  auto meet = [&](const Box& r) {
+    if (r.left <= at.left) return;
+    if (r.top < bottom && r.top + r.height > top) room = std::min(room, r.left - at.left);
+  };
+  for (const Command& c : Commands()) meet(c.rect);
+  for (const Control& c : kControls) {
+    if (&c == &label || c.hidden) continue;
+    meet(RectAt(c.rect, c.anchor, clientWidth));
+  }
+  return room;
+}
+
+std::vector<TightCaption> TightCaptions() {
+  std::vector<TightCaption> tight;
+  for (const Control& c : kControls) {
+    if (c.kind == Kind::Label && !c.label) tight.push_back({c.caption, LabelRoom(c, kClientWidth)});
+    if (c.kind == Kind::Check) tight.push_back({c.caption, c.rect.width - kCheckMark - kCheckGap});
+  }
+  return tight;
+}
+
+int BottomMargin() {
+  int lowest = 0;
+  for (const Command& c : Commands()) lowest = std::max(lowest, c.rect.top + c.rect.height);
+  for (const Control& c : kControls) lowest = std::max(lowest, c.rect.top + c.rect.height);
+  return kClientHeight - lowest;
+}
+
+}  // namespace pelorin::layout
