@@ -5,7 +5,7 @@
 //
 //   ui_speed             start-up (in fresh processes) and every command
 //   ui_speed --commands  every command only
-//   ui_speed --runs N    N runs of each command (default 9; SmoothFFT 3)
+//   ui_speed --runs N    N runs of each command (default 9; 3 of one that takes over 0.5 s)
 //   ui_speed --only TEXT the commands whose name contains TEXT
 //   ui_speed --startup   one start in this process; prints its milliseconds
 
@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "ui/ImageArea.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
@@ -83,7 +84,7 @@ void MeasureStartup(const char* self) {
 }
 
 struct Case {
-  const char* name;
+  std::string name;
   int reps;
   std::function<void(TfrmMain&)> prepare;  // untimed
   std::function<void(TfrmMain&)> run;      // timed, then pending events are processed
@@ -112,35 +113,32 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
     }
   }
 
-  const int slowRuns = std::min(runs, 3);
   auto load = [](TfrmMain& f) { f.CommandButton("InitFromFile")->click(); };
+  // Every command of the table with the default settings (an algorithm on
+  // a fresh ring each time), then the settings that change a command's cost
+  // most, and the other controls.
+  std::vector<Case> cases;
+  for (const Command& command : Commands()) {
+    const bool onRing = command.algorithm || command.name == "ResetPoints";
+    cases.push_back({std::string(command.name), runs, onRing ? std::function<void(TfrmMain&)>(ring) : nullptr,
+                     [&command](TfrmMain& f) { f.CommandButton(command.name)->click(); }});
+  }
   // The log of a load with the debug toggle down holds a line per item, and
   // the ResetPoints that ends it another one per item.
-  const char* kLoad = "InitFromFile (32768-line file)";
-  const char* kLoadDebug = "InitFromFile, debug down";
-  const std::vector<Case> cases = {
-      {"InitRandom", runs, nullptr, ring},
-      {"ResetPoints", runs, ring, [](TfrmMain& f) { f.CommandButton("ResetPoints")->click(); }},
-      {kLoad, runs, nullptr, load},
-      {kLoadDebug, slowRuns, [](TfrmMain& f) { SetDebug(f, true); }, load,
+  const std::string kLoad = "InitFromFile";
+  const std::string kLoadDebug = "InitFromFile, debug down";
+  const std::vector<Case> more = {
+      {kLoadDebug, runs, [](TfrmMain& f) { SetDebug(f, true); }, load,
        [](TfrmMain& f) { SetDebug(f, false); }},
-      {"SmartDecimation (AutoMode chain)", runs, ring,
-       [](TfrmMain& f) { f.CommandButton("SmartDecimation")->click(); }},
-      {"SmartDecimation (one run)", runs,
+      {"SmartDecimation, AutoMode off (one run)", runs,
        [ring](TfrmMain& f) {
          ring(f);
          if (f.chkAutoMode->isChecked()) f.chkAutoMode->click();
        },
-       [](TfrmMain& f) { f.CommandButton("SmartDecimation")->click(); }},
-      {"DouglasPeucker", runs,
-       [ring](TfrmMain& f) {
+       [](TfrmMain& f) { f.CommandButton("SmartDecimation")->click(); },
+       [](TfrmMain& f) {
          if (!f.chkAutoMode->isChecked()) f.chkAutoMode->click();
-         ring(f);
-       },
-       [](TfrmMain& f) { f.CommandButton("DouglasPeucker")->click(); }},
-      {"SmoothFIR", runs, ring, [](TfrmMain& f) { f.CommandButton("SmoothFIR")->click(); }},
-      {"SmoothFFT", slowRuns, ring, [](TfrmMain& f) { f.CommandButton("SmoothFFT")->click(); }},
-      {"STOP", runs, nullptr, [](TfrmMain& f) { f.cmdSTOP->click(); }},
+       }},
       {"Clear", runs, ring, [](TfrmMain& f) { f.btnClear->click(); }},
       {"probe (one mouse move)", runs, nullptr,
        [](TfrmMain& f) {
@@ -150,12 +148,14 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
          QTest::mouseMove(f.windowHandle(), at);
        }},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
   std::printf("commands at %d points, through the window (ms, median):\n", kCapacity);
   std::vector<std::pair<std::string, double>> medians;
   for (const Case& c : cases) {
-    if (std::string(c.name).find(only) == std::string::npos) continue;
+    if (c.name.find(only) == std::string::npos) continue;
     std::vector<double> times;
-    for (int r = 0; r < c.reps; ++r) {
+    int reps = c.reps;
+    for (int r = 0; r < reps; ++r) {
       if (c.prepare) c.prepare(w);
       QCoreApplication::processEvents();
       QElapsedTimer t;
@@ -163,16 +163,19 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
       c.run(w);
       QCoreApplication::processEvents();
       times.push_back(t.nsecsElapsed() / 1e6);
+      // A run of more than half a second (SmoothFFT at this size) is
+      // measured three times at most.
+      if (r == 0 && times[0] > 500) reps = std::min(reps, 3);
     }
     const int nCount = w.program().ws().nCount;
     if (c.finish) c.finish(w);
     medians.emplace_back(c.name, Median(times));
-    std::printf("  %-34s %8.1f   (%d runs, min %.1f, max %.1f; nCount after %d)\n", c.name,
-                Median(times), c.reps, *std::min_element(times.begin(), times.end()),
+    std::printf("  %-40s %8.1f   (%d runs, min %.1f, max %.1f; nCount after %d)\n", c.name.c_str(),
+                Median(times), reps, *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()), nCount);
     std::fflush(stdout);
   }
-  auto median = [&](const char* name) {
+  auto median = [&](const std::string& name) {
     for (const auto& [n, m] : medians) {
       if (n == name) return m;
     }
