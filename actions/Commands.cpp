@@ -48,7 +48,7 @@ std::span<const Command> Commands() {
      .button = "cmdInitFromFile",
      .rect = {160, 10, 111, 36},
      .caption = "InitFromFile (P)",
-     .reads = {},
+     .reads = {{SpinSetting::NumPoints, "set to the number of items a points file holds, then read back to draw them"}},
      .shows = {LabelId::DataSet, LabelId::Info1, LabelId::Info2, LabelId::Info3},
      .algorithm = false,
      .snapshot = {},  // a points file is drawn by ResetPoints, which writes its snapshot

@@ -144,7 +144,10 @@ void CommandFrame::SaveOutputs() {
 
 void CommandFrame::SaveSnapshot() {
   if (!program_.outputs_.found) return;
-  const std::string name = SnapshotName(Current().snapshot, host().SeedText(), ws().nCount);
+  const SnapshotRule& rule = Current().snapshot;
+  // The seed text is read only by a rule that names the file after it.
+  const std::string seedText = rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
+  const std::string name = SnapshotName(rule, seedText, ws().nCount);
   if (name.empty()) return;
   surface().SaveBitmap(OutputPath(name));
 }

@@ -48,13 +48,25 @@ void TestHost::ClearRecord() {
   events.clear();
   pumps = 0;
   repaints = 0;
+  spinsRead.clear();
+  checksRead.clear();
+  seedTextRead = false;
 }
 
-int TestHost::ReadSpin(SpinSetting which) { return spins[which]; }
+int TestHost::ReadSpin(SpinSetting which) {
+  spinsRead.insert(which);
+  return spins[which];
+}
 
-bool TestHost::ReadCheck(CheckSetting which) { return checks[which]; }
+bool TestHost::ReadCheck(CheckSetting which) {
+  checksRead.insert(which);
+  return checks[which];
+}
 
-std::string TestHost::SeedText() { return seedText; }
+std::string TestHost::SeedText() {
+  seedTextRead = true;
+  return seedText;
+}
 
 void TestHost::SetSeedText(const std::string& text) {
   seedText = text;

@@ -6,11 +6,19 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "actions/ActionHost.h"
+#include "actions/Commands.h"
 #include "tests/support/TempDir.h"
+
+namespace pelorin {
+// A command in a test's name or failure: by its name.
+inline void PrintTo(const Command* command, std::ostream* os) { *os << command->name; }
+}  // namespace pelorin
 
 namespace pelorin::testing {
 
@@ -40,6 +48,10 @@ class TestHost : public ActionHost {
   std::vector<std::string> events;
   int pumps = 0;
   int repaints = 0;
+  // The settings read.
+  std::set<SpinSetting> spinsRead;
+  std::set<CheckSetting> checksRead;
+  bool seedTextRead = false;
   bool drawMode = false;
   bool panelSet = false;
   TColor panelColour = 0;

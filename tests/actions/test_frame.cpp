@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "core/PlatformError.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
@@ -87,13 +88,9 @@ TEST_F(Frame, RequestsDuringAPumpAreIgnoredButStopClearAndProbeAct) {
   bool cleared = false;
   host.onPump = [&](int pump) {
     if (pump != 2) return;
-    program.Run("DouglasPeucker");
-    program.Run("SmartDecimation");
-    program.Run("SmoothFIR");
-    program.Run("SmoothFFT");
-    program.Run("InitRandom");
-    program.Run("ResetPoints");
-    program.Run("InitFromFile");
+    for (const Command& c : Commands()) {
+      if (c.guarded) program.Run(c);
+    }
     program.FileDropped(other);
     host.drawMode = true;  // the toggle went down by the click
     program.DrawModeToggled(true);

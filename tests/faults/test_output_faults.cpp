@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "io/ExecutableFolder.h"
 #include "io/FileAppend.h"
@@ -38,20 +39,9 @@ namespace {
 
 using faults::PrintTo;
 
-enum class Command { ResetPoints, SmartDecimation, DouglasPeucker, SmoothFIR };
-
-void RunCommand(Program& program, Command command) {
-  switch (command) {
-    case Command::ResetPoints: program.Run("ResetPoints"); break;
-    case Command::SmartDecimation: program.Run("SmartDecimation"); break;
-    case Command::DouglasPeucker: program.Run("DouglasPeucker"); break;
-    case Command::SmoothFIR: program.Run("SmoothFIR"); break;
-  }
-}
-
 // What the command leaves when every write works.
-State WorkingRun(Command command) {
-  return RunAlone([command](Program& program) { RunCommand(program, command); });
+State WorkingRun(const std::string& command) {
+  return RunAlone([command](Program& program) { program.Run(command); });
 }
 
 // Fills the file system holding dir until a write fails.
@@ -72,7 +62,7 @@ class OutputFaults;
 struct OutputCase {
   const char* name;
   const char* fault;
-  Command command;
+  std::string command;
   // The file the error must name, in the directory the host writes to.
   const char* file;
   const char* verb;    // "create" or "write"
@@ -96,7 +86,7 @@ class OutputFaults : public FaultTest, public ::testing::WithParamInterface<Outp
     for (const std::string& p : box.Tree()) madeTree.insert(p);
     const std::string expectedPath = JoinPath(box.Exe(), c.file);
 
-    const std::string error = ErrorOf([&] { RunCommand(program, c.command); });
+    const std::string error = ErrorOf([&] { program.Run(c.command); });
 
     EXPECT_EQ(error, std::string("Cannot ") + c.verb + " file \"" + expectedPath + "\". " + c.reason);
     EXPECT_EQ(DiffDrawnAndCommitted(working, Now()), "") << "the failure lost or changed a result";
@@ -179,46 +169,46 @@ void ExpectUnchangedAndMakeWritable(OutputFaults& t, const char* name, const std
 
 const OutputCase kOutputs[] = {
     {"ReadOnlyExecutableDirectory", "the executable's directory is read-only (as nobody)",
-     Command::DouglasPeucker, "vertices.txt", "create", "Permission denied", AsNobody,
+     "DouglasPeucker", "vertices.txt", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0555), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0755), 0); }},
     {"ReadOnlyDirectorySnapshotOnly", "ResetPoints in a read-only directory (as nobody)",
-     Command::ResetPoints, "zzzPolyline.bmp", "create", "Permission denied", AsNobody,
+     "ResetPoints", "zzzPolyline.bmp", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) {
        ::unlink(t.box.ExePath("zzzPolyline.bmp").c_str());
        ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0555), 0);
      },
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0755), 0); }},
-    {"SnapshotNameIsDirectory", "a directory holds the snapshot's name", Command::DouglasPeucker,
+    {"SnapshotNameIsDirectory", "a directory holds the snapshot's name", "DouglasPeucker",
      "zzzDP-175.bmp", "create", "Is a directory", nullptr,
      [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("zzzDP-175.bmp").c_str(), 0755), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("zzzDP-175.bmp").c_str()), 0); }},
-    {"VerticesNameIsDirectory", "a directory holds the name vertices.txt", Command::SmartDecimation,
+    {"VerticesNameIsDirectory", "a directory holds the name vertices.txt", "SmartDecimation",
      "vertices.txt", "create", "Is a directory", nullptr,
      [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("vertices.txt").c_str(), 0755), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("vertices.txt").c_str()), 0); }},
     {"DirectoryBelowRegularFile", "the executable's directory moved away and a regular file took its name",
-     Command::SmoothFIR, "vertices.txt", "create", "Not a directory", nullptr,
+     "SmoothFIR", "vertices.txt", "create", "Not a directory", nullptr,
      [](OutputFaults& t) { MoveFolderAway(t, true); }, MoveFolderBack},
-    {"SnapshotBelowRegularFile", "ResetPoints with a regular file at its directory's name", Command::ResetPoints,
+    {"SnapshotBelowRegularFile", "ResetPoints with a regular file at its directory's name", "ResetPoints",
      "zzzPolyline.bmp", "create", "Not a directory", nullptr, [](OutputFaults& t) { MoveFolderAway(t, true); },
      MoveFolderBack},
-    {"ExecutableDirectoryGone", "the executable's directory no longer exists", Command::DouglasPeucker,
+    {"ExecutableDirectoryGone", "the executable's directory no longer exists", "DouglasPeucker",
      "vertices.txt", "create", "No such file or directory", nullptr,
      [](OutputFaults& t) { MoveFolderAway(t, false); }, MoveFolderBack},
     {"ReadOnlyVerticesFile", "a read-only vertices.txt (as nobody) was replaced silently, its mode reset",
-     Command::DouglasPeucker, "vertices.txt", "create", "Permission denied", AsNobody,
+     "DouglasPeucker", "vertices.txt", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "vertices.txt", "5, 5\r\n"); },
      [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "vertices.txt", "5, 5\r\n"); }},
-    {"ReadOnlySnapshotFile", "a read-only snapshot (as nobody) was replaced silently", Command::ResetPoints,
+    {"ReadOnlySnapshotFile", "a read-only snapshot (as nobody) was replaced silently", "ResetPoints",
      "zzzPolyline.bmp", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "zzzPolyline.bmp", "an earlier picture"); },
      [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "zzzPolyline.bmp", "an earlier picture"); }},
     {"SnapshotPastFileSizeLimit",
      "a snapshot write past the file-size limit (RLIMIT_FSIZE, holds for root) said \"Cannot create\"",
-     Command::SmartDecimation, "zzzSD-101.bmp", "write", "File too large", FileSizeLimit, Nothing,
+     "SmartDecimation", "zzzSD-101.bmp", "write", "File too large", FileSizeLimit, Nothing,
      [](OutputFaults&) { LiftFileSizeLimit(); }},
-    {"VerticesPastFileSizeLimit", "vertices.txt past a 100-byte file-size limit", Command::DouglasPeucker,
+    {"VerticesPastFileSizeLimit", "vertices.txt past a 100-byte file-size limit", "DouglasPeucker",
      "vertices.txt", "write", "File too large",
      [](const Sandbox&) {
        ChildSetup s;
@@ -228,7 +218,7 @@ const OutputCase kOutputs[] = {
      Nothing,
      [](OutputFaults&) { LiftFileSizeLimit(); }},
     {"SnapshotOnFullDisk", "a full small file system (tmpfs) leaves no room for the snapshot: said \"Cannot create\"",
-     Command::DouglasPeucker, "zzzDP-175.bmp", "write", "No space left on device", SmallDisk,
+     "DouglasPeucker", "zzzDP-175.bmp", "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
        // Room for vertices.txt, not for the snapshot.
        FillUp(t.box.Exe());
@@ -237,7 +227,7 @@ const OutputCase kOutputs[] = {
        ASSERT_EQ(::truncate(t.box.ExePath("filler").c_str(), st.st_size - 64 * 1024), 0);
      },
      [](OutputFaults& t) { ASSERT_EQ(::unlink(t.box.ExePath("filler").c_str()), 0); }},
-    {"VerticesOnFullDisk", "a completely full file system refuses vertices.txt", Command::SmartDecimation,
+    {"VerticesOnFullDisk", "a completely full file system refuses vertices.txt", "SmartDecimation",
      "vertices.txt", "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
        WriteBytes(t.box.ExePath("vertices.txt"), "1, 2\r\n");
@@ -251,6 +241,42 @@ const OutputCase kOutputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Unwritable, OutputFaults, ::testing::ValuesIn(kOutputs), RowName());
+
+// Every command of the table that writes a snapshot of its own, with a
+// directory at the name its rule gives: the error names the snapshot, and
+// what was drawn and committed stays.
+std::vector<const Command*> SnapshotWriters() {
+  std::vector<const Command*> writers;
+  for (const Command& c : Commands()) {
+    if (c.snapshot.kind != SnapshotRule::Kind::None) writers.push_back(&c);
+  }
+  return writers;
+}
+
+class SnapshotTakenByDirectory : public FaultTest, public ::testing::WithParamInterface<const Command*> {};
+
+TEST_P(SnapshotTakenByDirectory, TheErrorNamesItNothingLost) {
+  const Command& c = *GetParam();
+  host.checks[CheckSetting::AutoMode] = false;
+  const State working = WorkingRun(std::string(c.name));
+  const std::string path = JoinPath(box.Exe(), SnapshotName(c.snapshot, host.seedText, working.nCount));
+  ::unlink(path.c_str());  // zzzPolyline.bmp, from the start
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+
+  EXPECT_EQ(ErrorOf([&] { program.Run(c); }), "Cannot create file \"" + path + "\". Is a directory");
+  EXPECT_EQ(DiffDrawnAndCommitted(working, Now()), "") << "the failure lost or changed a result";
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(program.ws().bStop);
+  EXPECT_FALSE(program.Busy());
+
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  ExpectNextCommandRuns();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, SnapshotTakenByDirectory, ::testing::ValuesIn(SnapshotWriters()),
+                         [](const ::testing::TestParamInfo<const Command*>& info) {
+                           return std::string(info.param->name);
+                         });
 
 // A failed snapshot must not cost the earlier file of that name: the
 // previous picture stays whole, as vertices.txt does.
@@ -285,7 +311,7 @@ void ExpectInputsUntouched(const Sandbox& b) {
 struct NameCase {
   const char* name;
   const char* fault;
-  Command command;
+  std::string command;
   const char* file;  // the output name the entry takes
   // Puts the entry at the name; false when this machine cannot make it.
   std::function<bool(const Sandbox&, const std::string& path)> make;
@@ -307,7 +333,7 @@ TEST_P(OutputNames, AreReplacedNeverWrittenThroughNorBlocking) {
   ChildSetup setup;
   setup.timeoutSeconds = 20;
   FAULTS_RUN_IN_CHILD(setup, [&] {
-    EXPECT_EQ(ErrorOf([&] { RunCommand(program, c.command); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { program.Run(c.command); }), "<no error>");
     EXPECT_EQ(DiffDrawnAndCommitted(working, Now()), "");
     ASSERT_TRUE(IsRegularFile(path)) << c.file << " is still no regular file";
     if (std::string(c.file) == "vertices.txt") {
@@ -332,29 +358,29 @@ bool Device(const std::string& path, unsigned major, unsigned minor) {
 
 const NameCase kNames[] = {
     {"FifoAtSnapshotName", "a named pipe at the snapshot name blocked the command for ever (opened for writing)",
-     Command::DouglasPeucker, "zzzDP-175.bmp",
+     "DouglasPeucker", "zzzDP-175.bmp",
      [](const Sandbox&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
-    {"FifoAtVerticesName", "a named pipe at vertices.txt (must not block either)", Command::DouglasPeucker,
+    {"FifoAtVerticesName", "a named pipe at vertices.txt (must not block either)", "DouglasPeucker",
      "vertices.txt", [](const Sandbox&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
     {"TtyDeviceAtSnapshotName",
      "a tty device node at the snapshot name was opened for writing: the picture went to a terminal, "
      "or the command failed",
-     Command::ResetPoints, "zzzPolyline.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 5, 0); }},
+     "ResetPoints", "zzzPolyline.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 5, 0); }},
     {"NullDeviceAtSnapshotName", "a device node (like /dev/null) at the snapshot name swallowed the picture silently",
-     Command::SmartDecimation, "zzzSD-101.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 1, 3); }},
+     "SmartDecimation", "zzzSD-101.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 1, 3); }},
     {"LinkToUserFileAtSnapshotName",
      "a link at the snapshot name made the program overwrite the link's target (a user's notes)",
-     Command::ResetPoints, "zzzPolyline.bmp",
+     "ResetPoints", "zzzPolyline.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("notes.txt"), p); }},
-    {"LinkToUserFileAtVerticesName", "a link at vertices.txt (treated as the snapshot is)", Command::DouglasPeucker,
+    {"LinkToUserFileAtVerticesName", "a link at vertices.txt (treated as the snapshot is)", "DouglasPeucker",
      "vertices.txt", [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("notes.txt"), p); }},
     {"LinkToFullDeviceAtSnapshotName", "a link to /dev/full at the snapshot name made the command fail",
-     Command::DouglasPeucker, "zzzDP-175.bmp", [](const Sandbox&, const std::string& p) { return LinkTo("/dev/full", p); }},
+     "DouglasPeucker", "zzzDP-175.bmp", [](const Sandbox&, const std::string& p) { return LinkTo("/dev/full", p); }},
     {"DanglingLinkAtSnapshotName", "a dangling link at the snapshot name made a file where it pointed, outside",
-     Command::DouglasPeucker, "zzzDP-175.bmp",
+     "DouglasPeucker", "zzzDP-175.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("made.bmp"), p); }},
     {"LinkToFolderAtSnapshotName", "a link to a folder at the snapshot name failed with \"Is a directory\"",
-     Command::DouglasPeucker, "zzzDP-175.bmp",
+     "DouglasPeucker", "zzzDP-175.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath(""), p); }},
 };
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "render/Colors.h"
 #include "tests/faults/FaultFixture.h"
@@ -41,10 +42,15 @@ TEST_F(WildInput, StrokeAtTheLimitsIsRecordedAndDrawn) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(program.ws().pcur[i], moves[i]) << i;
   // The first segment runs from the centre to the right edge.
   EXPECT_TRUE(AnyColourNear(program.surface().Image(), 499, 250, 1, clFuchsia));
-  for (const char* command : {"SmartDecimation", "SmoothFIR", "SmoothFFT", "ResetPoints"}) {
-    EXPECT_EQ(ErrorOf([&] { program.Run(command); }), "<no error>");
-    EXPECT_TRUE(host.messages.empty());
+  // Every algorithm of the table on the stroke (each on the last one's
+  // result), then the stroke drawn again.
+  for (const Command& c : Commands()) {
+    if (!c.algorithm) continue;
+    EXPECT_EQ(ErrorOf([&] { program.Run(c); }), "<no error>") << c.name;
+    EXPECT_TRUE(host.messages.empty()) << c.name;
   }
+  EXPECT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(WildInput, ReleaseWithoutMovesRefusesTheNextAlgorithm) {
@@ -78,28 +84,28 @@ TEST_F(WildInput, ProbeOutsideTheSurfaceChangesNothing) {
 // Every request a click can make, delivered during a pump of a running
 // command: ignored until that command ends, except STOP, the probe and Clear.
 struct ClickCase {
-  const char* name;
-  const char* fault;
+  std::string name;
+  std::string fault;
   std::function<void(Program&)> click;
 };
 
-const ClickCase kClicks[] = {
-    {"InitRandom", "InitRandom", [](Program& p) { p.Run("InitRandom"); }},
-    {"ResetPoints", "ResetPoints", [](Program& p) { p.Run("ResetPoints"); }},
-    {"InitFromFile", "InitFromFile", [](Program& p) { p.Run("InitFromFile"); }},
-    {"SmartDecimation", "SmartDecimation", [](Program& p) { p.Run("SmartDecimation"); }},
-    {"DouglasPeucker", "DouglasPeucker", [](Program& p) { p.Run("DouglasPeucker"); }},
-    {"SmoothFIR", "SmoothFIR", [](Program& p) { p.Run("SmoothFIR"); }},
-    {"SmoothFFT", "SmoothFFT", [](Program& p) { p.Run("SmoothFFT"); }},
-    {"DroppedFile", "a dropped file", [](Program& p) { p.FileDropped("/nonexistent/points.txt"); }},
-    {"DrawModeAndStroke", "draw mode, a stroke and its end",
-     [](Program& p) {
-       p.DrawModeToggled(true);
-       p.StrokeMove(1, 1, true);
-       p.StrokeMove(2, 2, true);
-       p.StrokeEnd();
-     }},
-};
+// Every guarded command of the table, and the other requests a click or a
+// drop makes.
+std::vector<ClickCase> Clicks() {
+  std::vector<ClickCase> clicks;
+  for (const Command& c : Commands()) {
+    if (!c.guarded) continue;
+    clicks.push_back({std::string(c.name), std::string(c.name), [&c](Program& p) { p.Run(c); }});
+  }
+  clicks.push_back({"DroppedFile", "a dropped file", [](Program& p) { p.FileDropped("/nonexistent/points.txt"); }});
+  clicks.push_back({"DrawModeAndStroke", "draw mode, a stroke and its end", [](Program& p) {
+                      p.DrawModeToggled(true);
+                      p.StrokeMove(1, 1, true);
+                      p.StrokeMove(2, 2, true);
+                      p.StrokeEnd();
+                    }});
+  return clicks;
+}
 
 class ClicksDuringPump : public FaultTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -126,7 +132,7 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   ExpectNextCommandRuns();
 }
 
-INSTANTIATE_TEST_SUITE_P(Guard, ClicksDuringPump, ::testing::ValuesIn(kClicks), RowName());
+INSTANTIATE_TEST_SUITE_P(Guard, ClicksDuringPump, ::testing::ValuesIn(Clicks()), RowName());
 
 TEST_F(WildInput, StopDuringPumpEndsTheLoopAndTheGuard) {
   host.onPump = [&](int n) {

@@ -133,6 +133,8 @@ class TestWindowFaults : public QObject {
   void namedPipeAtTheStartUpSnapshot();
   void outOfMemoryInACommand();
   void programInAFolderNamedInLatin1();
+  void droppedFileNamedInAnyBytes_data();
+  void droppedFileNamedInAnyBytes();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -355,6 +357,54 @@ void TestWindowFaults::programInAFolderNamedInLatin1() {
                                           rootAfter.st_ino != rootBefore.st_ino);
   QVERIFY2(!rootChanged, "the program wrote its snapshot to /");
   QVERIFY2(written, "no snapshot in the program's folder");
+}
+
+// A dropped file in a folder, or with a name, that is not valid UTF-8 was
+// looked for under another name (its path went through a lossy text
+// conversion: "caf\xe9" became "caf\xef\xbf\xbd") and was "not found". A
+// shell sends the path's bytes percent-encoded; they must reach the file
+// system as they are.
+void TestWindowFaults::droppedFileNamedInAnyBytes_data() {
+  QTest::addColumn<QByteArray>("folder");
+  QTest::addColumn<QByteArray>("file");
+  QTest::newRow("a folder and a file named in UTF-8") << QByteArray("Zeichnung-\xc3\xa4\xc3\xb6\xc3\xbc")
+                                                      << QByteArray("Strich \xc3\xbc %25.txt");
+  QTest::newRow("a folder named in Latin-1 (byte 0xE9)") << QByteArray("caf\xe9") << QByteArray("points.txt");
+  QTest::newRow("a file named in Latin-1 (byte 0xE9)") << QByteArray("plain") << QByteArray("r\xe9sum\xe9.txt");
+}
+
+void TestWindowFaults::droppedFileNamedInAnyBytes() {
+  QFETCH(QByteArray, folder);
+  QFETCH(QByteArray, file);
+  test_support::TempDir base;  // removes by bytes, which QTemporaryDir cannot here
+  const QByteArray dir = QByteArray::fromStdString(base.Root()) + "/" + folder;
+  QCOMPARE(::mkdir(dir.constData(), 0755), 0);
+  const QByteArray path = dir + "/" + file;
+  {
+    const std::string text = "10,10\r\n490,10\r\n490,490\r\nbreak\r\n10,490\r\n";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  }
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  // As a shell sends it: the path's bytes, percent-encoded, in a file URL.
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode)});
+  const QPoint at(w->width() / 2, w->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  QVERIFY(enter.isAccepted());
+  BoxAnswerer answer;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &drop);
+
+  QCOMPARE(answer.texts, QStringList{});
+  QCOMPARE(w->program().ws().nCount, 5);
+  QCOMPARE(w->program().ws().pcur[3], kSeparator);
+  QCOMPARE(QByteArray::fromStdString(w->program().ws().dataFileName), path);
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -29,9 +29,11 @@
 #include <QToolButton>
 #include <QWindow>
 #include <cstdlib>
+#include <map>
 #include <unistd.h>
 
 #include "WindowFixture.h"
+#include "actions/Commands.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/SpinEdit.h"
@@ -147,6 +149,7 @@ class TestMainWindow : public QObject {
   void randomizeCheckRegenerates();
   void commandButtons_data();
   void commandButtons();
+  void everyCommandOfTheTableHasItsButton();
   void busyCursorWhileCommandRuns();
   void debugLogReachesTheBoxOncePerFrame();
   void pumpsProcessEventsAtMostOnceAMillisecond();
@@ -172,6 +175,7 @@ class TestMainWindow : public QObject {
   void keepsWorkingAfterUnwritableOutput();
   void startsInUnwritableDirectory();
   void closeReleasesWorkspace();
+  void closeDuringACommandWaitsForItsEnd();
   void unreachableDisplayIsNamed_data();
   void unreachableDisplayIsNamed();
 };
@@ -226,24 +230,35 @@ void TestMainWindow::controls_data() {
   row("cmdDouglasPeucker", "QPushButton", {395, 55, 126, 36}, "DouglasPeucker");
   row("cmdSmoothFIR", "QPushButton", {705, 10, 106, 36}, "SmoothFIR");
   row("cmdSmoothFFT", "QPushButton", {705, 85, 106, 36}, "SmoothFFT");
-  row("seNumPoints", "pelorin::TSpinEdit", {90, 20, 57, 22}, "200", 3, 32768, 1, 200);
+  // A spin box, check box or toggle starts as its setting's row says
+  // (actions/Settings.h); the values themselves are held to their designed
+  // ones by what the commands do with them and by the spin-box rule below.
+  auto spin = [&row](const char* name, QRect g, SpinSetting setting) {
+    const SpinBox& box = SpinBoxOf(setting);
+    row(name, "pelorin::TSpinEdit", g, qPrintable(QString::number(box.value)), box.min, box.max, box.step,
+        box.value);
+  };
+  auto check = [&row](const char* name, const char* kind, QRect g, const char* caption, CheckSetting setting) {
+    row(name, kind, g, caption, 0, 0, 0, CheckBoxOf(setting).checked ? 1 : 0);
+  };
+  spin("seNumPoints", {90, 20, 57, 22}, SpinSetting::NumPoints);
   row("txtRandSeed", "QLineEdit", {55, 55, 91, 21}, "2021");
-  row("chkRandomize", "QCheckBox", {55, 80, 92, 17}, "Randomize", 0, 0, 0, 0);
-  row("seBLRadius", "pelorin::TSpinEdit", {90, 100, 57, 22}, "180", 30, 3000, 10, 180);
-  row("seRndRange", "pelorin::TSpinEdit", {90, 125, 57, 22}, "45", 0, 100, 1, 45);
+  check("chkRandomize", "QCheckBox", {55, 80, 92, 17}, "Randomize", CheckSetting::Randomize);
+  spin("seBLRadius", {90, 100, 57, 22}, SpinSetting::BLRadius);
+  spin("seRndRange", {90, 125, 57, 22}, SpinSetting::RndRange);
   row("btnDrawMode", "QToolButton", {35, 165, 23, 22}, "+", 0, 0, 0, 0);
   row("btnClear", "QToolButton", {65, 165, 23, 22}, "C");
   row("panelCurColor", "QFrame", {95, 165, 23, 22}, "");
-  row("chkHoldOn", "QCheckBox", {285, 70, 81, 17}, "chkHoldOn", 0, 0, 0, 0);
-  row("seKernelParam", "pelorin::TSpinEdit", {610, 15, 46, 22}, "2", 2, 128, 1, 2);
-  row("chkAutoMode", "QCheckBox", {535, 40, 101, 17}, "chkAutoMode", 0, 0, 0, 1);
-  row("chkSafeLimit", "QCheckBox", {535, 60, 81, 17}, "chkSafeLimit", 0, 0, 0, 1);
-  row("seSafePercent", "pelorin::TSpinEdit", {620, 55, 46, 22}, "80", 1, 95, 1, 80);
-  row("seFilterThresh", "pelorin::TSpinEdit", {740, 55, 71, 22}, "200", 10, 3000, 1, 200);
-  row("chkVertices", "QCheckBox", {535, 85, 106, 17}, "chkVertices", 0, 0, 0, 1);
-  row("chkClosedCurve", "QCheckBox", {535, 105, 106, 17}, "chkClosedCurve", 0, 0, 0, 1);
-  row("chkRndColors", "QCheckBox", {535, 125, 106, 17}, "chkRndColors", 0, 0, 0, 0);
-  row("btnDebug", "QToolButton", {784, 165, 23, 22}, "D", 0, 0, 0, 0);
+  check("chkHoldOn", "QCheckBox", {285, 70, 81, 17}, "chkHoldOn", CheckSetting::HoldOn);
+  spin("seKernelParam", {610, 15, 46, 22}, SpinSetting::KernelParam);
+  check("chkAutoMode", "QCheckBox", {535, 40, 101, 17}, "chkAutoMode", CheckSetting::AutoMode);
+  check("chkSafeLimit", "QCheckBox", {535, 60, 81, 17}, "chkSafeLimit", CheckSetting::SafeLimit);
+  spin("seSafePercent", {620, 55, 46, 22}, SpinSetting::SafePercent);
+  spin("seFilterThresh", {740, 55, 71, 22}, SpinSetting::FilterThresh);
+  check("chkVertices", "QCheckBox", {535, 85, 106, 17}, "chkVertices", CheckSetting::Vertices);
+  check("chkClosedCurve", "QCheckBox", {535, 105, 106, 17}, "chkClosedCurve", CheckSetting::ClosedCurve);
+  check("chkRndColors", "QCheckBox", {535, 125, 106, 17}, "chkRndColors", CheckSetting::RndColors);
+  check("btnDebug", "QToolButton", {784, 165, 23, 22}, "D", CheckSetting::Debug);
   row("imgDraw", "pelorin::TImageArea", {35, 195, 500, 500}, "");
   // Start-up's InitRandom has emptied the log.
   row("memoDebug", "pelorin::TMemo", {550, 195, 261, 501}, "");
@@ -565,6 +580,40 @@ void TestMainWindow::commandButtons() {
   }
   // What the image area shows is what was drawn.
   QVERIFY(SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
+}
+
+// The buttons come from the command table: each at its row's rectangle with
+// its caption, and a click runs that command (what its row says it writes
+// is written).
+void TestMainWindow::everyCommandOfTheTableHasItsButton() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  auto text = [](std::string_view v) { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); };
+  for (const Command& c : Commands()) {
+    const QString name = text(c.name);
+    QPushButton* b = w->CommandButton(c.name);
+    QVERIFY2(b != nullptr, qPrintable(name));
+    QCOMPARE(b->objectName(), text(c.button));
+    QCOMPARE(b->geometry(), QRect(c.rect.left, c.rect.top, c.rect.width, c.rect.height));
+    QCOMPARE(b->text(), text(c.caption));
+    for (LabelId id : c.shows) w->SetLabel(id, "untouched");
+    for (const QString& f : QDir(win->dir.path()).entryList({"zzz*.bmp", "vertices.txt"})) QFile::remove(win->Path(f));
+    win->Ws().bStop = false;
+
+    Click(b);
+    QVERIFY2(win->Ws().bStop, qPrintable(name + " did not end idle"));
+    const std::map<LabelId, QLabel*> labels = {{LabelId::Info1, w->lblInfo1}, {LabelId::Info2, w->lblInfo2},
+                                               {LabelId::Info3, w->lblInfo3}, {LabelId::Info4, w->lblInfo4},
+                                               {LabelId::DataSet, w->lblDataSet},
+                                               {LabelId::CurColor, w->labelCurColor}};
+    for (LabelId id : c.shows) QVERIFY2(labels.at(id)->text() != "untouched", qPrintable(name + " left a label it shows"));
+    QCOMPARE(QFile::exists(win->Path("vertices.txt")), c.algorithm);
+    if (c.snapshot.kind != SnapshotRule::Kind::None) {
+      const std::string file = SnapshotName(c.snapshot, w->SeedText(), win->Ws().nCount);
+      QVERIFY2(QFile::exists(win->Path(QString::fromStdString(file))), file.c_str());
+    }
+  }
 }
 
 void TestMainWindow::busyCursorWhileCommandRuns() {
@@ -1016,16 +1065,17 @@ void TestMainWindow::spinBoxRule_data() {
   QTest::addColumn<int>("whileFocused");
   QTest::addColumn<int>("afterLeaving");
   QTest::addColumn<QString>("textAfter");
+  QTest::addColumn<int>("stepped");  // after one step up: BL radius steps by 10, the others by 1
   QTest::newRow("past the maximum is read as typed, then clamped")
-      << "seNumPoints" << "99999" << 99999 << 32768 << "32768";
+      << "seNumPoints" << "99999" << 99999 << 32768 << "32768" << 32768;
   QTest::newRow("below the minimum is read as typed, then clamped")
-      << "seNumPoints" << "1" << 1 << 3 << "3";
+      << "seNumPoints" << "1" << 1 << 3 << "3" << 4;
   QTest::newRow("a word reads as the minimum")
-      << "seNumPoints" << "abc" << 3 << 3 << "3";
-  QTest::newRow("a trailing blank is no integer") << "seBLRadius" << "77 " << 30 << 30 << "30";
-  QTest::newRow("hex is an integer") << "seBLRadius" << "$64" << 100 << 100 << "100";
-  QTest::newRow("negative below a zero minimum") << "seRndRange" << "-5" << -5 << 0 << "0";
-  QTest::newRow("in range stays as typed") << "seKernelParam" << "17" << 17 << 17 << "17";
+      << "seNumPoints" << "abc" << 3 << 3 << "3" << 4;
+  QTest::newRow("a trailing blank is no integer") << "seBLRadius" << "77 " << 30 << 30 << "30" << 40;
+  QTest::newRow("hex is an integer") << "seBLRadius" << "$64" << 100 << 100 << "100" << 110;
+  QTest::newRow("negative below a zero minimum") << "seRndRange" << "-5" << -5 << 0 << "0" << 1;
+  QTest::newRow("in range stays as typed") << "seKernelParam" << "17" << 17 << 17 << "17" << 18;
 }
 
 void TestMainWindow::spinBoxRule() {
@@ -1034,6 +1084,7 @@ void TestMainWindow::spinBoxRule() {
   QFETCH(int, whileFocused);
   QFETCH(int, afterLeaving);
   QFETCH(QString, textAfter);
+  QFETCH(int, stepped);
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
@@ -1054,7 +1105,7 @@ void TestMainWindow::spinBoxRule() {
   QCOMPARE(spin->text(), textAfter);
   // Stepping from there stays inside the range.
   spin->stepUp();
-  QCOMPARE(spin->Read(), std::min(afterLeaving + spin->singleStep(), spin->maximum()));
+  QCOMPARE(spin->Read(), stepped);
 }
 
 void TestMainWindow::spinBoxWrittenValuesClamp() {
@@ -1186,6 +1237,32 @@ void TestMainWindow::closeReleasesWorkspace() {
   QCOMPARE(win->Ws().pinn.size(), size_t(kCapacity));
   QVERIFY(win->w->close());
   QCOMPARE(win->Ws().pinn.size(), size_t(0));
+}
+
+// A close during a pump stops the command and waits for it: the workspace
+// stays until the command has ended, then it is released and the window
+// closes.
+void TestMainWindow::closeDuringACommandWaitsForItsEnd() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->seNumPoints->setValue(kCapacity);
+  bool asked = false, refused = false;
+  size_t heldDuring = 0;
+  w->SetPumpHook([&] {
+    if (asked) return;
+    asked = true;
+    refused = !w->close();
+    heldDuring = win->Ws().pinn.size();
+  });
+  Click(w->CommandButton("ResetPoints"));
+  QVERIFY(asked);
+  QVERIFY(refused);
+  QCOMPARE(heldDuring, size_t(kCapacity));
+  QVERIFY(!w->isVisible());
+  QCOMPARE(win->Ws().pinn.size(), size_t(0));
+  QVERIFY(!w->program().Busy());
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
 }
 
 void TestMainWindow::unreachableDisplayIsNamed_data() {
