@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/DouglasPeucker.h"
 #include "core/Random.h"
 #include "tests/support/ReferenceRing.h"
@@ -118,7 +118,7 @@ void* RunAll(void* p) {
     benchmark::RegisterBenchmark((std::string("BoostSimplify/") + s.name).c_str(), BM_Boost, &s.points)
         ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
   }
-  pelorin::bench::MedianReporter reporter;
+  pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nBoost.Geometry simplify time / ours (medians, tolerance %.0f, %d points):\n",
               kTolerance, kN);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/Fir.h"
 #include "tests/core/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
@@ -61,7 +61,7 @@ BENCHMARK(BM_ReferenceConvolve)->Unit(benchmark::kMillisecond)->UseRealTime()->R
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pelorin::bench::MedianReporter reporter;
+  pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // In seconds.
   const double all = reporter.MedianNs("BM_Convolve/0") / 1e9;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/FourierSmoother.h"
 #include "tests/core/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
@@ -93,7 +93,7 @@ BENCHMARK(BM_ReferenceSmoothSpectrum)->Arg(32768)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pelorin::bench::MedianReporter reporter;
+  pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Median wall times in seconds.
   const auto median = [&reporter](const std::string& name) { return reporter.MedianNs(name) / 1e9; };
