@@ -15,7 +15,8 @@ namespace {
 constexpr int kArea = DrawSurface::kAreaSize;
 
 constexpr Control kControls[] = {
-    {.name = "seNumPoints", .kind = Kind::Spin, .rect = {90, 20, 57, 22}, .caption = {}, .spin = SpinSetting::NumPoints},
+    {.name = "seNumPoints", .kind = Kind::Spin, .rect = {90, 20, 57, 22}, .caption = {},
+     .spin = SpinSetting::NumPoints},
     {.name = "txtRandSeed", .kind = Kind::Edit, .rect = {55, 55, 91, 21}, .caption = kSeedTextAtStart},
     {.name = "chkRandomize", .kind = Kind::Check, .rect = {55, 80, 92, 17}, .caption = "Randomize",
      .check = CheckSetting::Randomize},

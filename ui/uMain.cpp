@@ -167,7 +167,9 @@ void TfrmMain::CreateControls() {
   for (const Command& command : Commands()) CreateCommandButton(command);
   auto* checkStyle = new TCheckBoxStyle(style()->name());
   checkStyle->setParent(this);
-  for (const layout::Control& row : layout::Controls()) made_.push_back({row.name, CreateControl(row, checkStyle), &row});
+  for (const layout::Control& row : layout::Controls()) {
+    made_.push_back({row.name, CreateControl(row, checkStyle), &row});
+  }
 
   // The window's handles on its controls.
   cmdSTOP = CommandButton("STOP");
