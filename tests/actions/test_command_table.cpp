@@ -109,7 +109,7 @@ TEST(CommandTable, NamesButtonsAndSnapshotPrefixesAreOneEach) {
     }
     EXPECT_EQ(&CommandNamed(c.name), &c);
   }
-  EXPECT_THROW(CommandNamed("SmoothMedian"), std::out_of_range);
+  EXPECT_THROW(CommandNamed("no such command"), std::out_of_range);
 }
 
 // ---------------------------------------------------------------- styles
