@@ -23,7 +23,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -37,6 +36,7 @@
 #include <new>
 
 #include "render/Colors.h"
+#include "ui/Controls.h"
 #include "ui/ImageArea.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
@@ -82,21 +82,6 @@ bool HasLocalFile(const QMimeData* mime) {
   return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
 }
 
-// Check boxes with the classic 13-pixel box and a 4-pixel gap, so that their
-// captions fit the designed widths.
-class TCheckBoxStyle : public QProxyStyle {
- public:
-  explicit TCheckBoxStyle(const QString& base) : QProxyStyle(base) {}
-  int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                  const QWidget* widget) const override {
-    if (metric == PM_CheckBoxLabelSpacing) return layout::kCheckGap;
-    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return layout::kCheckMark;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
-QRect QRectOf(const Box& b) { return QRect(b.left, b.top, b.width, b.height); }
-
 // A file URL's path as the bytes the file system knows it by: the encoded
 // path, percent-decoded. A name that is not valid UTF-8 (a Latin-1 "caf\xe9")
 // keeps its bytes, which toLocalFile() would replace.
@@ -122,8 +107,7 @@ QFont FitDesignedCaptions(QFont font) {
   auto fits = [&tight](const QFont& f) {
     const QFontMetrics metrics(f);
     for (const layout::TightCaption& t : tight) {
-      const QString caption = QString::fromUtf8(t.caption.data(), static_cast<qsizetype>(t.caption.size()));
-      if (metrics.horizontalAdvance(caption) > t.room) return false;
+      if (metrics.horizontalAdvance(ToQString(t.caption)) > t.room) return false;
     }
     return true;
   };
@@ -165,11 +149,8 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::CreateControls() {
   for (const Command& command : Commands()) CreateCommandButton(command);
-  auto* checkStyle = new TCheckBoxStyle(style()->name());
-  checkStyle->setParent(this);
-  for (const layout::Control& row : layout::Controls()) {
-    made_.push_back({row.name, CreateControl(row, checkStyle), &row});
-  }
+  QStyle* checkStyle = MakeCheckBoxStyle(this);
+  for (const layout::Control& row : layout::Controls()) CreateControl(row, checkStyle);
 
   // The window's handles on its controls.
   cmdSTOP = CommandButton("STOP");
@@ -221,95 +202,25 @@ void TfrmMain::CreateControls() {
 }
 
 void TfrmMain::CreateCommandButton(const Command& command) {
-  auto* b = new QPushButton(QString::fromUtf8(command.caption.data(), static_cast<qsizetype>(command.caption.size())),
-                            this);
-  b->setObjectName(QString::fromUtf8(command.button.data(), static_cast<qsizetype>(command.button.size())));
-  b->setGeometry(QRectOf(command.rect));
-  // The commands show the hand; STOP, which acts at once, is the window's
-  // cancel button and keeps the arrow.
-  if (command.guarded) b->setCursor(Qt::PointingHandCursor);
+  QPushButton* b = MakeCommandButton(command, this);
   connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
   commandButtons_.emplace_back(&command, b);
   made_.push_back({command.button, b, nullptr});
 }
 
-QWidget* TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
-  const QString caption = QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size()));
-  QWidget* w = nullptr;
-  switch (row.kind) {
-    case layout::Kind::Spin: {
-      const SpinBox& box = SpinBoxOf(*row.spin);
-      auto* spin = new TSpinEdit(box.min, box.max, box.step, box.value, this);
-      spins_[static_cast<size_t>(*row.spin)] = spin;
-      w = spin;
-      break;
-    }
-    case layout::Kind::Edit: w = new QLineEdit(caption, this); break;
-    case layout::Kind::Check: {
-      auto* check = new QCheckBox(caption, this);
-      check->setStyle(checkStyle);
-      check->setChecked(CheckBoxOf(*row.check).checked);
-      checks_[static_cast<size_t>(*row.check)] = check;
-      w = check;
-      break;
-    }
-    case layout::Kind::Button:
-    case layout::Kind::Toggle: {
-      auto* b = new QToolButton(this);
-      b->setText(caption);
-      b->setCheckable(row.kind == layout::Kind::Toggle);
-      b->setFocusPolicy(Qt::NoFocus);
-      b->setAutoRaise(true);
-      if (row.check) {
-        b->setChecked(CheckBoxOf(*row.check).checked);
-        checks_[static_cast<size_t>(*row.check)] = b;
-      }
-      w = b;
-      break;
-    }
-    case layout::Kind::Panel: {
-      auto* panel = new QFrame(this);
-      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-      panel->setAutoFillBackground(true);
-      w = panel;
-      break;
-    }
-    case layout::Kind::Bevel: {
-      auto* bevel = new QFrame(this);
-      bevel->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-      w = bevel;
-      break;
-    }
-    case layout::Kind::Image: w = new TImageArea(program_.surface(), this); break;
-    case layout::Kind::Memo: {
-      auto* memo = new TMemo(this);
-      memo->SetText(caption.toStdString());
-      if (row.list) memos_[*row.list] = memo;
-      w = memo;
-      break;
-    }
-    case layout::Kind::Label: {
-      auto* label = new TLabel(caption, this);
-      if (row.bold) {
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-      }
-      if (row.label) labels_[*row.label] = LabelSlot{label, &row};
-      w = label;
-      break;
-    }
-  }
-  w->setObjectName(QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
+void TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
+  QWidget* w = MakeControl(row, this, checkStyle, program_.surface());
+  made_.push_back({row.name, w, &row});
+  // The controls behind the settings, labels and lists the commands name.
+  if (row.spin) spins_[static_cast<size_t>(*row.spin)] = qobject_cast<TSpinEdit*>(w);
+  if (row.check) checks_[static_cast<size_t>(*row.check)] = qobject_cast<QAbstractButton*>(w);
+  if (row.list) memos_[*row.list] = qobject_cast<TMemo*>(w);
   if (row.kind == layout::Kind::Label) {
+    auto* label = static_cast<TLabel*>(w);
+    if (row.label) labels_[*row.label] = LabelSlot{label, &row};
     // Labels size themselves to their caption, as the commands' texts grow.
-    w->move(row.rect.left, row.rect.top);
-    FitLabel(static_cast<TLabel*>(w), row);
-  } else {
-    w->setGeometry(QRectOf(row.rect));
+    FitLabel(label, row);
   }
-  if (row.hidden) w->hide();
-  return w;
 }
 
 template <class T>

@@ -168,7 +168,7 @@ class TfrmMain : public QWidget, public ActionHost {
   // controls, in their order.
   void CreateControls();
   void CreateCommandButton(const Command& command);
-  QWidget* CreateControl(const layout::Control& row, QStyle* checkStyle);
+  void CreateControl(const layout::Control& row, QStyle* checkStyle);
   // The control of that name, of that type (a handle of the window).
   template <class T>
   T* Control(std::string_view name) const;
