@@ -48,10 +48,12 @@ class FrameHooks final : public RenderHooks {
 
 }  // namespace
 
-Workspace& CommandFrame::ws() { return program_.ws_; }
-RandomSource& CommandFrame::rng() { return program_.rng_; }
-DrawSurface& CommandFrame::surface() { return program_.surface_; }
-ActionHost& CommandFrame::host() { return program_.host_; }
+CommandFrame::CommandFrame(Program& program)
+    : program_(program),
+      ws_(program.ws_),
+      rng_(program.rng_),
+      surface_(program.surface_),
+      host_(program.host_) {}
 
 void CommandFrame::Run(const Command& command) {
   const Command* outer = current_;

@@ -24,14 +24,15 @@ class Program;
 
 class CommandFrame {
  public:
-  explicit CommandFrame(Program& program) : program_(program) {}
+  // Made by the program, after the parts it shares.
+  explicit CommandFrame(Program& program);
   CommandFrame(const CommandFrame&) = delete;
   CommandFrame& operator=(const CommandFrame&) = delete;
 
-  Workspace& ws();
-  RandomSource& rng();
-  DrawSurface& surface();
-  ActionHost& host();
+  Workspace& ws() { return ws_; }
+  RandomSource& rng() { return rng_; }
+  DrawSurface& surface() { return surface_; }
+  ActionHost& host() { return host_; }
 
   // The command whose body runs (the innermost one, when a body runs another).
   const Command& Current() const { return *current_; }
@@ -86,6 +87,10 @@ class CommandFrame {
 
  private:
   Program& program_;
+  Workspace& ws_;
+  RandomSource& rng_;
+  DrawSurface& surface_;
+  ActionHost& host_;
   const Command* current_ = nullptr;
 };
 

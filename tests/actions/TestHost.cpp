@@ -48,19 +48,35 @@ void TestHost::ClearRecord() {
   events.clear();
   pumps = 0;
   repaints = 0;
-  spinsRead.clear();
-  checksRead.clear();
+  spinRead_.fill(false);
+  checkRead_.fill(false);
   seedTextRead = false;
 }
 
 int TestHost::ReadSpin(SpinSetting which) {
-  spinsRead.insert(which);
+  spinRead_[static_cast<size_t>(which)] = true;
   return spins[which];
 }
 
 bool TestHost::ReadCheck(CheckSetting which) {
-  checksRead.insert(which);
+  checkRead_[static_cast<size_t>(which)] = true;
   return checks[which];
+}
+
+std::set<SpinSetting> TestHost::SpinsRead() const {
+  std::set<SpinSetting> read;
+  for (const SpinBox& box : kSpinBoxes) {
+    if (spinRead_[static_cast<size_t>(box.setting)]) read.insert(box.setting);
+  }
+  return read;
+}
+
+std::set<CheckSetting> TestHost::ChecksRead() const {
+  std::set<CheckSetting> read;
+  for (const CheckBox& box : kCheckBoxes) {
+    if (checkRead_[static_cast<size_t>(box.setting)]) read.insert(box.setting);
+  }
+  return read;
 }
 
 std::string TestHost::SeedText() {

@@ -4,6 +4,7 @@
 // fresh temporary directory, removed with the host, that tests give the
 // program as its output folder.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -48,9 +49,9 @@ class TestHost : public ActionHost {
   std::vector<std::string> events;
   int pumps = 0;
   int repaints = 0;
-  // The settings read.
-  std::set<SpinSetting> spinsRead;
-  std::set<CheckSetting> checksRead;
+  // The settings read (since the last ClearRecord).
+  std::set<SpinSetting> SpinsRead() const;
+  std::set<CheckSetting> ChecksRead() const;
   bool seedTextRead = false;
   bool drawMode = false;
   bool panelSet = false;
@@ -85,6 +86,10 @@ class TestHost : public ActionHost {
 
  private:
   void Record(std::string event);
+
+  // Flags rather than sets: the renderer asks for check boxes at every point.
+  std::array<bool, std::size(kSpinBoxes)> spinRead_{};
+  std::array<bool, std::size(kCheckBoxes)> checkRead_{};
 
   test_support::TempDir tempDir_{"pelorin-actions"};
 };

@@ -66,13 +66,14 @@ TEST_P(EveryCommand, DoesWhatItsRowSays) {
     if (r.kind == SettingRead::Kind::SeedText) seed = true;
     EXPECT_FALSE(r.meaning.empty()) << "a setting without its meaning";
   }
-  EXPECT_EQ(host.spinsRead, spins);
+  EXPECT_EQ(host.SpinsRead(), spins);
   std::set<CheckSetting> extra;
-  for (CheckSetting s : host.checksRead) {
+  const std::set<CheckSetting> read = host.ChecksRead();
+  for (CheckSetting s : read) {
     if (checks.count(s) == 0 && kFrameChecks.count(s) == 0) extra.insert(s);
   }
   EXPECT_TRUE(extra.empty()) << extra.size() << " check boxes read that the row does not name";
-  for (CheckSetting s : checks) EXPECT_EQ(host.checksRead.count(s), 1u) << "named, but not read";
+  for (CheckSetting s : checks) EXPECT_EQ(read.count(s), 1u) << "named, but not read";
   EXPECT_EQ(host.seedTextRead, seed);
 
   // The labels: exactly those it shows were written.
