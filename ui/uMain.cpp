@@ -147,13 +147,41 @@ TfrmMain::~TfrmMain() {
   if (cursor_ != CursorKind::Default) QGuiApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// The command buttons the window knows by name, with their handlers. A
+// command without a row here is wired to CommandClick directly.
+struct NamedButton {
+  std::string_view command;
+  QPushButton* TfrmMain::*member;
+  void (TfrmMain::*click)();
+};
+constexpr NamedButton kNamedButtons[] = {
+    {"InitFromFile", &TfrmMain::cmdInitFromFile, &TfrmMain::cmdInitFromFileClick},
+    {"InitRandom", &TfrmMain::cmdInitRandom, &TfrmMain::cmdInitRandomClick},
+    {"ResetPoints", &TfrmMain::cmdResetDraw, &TfrmMain::cmdResetDrawClick},
+    {"STOP", &TfrmMain::cmdSTOP, &TfrmMain::cmdSTOPClick},
+    {"SmartDecimation", &TfrmMain::cmdSmartDecimation, &TfrmMain::cmdSmartDecimationClick},
+    {"DouglasPeucker", &TfrmMain::cmdDouglasPeucker, &TfrmMain::cmdDouglasPeuckerClick},
+    {"SmoothFIR", &TfrmMain::cmdSmoothFIR, &TfrmMain::cmdSmoothFIRClick},
+    {"SmoothFFT", &TfrmMain::cmdSmoothFFT, &TfrmMain::cmdSmoothFFTClick},
+};
+
+const NamedButton* NamedButtonOf(std::string_view command) {
+  for (const NamedButton& b : kNamedButtons) {
+    if (b.command == command) return &b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TfrmMain::CreateControls() {
   for (const Command& command : Commands()) CreateCommandButton(command);
   QStyle* checkStyle = MakeCheckBoxStyle(this);
   for (const layout::Control& row : layout::Controls()) CreateControl(row, checkStyle);
 
   // The window's handles on its controls.
-  cmdSTOP = CommandButton("STOP");
   seNumPoints = Control<TSpinEdit>("seNumPoints");
   txtRandSeed = Control<QLineEdit>("txtRandSeed");
   chkRandomize = Control<QCheckBox>("chkRandomize");
@@ -203,7 +231,12 @@ void TfrmMain::CreateControls() {
 
 void TfrmMain::CreateCommandButton(const Command& command) {
   QPushButton* b = MakeCommandButton(command, this);
-  connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
+  if (const NamedButton* named = NamedButtonOf(command.name)) {
+    this->*(named->member) = b;
+    connect(b, &QPushButton::clicked, this, named->click);
+  } else {
+    connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
+  }
   commandButtons_.emplace_back(&command, b);
   made_.push_back({command.button, b, nullptr});
 }
@@ -422,8 +455,17 @@ void TfrmMain::CommandClick(const Command& command) {
   Run([this, &command] { program_.Run(command); });
 }
 
+void TfrmMain::cmdInitFromFileClick() { CommandClick(CommandNamed("InitFromFile")); }
+void TfrmMain::cmdInitRandomClick() { CommandClick(CommandNamed("InitRandom")); }
+void TfrmMain::cmdResetDrawClick() { CommandClick(CommandNamed("ResetPoints")); }
+void TfrmMain::cmdSTOPClick() { CommandClick(CommandNamed("STOP")); }
+void TfrmMain::cmdSmartDecimationClick() { CommandClick(CommandNamed("SmartDecimation")); }
+void TfrmMain::cmdDouglasPeuckerClick() { CommandClick(CommandNamed("DouglasPeucker")); }
+void TfrmMain::cmdSmoothFIRClick() { CommandClick(CommandNamed("SmoothFIR")); }
+void TfrmMain::cmdSmoothFFTClick() { CommandClick(CommandNamed("SmoothFFT")); }
+
 void TfrmMain::chkRandomizeClick() {
-  if (chkRandomize->isChecked()) CommandClick(CommandNamed("InitRandom"));
+  if (chkRandomize->isChecked()) cmdInitRandomClick();
 }
 
 void TfrmMain::btnDrawModeClick() {
@@ -449,7 +491,7 @@ void TfrmMain::imgDrawMouseUp(QMouseEvent* /*event*/) {
 }
 
 void TfrmMain::FormKeyPress(int key) {
-  if (key == 27) CommandClick(CommandNamed("STOP"));
+  if (key == 27) cmdSTOPClick();
 }
 
 void TfrmMain::FormClose() { program_.Close(); }

@@ -105,8 +105,16 @@ class TfrmMain : public QWidget, public ActionHost {
   // The button of the command of that name (actions/Commands.h); null for none.
   QPushButton* CommandButton(std::string_view commandName) const;
 
-  // The controls, by their names.
+  // The controls, by their names. The command buttons come from the command
+  // table; these are the ones the window knows by name.
+  QPushButton* cmdInitFromFile = nullptr;
+  QPushButton* cmdInitRandom = nullptr;
+  QPushButton* cmdResetDraw = nullptr;
   QPushButton* cmdSTOP = nullptr;
+  QPushButton* cmdSmartDecimation = nullptr;
+  QPushButton* cmdDouglasPeucker = nullptr;
+  QPushButton* cmdSmoothFIR = nullptr;
+  QPushButton* cmdSmoothFFT = nullptr;
   TSpinEdit* seNumPoints = nullptr;
   QLineEdit* txtRandSeed = nullptr;
   QCheckBox* chkRandomize = nullptr;
@@ -149,6 +157,14 @@ class TfrmMain : public QWidget, public ActionHost {
   void CommandClick(const Command& command);
 
  public slots:
+  void cmdInitFromFileClick();
+  void cmdInitRandomClick();
+  void cmdResetDrawClick();
+  void cmdSTOPClick();
+  void cmdSmartDecimationClick();
+  void cmdDouglasPeuckerClick();
+  void cmdSmoothFIRClick();
+  void cmdSmoothFFTClick();
   void chkRandomizeClick();
   void btnDrawModeClick();
   void btnClearClick();

@@ -614,6 +614,16 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
       QVERIFY2(QFile::exists(win->Path(QString::fromStdString(file))), file.c_str());
     }
   }
+  // The buttons the window knows by name are those of their commands.
+  const std::pair<QPushButton*, const char*> named[] = {
+      {w->cmdInitFromFile, "InitFromFile"},       {w->cmdInitRandom, "InitRandom"},
+      {w->cmdResetDraw, "ResetPoints"},           {w->cmdSTOP, "STOP"},
+      {w->cmdSmartDecimation, "SmartDecimation"}, {w->cmdDouglasPeucker, "DouglasPeucker"},
+      {w->cmdSmoothFIR, "SmoothFIR"},             {w->cmdSmoothFFT, "SmoothFFT"},
+  };
+  for (const auto& [member, command] : named) {
+    QVERIFY2(member != nullptr && member == w->CommandButton(command), command);
+  }
 }
 
 void TestMainWindow::busyCursorWhileCommandRuns() {
