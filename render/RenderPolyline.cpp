@@ -30,6 +30,7 @@ RenderStyle StyleFor(RenderKind kind) {
 void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* points, int count,
                     RenderKind kind, TPoint closeTarget, RenderHooks& hooks) {
   const RenderStyle style = StyleFor(kind);
+  DrawSurface::PixelRun run(surface);
   int stroke = 0;
   for (int l = 0; l < count; ++l) {
     const TPoint p = points[l];
@@ -54,7 +55,11 @@ void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* point
     }
     ++stroke;
     hooks.PointDrawn(l, p);
-    if (style.polls && l % 100 == 0 && hooks.PumpAndCheckStop()) break;
+    if (style.polls && l % 100 == 0) {
+      const bool stop = hooks.PumpAndCheckStop();
+      run.Retake();  // a repaint may have shared the image
+      if (stop) break;
+    }
   }
   if (hooks.ClosedCurveChecked()) surface.LineTo(closeTarget.x, closeTarget.y);
 }
