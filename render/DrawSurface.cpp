@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,20 +22,6 @@ namespace pelorin {
 namespace {
 
 constexpr QRgb kWhiteRgb = 0xFFFFFFFFu;
-
-// Lines on the surface shorter than this along their longer axis find the
-// offset of pixel k, floor(n / (2 major)) with n = 2 k minor + major, as
-// (n * kHalfInverses[major]) >> 32, kHalfInverses[major] = 2^32 / (2 major)
-// rounded up. That is exact: with n = q (2 major) + r and the rounding excess
-// e = kHalfInverses[major] * 2 major - 2^32, n * kHalfInverses[major] / 2^32 =
-// q + (r + n e / 2^32) / (2 major), and r <= 2 major - 1 while n < 2^21 and
-// e < 2 major <= 2^11 make n e < 2^32.
-constexpr int kShortLine = 1024;
-constexpr std::array<uint64_t, kShortLine> kHalfInverses = [] {
-  std::array<uint64_t, kShortLine> t{};
-  for (uint64_t m = 1; m < kShortLine; ++m) t[m] = ((uint64_t{1} << 32) + 2 * m - 1) / (2 * m);
-  return t;
-}();
 
 // Twice the semi-axes of an ellipse, so that box sizes stay integers.
 struct EllipseAxes {
@@ -287,38 +272,20 @@ void DrawSurface::ThinLineInside(const Raster& raster, int x0, int y0, int x1, i
   const long long stepMajor = xMajor ? sx : sy, stepMinor = xMajor ? sy : sx;
   const QRgb colour = ToQRgb(penColor_);
   QRgb* const start = raster.bits + static_cast<long long>(y0) * raster.stride + x0;
-  // Pixel k has the minor offset floor((2 k minor + major) / (2 major)).
-  long long offset = 0;  // that of the last pixel, k = major - 1
-  *start = colour;
-  if (major < kShortLine) {
-    // Each pixel's offset is found on its own, by a multiplication: no
-    // remainder is carried from one pixel to the next, so the stores need
-    // not wait for a chain of compares.
-    const uint64_t inverse = kHalfInverses[major];
-    const uint64_t twoMinor = 2 * static_cast<uint64_t>(minor);
-    uint64_t num = static_cast<uint64_t>(major);
-    QRgb* p = start;
-    for (long long k = 1; k < major; ++k) {
-      num += twoMinor;
-      const long long next = static_cast<long long>((num * inverse) >> 32);
-      p += stepMajor + (-(next - offset) & stepMinor);  // the offset grows by 0 or 1
-      offset = next;
-      *p = colour;
+  // Pixel k has the minor offset floor((2 k minor + major) / (2 major));
+  // rem carries the numerator's remainder from pixel to pixel.
+  long long offset = 0, rem = major;
+  QRgb* p = start;
+  *p = colour;
+  for (long long k = 1; k < major; ++k) {
+    p += stepMajor;
+    rem += 2 * minor;
+    if (rem >= 2 * major) {
+      rem -= 2 * major;
+      p += stepMinor;
+      ++offset;
     }
-  } else {
-    // The remainder of the numerator, carried from pixel to pixel.
-    QRgb* p = start;
-    long long rem = major;
-    for (long long k = 1; k < major; ++k) {
-      p += stepMajor;
-      rem += 2 * minor;
-      if (rem >= 2 * major) {
-        rem -= 2 * major;
-        p += stepMinor;
-        ++offset;
-      }
-      *p = colour;
-    }
+    *p = colour;
   }
   const long long mEnd = major - 1;
   const int xl = static_cast<int>(xMajor ? x0 + sx * mEnd : x0 + sx * offset);

@@ -225,14 +225,13 @@ TEST(DrawSurfaceTest, ThinLinesMatchTheRuleAppliedToEveryPixel) {
   }
 }
 
-// Lines on the surface are drawn by a shortcut (no clipping, offsets found
-// by multiplication below 1024 pixels, carried beyond); lines that leave it
-// by the clipping path. Every length up to 40, lengths around 1024, every
+// Lines with both ends on the surface are drawn without clipping, the others
+// by the clipping path. Every length up to 40 and some long ones, every
 // slope class and direction, with ends inside, on the edges and just beyond.
 TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
   std::vector<int> majors;
   for (int m = 1; m <= 40; ++m) majors.push_back(m);
-  for (int m : {255, 256, 511, 1000, 1022, 1023, 1024, 1025, 1500}) majors.push_back(m);
+  for (int m : {255, 256, 511, 1000, 1023, 1500}) majors.push_back(m);
   int lines = 0;
   for (const int major : majors) {
     std::vector<int> minors = {0, 1, major / 3, major - 1};

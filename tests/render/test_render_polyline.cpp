@@ -396,7 +396,7 @@ QImage PlainRender(const std::vector<TPoint>& pts, RenderKind kind, int width, i
 }
 
 // Spokes from the centre of a large surface to points far out and back:
-// lines longer than 1024 pixels, ends on and off the surface.
+// lines over 1000 pixels long, ends on and off the surface.
 std::vector<TPoint> Spokes(int n, int cx, int cy, int reach) {
   std::vector<TPoint> pts;
   for (int i = 0; i < n; ++i) {
@@ -408,8 +408,8 @@ std::vector<TPoint> Spokes(int n, int cx, int cy, int reach) {
 }
 
 // A whole result drawn with markers, lines and the closing line, against the
-// plain drawing: the renderer holds the pixel buffer for the run and the
-// surface stamps markers and takes shortcuts for lines on it.
+// plain drawing: the renderer holds the pixel buffer for the run, the
+// surface stamps markers and draws lines on it without clipping.
 TEST(RenderPolylineTest, ResultsMatchThePlainPixelByPixelDrawing) {
   std::vector<TPoint> withSeparators = test_support::ReferenceRing(7, 3000, 240, 45);
   for (int i = 500; i < 3000; i += 700) withSeparators[i] = kSep;
@@ -430,7 +430,7 @@ TEST(RenderPolylineTest, ResultsMatchThePlainPixelByPixelDrawing) {
        true, false},
       {"a ring larger than the surface", RenderKind::SmoothFIR, test_support::ReferenceRing(9, 4000, 2000, 100), 500,
        500, false, false},
-      {"lines beyond 1024 pixels on a large surface", RenderKind::DouglasPeucker, Spokes(60, 700, 650, 1300), 1400,
+      {"lines over 1000 pixels long on a large surface", RenderKind::DouglasPeucker, Spokes(60, 700, 650, 1300), 1400,
        1300, true, true},
       {"a surface narrower than it is tall", RenderKind::SmoothFFT, test_support::ReferenceRing(3, 2000, 150, 60), 333,
        517, false, false},
