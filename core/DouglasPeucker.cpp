@@ -124,18 +124,21 @@ __attribute__((target("avx2"))) ArgMax ArgMaxAvx2(const double* X, const double*
 
 using ArgMaxFn = ArgMax (*)(const double*, const double*, int, const Chord&);
 
-ArgMaxFn PickArgMax() {
+bool HasAvx2() {
 #ifdef PELORIN_DP_X86
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return ArgMaxAvx2;
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
 #endif
-  return ArgMaxScalar;
 }
 
-// Chosen on first use, so no static initialisation order can see it unset.
-ArgMaxFn ChosenArgMax() {
-  static const ArgMaxFn fn = PickArgMax();
-  return fn;
+ArgMaxFn ArgMaxOf(SplitScan scan) {
+#ifdef PELORIN_DP_X86
+  if (scan == SplitScan::kAvx2) return ArgMaxAvx2;
+#endif
+  (void)scan;
+  return ArgMaxScalar;
 }
 
 // The split as defined: strict '>' so that the lowest position wins ties.
@@ -192,11 +195,22 @@ struct Range {
 
 }  // namespace
 
-void DouglasPeucker(const TPoint* points, int first, int last, double eps,
-                    std::vector<int32_t>& indexes, int& count) {
-  if (last - first < 2) return;
+bool SplitScanAvailable(SplitScan scan) {
+  // Asked once: the answer cannot change while the program runs.
+  static const bool avx2 = HasAvx2();
+  return scan != SplitScan::kAvx2 || avx2;
+}
 
-  bool fast = true;
+SplitScan DefaultSplitScan() {
+  return SplitScanAvailable(SplitScan::kAvx2) ? SplitScan::kAvx2 : SplitScan::kScalar;
+}
+
+void DouglasPeucker(const TPoint* points, int first, int last, double eps,
+                    std::vector<int32_t>& indexes, int& count, SplitScan scan) {
+  if (last - first < 2) return;
+  if (!SplitScanAvailable(scan)) scan = DefaultSplitScan();
+
+  bool fast = scan != SplitScan::kExact;
   for (int i = first; i <= last && fast; ++i) {
     fast = points[i].x >= -kFastCoordinate && points[i].x <= kFastCoordinate &&
            points[i].y >= -kFastCoordinate && points[i].y <= kFastCoordinate;
@@ -214,7 +228,7 @@ void DouglasPeucker(const TPoint* points, int first, int last, double eps,
   // Depth-first with an explicit stack: the split tree may be as deep as the
   // polyline is long, too deep for the call stack. Pushing the right range
   // below the left one appends positions in the recursive order.
-  const ArgMaxFn argMax = ChosenArgMax();
+  const ArgMaxFn argMax = ArgMaxOf(scan);
   std::vector<Range> pending;
   pending.push_back({first, last});
   while (!pending.empty()) {

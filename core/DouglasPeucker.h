@@ -12,11 +12,26 @@ namespace pelorin {
 // product and squared length are exact for every 32-bit input.
 double PointLineDistance(TPoint A, TPoint B, TPoint P);
 
+// How the split finds the farthest point of a range. Every scan appends the
+// same positions in the same order.
+enum class SplitScan {
+  kExact,   // PointLineDistance of every interior point: the plain definition
+  kScalar,  // exact integer cross products held in doubles, one point at a time
+  kAvx2,    // the same four points at a time (x86 with AVX2 only)
+};
+// Whether this machine can run the scan.
+bool SplitScanAvailable(SplitScan scan);
+// The fastest scan this machine can run.
+SplitScan DefaultSplitScan();
+
 // The split of first .. last: appends split positions to indexes[count ..]
-// (growing it when too short) and advances count. Uses an explicit stack, so any depth is safe; the positions
-// appended and their order equal those of the recursive definition.
+// (growing it when too short) and advances count. Uses an explicit stack, so
+// any depth is safe; the positions appended and their order equal those of
+// the recursive definition. The cross-product scans fall back to the exact
+// one for coordinates beyond +-2^24 and for chords whose ends coincide.
+// A scan the machine cannot run is replaced by the default.
 void DouglasPeucker(const TPoint* points, int first, int last, double eps,
-                    std::vector<int32_t>& indexes, int& count);
+                    std::vector<int32_t>& indexes, int& count, SplitScan scan = DefaultSplitScan());
 
 struct SimplifyResult {
   int count = 0;  // kept positions in indexes[0 .. count-1], ascending
@@ -28,7 +43,8 @@ struct SimplifyResult {
 // and sorts. indexes must hold at least nPoints entries; nPoints >= 2.
 template <class OnLast>
 SimplifyResult Simplify(const TPoint* pcur, int nPoints, double eps,
-                        std::vector<int32_t>& indexes, OnLast&& onLast);
+                        std::vector<int32_t>& indexes, OnLast&& onLast,
+                        SplitScan scan = DefaultSplitScan());
 
 // Finds `last`: the highest position whose point differs from points[0] (0 if none).
 int FindLastDistinct(const TPoint* points, int nPoints);
@@ -37,14 +53,14 @@ void SortIndexes(std::vector<int32_t>& indexes, int count);
 
 template <class OnLast>
 SimplifyResult Simplify(const TPoint* pcur, int nPoints, double eps,
-                        std::vector<int32_t>& indexes, OnLast&& onLast) {
+                        std::vector<int32_t>& indexes, OnLast&& onLast, SplitScan scan) {
   for (int i = 0; i < nPoints; ++i) indexes[i] = 0;
   indexes[0] = 0;
   indexes[1] = nPoints - 1;
   int count = 2;
   const int last = FindLastDistinct(pcur, nPoints);
   onLast(last);
-  DouglasPeucker(pcur, 0, last, eps, indexes, count);
+  DouglasPeucker(pcur, 0, last, eps, indexes, count, scan);
   SortIndexes(indexes, count);
   return {count, last};
 }
