@@ -13,9 +13,9 @@ namespace pelorin {
 double PointLineDistance(TPoint A, TPoint B, TPoint P);
 
 // How the split finds the farthest point of a range. Every scan appends the
-// same positions in the same order.
-// The cross-product scans take coordinates from the centre of the points'
-// bounding box; the half-span is the largest distance from it.
+// same positions in the same order. The cross-product scans take coordinates
+// from the centre of the points' bounding box; the half-span is the largest
+// distance of a coordinate from it.
 enum class SplitScan {
   kExact,   // PointLineDistance of every interior point: the plain definition
   kScalar,  // exact integer cross products in doubles, one point at a time;
@@ -33,11 +33,11 @@ SplitScan DefaultSplitScan();
 SplitScan EffectiveSplitScan(const TPoint* points, int first, int last, SplitScan wanted);
 
 // The split of first .. last: appends split positions to indexes[count ..]
-// (growing it when too short) and advances count. Uses an explicit stack, so
-// any depth is safe; the positions appended and their order equal those of
-// the recursive definition. A chord whose ends coincide is always scanned
-// as defined (its distances are 0 / 0). A scan the machine cannot run is
-// replaced by the default.
+// (growing it when too short) and advances count. The positions appended and
+// their order equal those of the recursive definition; no recursion is used,
+// so a split tree as deep as the polyline is long is safe. A chord whose ends
+// coincide is always scanned as defined (its distances are 0 / 0). A scan the
+// machine cannot run is replaced by the default.
 void DouglasPeucker(const TPoint* points, int first, int last, double eps,
                     std::vector<int32_t>& indexes, int& count, SplitScan scan = DefaultSplitScan());
 // The same positions in ascending order, found sooner (the split tree is

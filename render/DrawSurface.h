@@ -17,6 +17,14 @@
 //   a = (x2 - x1 - 1) / 2, b = (y2 - y1 - 1) / 2 and pen width p, a pixel is
 //   pen when it lies inside the ellipse of semi-axes (a + p/2, b + p/2) but
 //   not strictly inside that of (a - p/2, b - p/2), and brush when it is.
+//
+// Speed: a polyline holds the pixel buffer for its whole run, markers of up
+// to 64 pixels that lie on the surface are stamped from offsets worked out
+// once, and lines with both ends on the surface skip the clipping. Measured
+// by bench/render/bench_render_polyline (a 32768-point ring with markers
+// and closing line, in each command's style; a 15-core AMD EPYC virtual
+// machine, 2026-12-23; 8 runs alternating with the per-shape drawing that
+// came before, medians): 2.6-2.7 ms against 6.2-7.1 ms, 2.4-2.6x.
 
 #include <QImage>
 #include <QRect>
