@@ -485,6 +485,29 @@ TEST(RenderPolylineTest, ACopyTakenDuringAPumpKeepsThePixelsOfThatMoment) {
   }
 }
 
+// Wider pens are drawn by the painter, which writes to the image itself; a
+// run open around it must go on writing to the same pixels.
+TEST(RenderPolylineTest, PainterLinesInsideARunLandOnTheSamePixels) {
+  auto draw = [](DrawSurface& s) {
+    s.MoveTo(10, 10);
+    s.LineTo(200, 40);
+    s.SetPen(clRed, 3);
+    s.LineTo(300, 300);
+    s.SetPen(clBlue, 1);
+    s.LineTo(20, 400);
+    s.Ellipse(100, 100, 104, 104);
+  };
+  DrawSurface plain = Prepared();
+  draw(plain);
+  DrawSurface inRun = Prepared();
+  {
+    DrawSurface::PixelRun run(inRun);
+    draw(inRun);
+  }
+  EXPECT_TRUE(inRun.Image() == plain.Image());
+  EXPECT_EQ(*inRun.Pixel(250, 170), clRed) << "the wide line is there";
+}
+
 // A copy of the surface made while a run is open draws on its own pixels.
 TEST(RenderPolylineTest, ASurfaceCopiedDuringARunDrawsOnItsOwnPixels) {
   DrawSurface s = Prepared();
