@@ -15,6 +15,7 @@ int SaturateToInt(long long v) {
 
 void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* points, int count,
                     const RenderStyle& style, TPoint closeTarget, RenderHooks& hooks) {
+  DrawSurface::PixelRun run(surface);
   int stroke = 0;
   for (int l = 0; l < count; ++l) {
     const TPoint p = points[l];
@@ -39,7 +40,11 @@ void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* point
     }
     ++stroke;
     hooks.PointDrawn(l, p);
-    if (style.polls && l % 100 == 0 && hooks.PumpAndCheckStop()) break;
+    if (style.polls && l % 100 == 0) {
+      const bool stop = hooks.PumpAndCheckStop();
+      run.Retake();  // a repaint may have shared the image
+      if (stop) break;
+    }
   }
   if (hooks.CloseCurve()) surface.LineTo(closeTarget.x, closeTarget.y);
 }

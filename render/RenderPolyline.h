@@ -30,6 +30,7 @@ class RenderHooks {
   // Whether the closing line is drawn after the points.
   virtual bool CloseCurve() = 0;
   // Called after each drawn point (not for separators) with its index l.
+  // It must leave the surface alone: the renderer holds its pixels.
   virtual void PointDrawn(int l, const TPoint& p) = 0;
   // Pumps window events; returns true when the stop flag is set afterwards.
   virtual bool PumpAndCheckStop() = 0;

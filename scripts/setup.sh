@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libjpeg62-turbo-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev libboost-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev libboost-dev libgeos-dev
   clang-14 libclang-rt-14-dev libomp-14-dev
   locales xvfb xauth
 )

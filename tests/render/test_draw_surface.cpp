@@ -24,6 +24,7 @@
 
 #include "core/PlatformError.h"
 #include "tests/render/ImageFixtures.h"
+#include "tests/render/reference_raster.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -194,21 +195,13 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   EXPECT_EQ(Changed(s), diag);
 }
 
-// Pixel k of the line, straight from the rule, for every k, keeping those on
-// the surface: nothing clipped in advance, nothing stepped incrementally.
-PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1) {
+// The pixels of the line that lie on a width x height surface, from the rule.
+PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
+                        int height = 500) {
   PxSet out;
-  const long long dx = x1 - x0, dy = y1 - y0;
-  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-  const long long major = xMajor ? std::llabs(dx) : std::llabs(dy);
-  const long long minor = xMajor ? std::llabs(dy) : std::llabs(dx);
-  const long long sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  for (long long k = 0; k < major; ++k) {
-    const long long off = (2 * k * minor + major) / (2 * major);
-    const long long x = xMajor ? x0 + sx * k : x0 + sx * off;
-    const long long y = xMajor ? y0 + sy * off : y0 + sy * k;
-    if (x >= 0 && x < 500 && y >= 0 && y < 500) out.insert({static_cast<int>(x), static_cast<int>(y)});
-  }
+  ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+    if (x >= 0 && x < width && y >= 0 && y < height) out.insert({static_cast<int>(x), static_cast<int>(y)});
+  });
   return out;
 }
 
@@ -230,6 +223,59 @@ TEST(DrawSurfaceTest, ThinLinesMatchTheRuleAppliedToEveryPixel) {
     s.LineTo(x1, y1);
     ASSERT_EQ(Changed(s), ReferenceThinLine(x0, y0, x1, y1));
   }
+}
+
+// Lines with both ends on the surface are drawn without clipping, the others
+// by the clipping path. Every length up to 40 and some long ones, every
+// slope class and direction, with ends inside, on the edges and just beyond.
+TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
+  std::vector<int> majors;
+  for (int m = 1; m <= 40; ++m) majors.push_back(m);
+  for (int m : {255, 256, 511, 1000, 1023, 1500}) majors.push_back(m);
+  int lines = 0;
+  for (const int major : majors) {
+    std::vector<int> minors = {0, 1, major / 3, major - 1};
+    if (major <= 12) {
+      minors.clear();
+      for (int n = 0; n <= major; ++n) minors.push_back(n);
+    }
+    for (const int minor : minors) {
+      if (minor < 0) continue;
+      for (const bool xMajor : {true, false}) {
+        for (const int signs : {0, 1, 2, 3}) {
+          if (major > 40 && signs % 3 != 0) continue;  // long ones: two directions
+          for (const int margin : {1, 0, -1}) {  // ends inside, on the edges, one beyond
+            if (major > 40 && margin == 0) continue;
+            const int w = (xMajor ? major : minor) + 1 + 2 * margin;
+            const int h = (xMajor ? minor : major) + 1 + 2 * margin;
+            if (w < 1 || h < 1) continue;
+            const int ax = margin, ay = margin, bx = margin + (xMajor ? major : minor), by = margin + (xMajor ? minor : major);
+            int x0 = ax, y0 = ay, x1 = bx, y1 = by;
+            if (signs & 1) std::swap(x0, x1);
+            if (signs & 2) std::swap(y0, y1);
+            SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") on " << w << "x" << h);
+            DrawSurface s;
+            s.Resize(w, h);
+            s.TakeDirty();
+            s.MoveTo(x0, y0);
+            s.LineTo(x1, y1);
+            const QRect dirty = s.TakeDirty();
+            ref::PlainCanvas want(w, h);
+            want.pos = {x0, y0};
+            want.LineTo(x1, y1);
+            ASSERT_TRUE(s.Image() == want.image) << "differs at " << ::testing::PrintToString(Changed(s));
+            ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+              if (x >= 0 && y >= 0 && x < w && y < h) {
+                ASSERT_TRUE(dirty.contains(static_cast<int>(x), static_cast<int>(y)));
+              }
+            });
+            ++lines;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(lines, 3000);
 }
 
 TEST(DrawSurfaceTest, WidePenCoversItsWidth) {
@@ -416,24 +462,22 @@ TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
   }
 }
 
-// The ellipse's own definition evaluated for every pixel, with nothing
-// skipped: twice the offset of a pixel centre from the box centre against
-// twice the semi-axes of the outer and inner edges of the pen.
-DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long y2, int pen, bool clear) {
-  const long long w = x2 - x1, h = y2 - y1;
-  const long double ao = w - 1 + pen, bo = h - 1 + pen, ai = w - 1 - pen, bi = h - 1 - pen;
+// The ellipse's own definition evaluated for every pixel of the surface,
+// with nothing skipped.
+DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long y2, int pen, bool clear,
+                             int width = 500, int height = 500) {
   DrawSurface out;
-  out.SetBrushColor(clRed);
-  for (int y = 0; y < 500; ++y) {
-    for (int x = 0; x < 500; ++x) {
-      const long double dx = 2.0L * x - (2 * x1 + w - 1), dy = 2.0L * y - (2 * y1 + h - 1);
-      const bool outer = (dx * dx) / (ao * ao) + (dy * dy) / (bo * bo) <= 1.0L;
-      const bool inner = ai > 0 && bi > 0 && (dx * dx) / (ai * ai) + (dy * dy) / (bi * bi) < 1.0L;
-      if (inner && !clear) out.FillRect(x, y, x + 1, y + 1);
-      if (outer && !inner) {
+  out.Resize(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const ref::EllipsePart part = ref::EllipseAt(x, y, x1, y1, x2, y2, pen);
+      if (part == ref::EllipsePart::kBrush && !clear) {
+        out.SetBrushColor(clRed);
+        out.FillRect(x, y, x + 1, y + 1);
+      }
+      if (part == ref::EllipsePart::kPen) {
         out.SetBrushColor(clBlack);
         out.FillRect(x, y, x + 1, y + 1);
-        out.SetBrushColor(clRed);
       }
     }
   }
@@ -481,6 +525,68 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
     ASSERT_EQ(s.Image(), want.Image());
   }
   EXPECT_GT(touched, 15);
+}
+
+// Boxes up to 64 pixels are drawn from rows worked out once per box size
+// and pen, and stamped as offsets when the box and its pen lie on the
+// surface; otherwise the same rows are clipped. Sizes around the limit, pens
+// of 1 to 5 pixels, clear and solid brushes, boxes inside, just inside and
+// just across each edge: every pixel as the definition says.
+TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
+  constexpr int kW = 90, kH = 80;
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 4}, {3, 3}, {4, 4}, {5, 2}, {7, 9}, {16, 15}, {64, 64}, {65, 64}, {64, 3}};
+  int drawn = 0;
+  for (const Size& b : sizes) {
+    for (const int pen : {1, 2, 3, 5}) {
+      const int pad = pen / 2 + 1;
+      // Left and top edges of boxes: inside, the pen touching column 0, one
+      // pixel further out, and near the far edge likewise.
+      const int lefts[] = {20, pad, pad - 1, kW - b.w - pad, kW - b.w - pad + 1, -b.w / 2};
+      const int tops[] = {10, pad, pad - 1, kH - b.h - pad, kH - b.h - pad + 1};
+      for (const int left : lefts) {
+        for (const int top : tops) {
+          for (const bool clear : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << b.w << "x" << b.h << " at " << left << "," << top << " pen " << pen
+                                              << (clear ? " clear" : " solid"));
+            DrawSurface s;
+            s.Resize(kW, kH);
+            s.SetPen(clBlack, pen);
+            if (clear) {
+              s.SetBrushClear();
+            } else {
+              s.SetBrushColor(clRed);
+            }
+            s.Ellipse(left, top, left + b.w, top + b.h);
+            ASSERT_EQ(s.Image(), ReferenceEllipse(left, top, left + b.w, top + b.h, pen, clear, kW, kH).Image());
+            ++drawn;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(drawn, 10 * 4 * 6 * 5 * 2);
+}
+
+// The stamp's offsets depend on the row length: after the surface changes
+// size, the same box, pen and brush must still land where the definition
+// puts them.
+TEST(DrawSurfaceTest, StampFollowsTheSurfaceWidth) {
+  for (const int pen : {1, 3}) {
+    SCOPED_TRACE(pen);
+    DrawSurface s;
+    s.SetPen(clBlack, pen);
+    s.SetBrushColor(clRed);
+    s.Ellipse(100, 100, 110, 106);  // rows worked out and stamped on a 500-pixel row
+    s.Resize(137, 90);
+    s.SetBrushColor(clWhite);
+    s.FillRect(0, 0, 137, 90);
+    s.SetBrushColor(clRed);
+    s.Ellipse(60, 40, 70, 46);
+    EXPECT_EQ(s.Image(), ReferenceEllipse(60, 40, 70, 46, pen, false, 137, 90).Image());
+  }
 }
 
 TEST(DrawSurfaceTest, HugeEllipsesCoverOrRunDownTheSurface) {

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "render/Colors.h"
+#include "tests/render/reference_raster.h"
+#include "tests/support/ReferenceRing.h"
 
 namespace pelorin {
 namespace {
@@ -338,6 +343,173 @@ TEST(RenderPolylineTest, ExtremeCoordinatesDrawAndFinish) {
     EXPECT_EQ(*s.Pixel(100, 100), clRed) << "the main diagonal";
     EXPECT_EQ(hooks.drawn.size(), style.honourSeparators ? pts.size() - 1 : pts.size());
   }
+}
+
+// The same result drawn pixel by pixel from the rules, in the order the
+// style says: markers from the ellipse's definition, lines from the line
+// rule, the colour picks of the same generator.
+QImage PlainRender(const std::vector<TPoint>& pts, const RenderStyle& style, int width, int height, bool clearBrush,
+                   bool rndColors, TPoint close) {
+  ref::PlainCanvas c(width, height);
+  c.pen = clBlue;
+  c.brushClear = clearBrush;
+  RandomSource rng;
+  rng.randSeed = 2021;
+  int stroke = 0;
+  for (size_t l = 0; l < pts.size(); ++l) {
+    const TPoint p = pts[l];
+    if (style.honourSeparators && IsSeparator(p)) {
+      stroke = 0;
+      continue;
+    }
+    if (style.randomPerPoint && rndColors) c.pen = RandomColor24(rng);
+    c.Ellipse(p.x + style.markerLow, p.y + style.markerLow, p.x + style.markerHigh, p.y + style.markerHigh);
+    const bool first = style.honourSeparators ? stroke == 0 : l == 0;
+    if (first) {
+      c.pos = p;
+    } else {
+      c.LineTo(p.x, p.y);
+    }
+    ++stroke;
+  }
+  c.LineTo(close.x, close.y);
+  return c.image;
+}
+
+// Spokes from the centre of a large surface to points far out and back:
+// lines over 1000 pixels long, ends on and off the surface.
+std::vector<TPoint> Spokes(int n, int cx, int cy, int reach) {
+  std::vector<TPoint> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = 6.283185307179586 * i / n;
+    pts.push_back({cx, cy});
+    pts.push_back({cx + static_cast<int>(reach * std::cos(a)), cy + static_cast<int>(reach * std::sin(a))});
+  }
+  return pts;
+}
+
+// A whole result drawn with markers, lines and the closing line, against the
+// plain drawing: the renderer holds the pixel buffer for the run, the
+// surface stamps markers and draws lines on it without clipping.
+TEST(RenderPolylineTest, ResultsMatchThePlainPixelByPixelDrawing) {
+  std::vector<TPoint> withSeparators = test_support::ReferenceRing(7, 3000, 240, 45);
+  for (int i = 500; i < 3000; i += 700) withSeparators[i] = kSep;
+  struct Case {
+    const char* fault;
+    RenderStyle style;
+    std::vector<TPoint> points;
+    int width, height;
+    bool clearBrush, rndColors;
+  };
+  const Case cases[] = {
+      {"white discs on the full ring", kCurve, test_support::ReferenceRing(2021, kCapacity), 500, 500,
+       false, false},
+      {"rings and a random colour per point", kStrokes, test_support::ReferenceRing(2021, kCapacity),
+       500, 500, true, true},
+      {"3 x 3 boxes of the input", kStrokesSmallBox, test_support::ReferenceRing(5, 8000), 500, 500, true, true},
+      {"markers and lines clipped at every edge, separators", kStrokes, withSeparators, 500, 500,
+       true, false},
+      {"a ring larger than the surface", kCurve, test_support::ReferenceRing(9, 4000, 2000, 100), 500,
+       500, false, false},
+      {"lines over 1000 pixels long on a large surface", kStrokes, Spokes(60, 700, 650, 1300), 1400,
+       1300, true, true},
+      {"a surface narrower than it is tall", kCurve, test_support::ReferenceRing(3, 2000, 150, 60), 333,
+       517, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    DrawSurface s;
+    s.Resize(c.width, c.height);
+    s.SetPen(clBlue, 1);
+    if (c.clearBrush) {
+      s.SetBrushClear();
+    } else {
+      s.SetBrushColor(clWhite);
+    }
+    FakeHooks hooks;
+    hooks.vertices = true;
+    hooks.rndColors = c.rndColors;
+    hooks.closed = true;
+    Render(s, c.style, c.points, c.points[0], hooks);
+    EXPECT_TRUE(s.Image() == PlainRender(c.points, c.style, c.width, c.height, c.clearBrush, c.rndColors, c.points[0]));
+  }
+}
+
+// A repaint during a pump may keep a copy of the image; what is drawn after
+// the pump must not show in that copy.
+TEST(RenderPolylineTest, ACopyTakenDuringAPumpKeepsThePixelsOfThatMoment) {
+  class CopyingHooks : public FakeHooks {
+   public:
+    explicit CopyingHooks(const DrawSurface& s) : surface(s) {}
+    const DrawSurface& surface;
+    std::vector<QImage> copies;
+    bool PumpAndCheckStop() override {
+      copies.push_back(surface.Image());
+      return FakeHooks::PumpAndCheckStop();
+    }
+  };
+  const std::vector<TPoint> ring = test_support::ReferenceRing(2021, 350);
+  DrawSurface s = Prepared();
+  CopyingHooks hooks(s);
+  hooks.vertices = true;
+  Render(s, kStrokesSmallBox, ring, ring[0], hooks);
+  ASSERT_EQ(hooks.copies.size(), 4u);
+  for (size_t poll = 0; poll < hooks.copies.size(); ++poll) {
+    SCOPED_TRACE(poll);
+    // What the surface held at poll p: items 0 .. 100 p, nothing closed.
+    const std::vector<TPoint> drawnSoFar(ring.begin(), ring.begin() + 100 * static_cast<long>(poll) + 1);
+    DrawSurface want = Prepared();
+    FakeHooks plain;
+    plain.vertices = true;
+    Render(want, kStrokesSmallBox, drawnSoFar, ring[0], plain);
+    EXPECT_TRUE(hooks.copies[poll] == want.Image());
+  }
+}
+
+// Wider pens are drawn by the painter, which writes to the image itself; a
+// run open around it must go on writing to the same pixels.
+TEST(RenderPolylineTest, PainterLinesInsideARunLandOnTheSamePixels) {
+  auto draw = [](DrawSurface& s) {
+    s.MoveTo(10, 10);
+    s.LineTo(200, 40);
+    s.SetPen(clRed, 3);
+    s.LineTo(300, 300);
+    s.SetPen(clBlue, 1);
+    s.LineTo(20, 400);
+    s.Ellipse(100, 100, 104, 104);
+  };
+  DrawSurface plain = Prepared();
+  draw(plain);
+  DrawSurface inRun = Prepared();
+  {
+    DrawSurface::PixelRun run(inRun);
+    draw(inRun);
+  }
+  EXPECT_TRUE(inRun.Image() == plain.Image());
+  EXPECT_EQ(*inRun.Pixel(250, 170), clRed) << "the wide line is there";
+}
+
+// A copy of the surface made while a run is open draws on its own pixels.
+TEST(RenderPolylineTest, ASurfaceCopiedDuringARunDrawsOnItsOwnPixels) {
+  DrawSurface s = Prepared();
+  DrawSurface::PixelRun run(s);
+  s.MoveTo(10, 10);
+  s.LineTo(60, 10);
+  DrawSurface copied(s);
+  DrawSurface assigned;
+  assigned = s;
+  const QImage before = s.Image();
+  for (DrawSurface* other : {&copied, &assigned}) {
+    other->SetBrushColor(clRed);
+    other->FillRect(0, 0, 500, 500);
+    other->MoveTo(0, 300);
+    other->LineTo(400, 300);
+    other->Ellipse(100, 100, 104, 104);
+  }
+  EXPECT_TRUE(s.Image() == before);
+  EXPECT_EQ(*s.Pixel(200, 200), clWhite);
+  EXPECT_EQ(*copied.Pixel(200, 200), clRed);
+  EXPECT_EQ(*assigned.Pixel(200, 200), clRed);
 }
 
 }  // namespace
