@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/Random.h"
 #include "core/Ring.h"
 #include "core/Workspace.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("PlainRing", BM_PlainRing)->Arg(n)->Unit(benchmark::kMillisecond)
         ->Repetitions(9)->ReportAggregatesOnly(true);
   }
-  pelorin::bench::MedianReporter reporter;
+  pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nThe plain extended evaluation / MakeRing (medians, this run):\n");
   for (const int n : {200, pelorin::kCapacity}) {
