@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string_view>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "render/Colors.h"
@@ -19,15 +21,14 @@
 namespace {
 
 using pelorin::DrawSurface;
-using pelorin::RenderKind;
 using pelorin::TPoint;
 
 class Hooks : public pelorin::RenderHooks {
  public:
   bool vertices = true, rndColors = false, closed = true;
-  bool VerticesChecked() override { return vertices; }
-  bool RndColorsChecked() override { return rndColors; }
-  bool ClosedCurveChecked() override { return closed; }
+  bool DrawMarkers() override { return vertices; }
+  bool RandomColourPerPoint() override { return rndColors; }
+  bool CloseCurve() override { return closed; }
   void PointDrawn(int, const TPoint& p) override { benchmark::DoNotOptimize(p); }
   bool PumpAndCheckStop() override { return false; }
 };
@@ -37,9 +38,10 @@ const std::vector<TPoint>& Ring() {
   return ring;
 }
 
-// kind, whether the brush is clear (ring markers) or solid white (discs),
-// and whether RndColors is checked.
-void BM_RenderRing(benchmark::State& state, RenderKind kind, bool clearBrush, bool rndColors) {
+// The style of the named command, whether the brush is clear (ring markers)
+// or solid white (discs), and whether RndColors is checked.
+void BM_RenderRing(benchmark::State& state, std::string_view command, bool clearBrush, bool rndColors) {
+  const pelorin::RenderStyle style = pelorin::CommandNamed(command).style->ForRender();
   const std::vector<TPoint>& ring = Ring();
   DrawSurface s;
   Hooks hooks;
@@ -54,20 +56,20 @@ void BM_RenderRing(benchmark::State& state, RenderKind kind, bool clearBrush, bo
     s.SetPen(pelorin::clBlue, 1);
     s.TakeDirty();
     state.ResumeTiming();
-    pelorin::RenderPolyline(s, rng, ring.data(), static_cast<int>(ring.size()), kind, ring[0], hooks);
+    pelorin::RenderPolyline(s, rng, ring.data(), static_cast<int>(ring.size()), style, ring[0], hooks);
     benchmark::DoNotOptimize(s.Image().constBits());
   }
 }
 
 constexpr int kRepetitions = 9;
 
-BENCHMARK_CAPTURE(BM_RenderRing, SmoothFFT_discs, RenderKind::SmoothFFT, false, false)
+BENCHMARK_CAPTURE(BM_RenderRing, SmoothFFT_discs, "SmoothFFT", false, false)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(BM_RenderRing, DouglasPeucker_rings, RenderKind::DouglasPeucker, true, false)
+BENCHMARK_CAPTURE(BM_RenderRing, DouglasPeucker_rings, "DouglasPeucker", true, false)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(BM_RenderRing, ResetPoints_rings, RenderKind::ResetPoints, true, false)
+BENCHMARK_CAPTURE(BM_RenderRing, ResetPoints_rings, "ResetPoints", true, false)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(BM_RenderRing, ResetPoints_random_colours, RenderKind::ResetPoints, true, true)
+BENCHMARK_CAPTURE(BM_RenderRing, ResetPoints_random_colours, "ResetPoints", true, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
 
 }  // namespace
