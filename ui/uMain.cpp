@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <clocale>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 
@@ -626,13 +627,9 @@ void TfrmMain::FormSaveResult() {
   QStringList filters;
   for (const ResultFormatRow& row : kResultFormats) filters << FilterOf(row);
   dialog.setNameFilters(filters);
-  // A name typed without an extension gets the chosen format's.
-  dialog.setDefaultSuffix(ToQString(kResultFormats[0].extension).mid(1));
-  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-    for (const ResultFormatRow& row : kResultFormats) {
-      if (FilterOf(row) == filter) dialog.setDefaultSuffix(ToQString(row.extension).mid(1));
-    }
-  });
+  // The name may still get the format's extension: asked below, for the
+  // name written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const std::string folder = saveFolder_.empty() ? program_.outputs().path : saveFolder_;
   if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
   dialog.selectFile(QStringLiteral("result.txt"));
@@ -651,6 +648,15 @@ void TfrmMain::FormSaveResult() {
     if (UpperExtension(path).empty()) path += chosen->extension;
   }
   saveFolder_ = FolderOf(path);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    SyncView(true);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, QGuiApplication::applicationDisplayName(),
+        QString::fromStdString("\"" + path + "\" already exists. Replace it?"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+  }
   const ResultFormat f = *format;
   Run([this, &path, f] { program_.SaveResult(path, f); });
 }
