@@ -146,8 +146,8 @@ std::string RangeOf(std::string_view control) {
   const layout::Control& row = layout::ControlNamed(control);
   if (row.spin) {
     const SpinBox& box = SpinBoxOf(*row.spin);
-    return std::to_string(box.min) + " .. " + std::to_string(box.max) + ", at start " + std::to_string(box.value) +
-           ".";
+    return "From " + std::to_string(box.min) + " to " + std::to_string(box.max) + "; " + std::to_string(box.value) +
+           " at start.";
   }
   if (row.check) return CheckBoxOf(*row.check).checked ? "Down at start." : "Up at start.";
   return {};

@@ -1,5 +1,6 @@
 #include "ui/uMain.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -561,8 +562,12 @@ bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
     if (found == nullptr && row.keyboardModifiers() == Qt::NoModifier && row.key() == pressed.key()) found = &k;
   }
   if (found == nullptr) return false;
-  // An edit box undoes its own typing.
-  if (found->editBoxKeeps && qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr) return false;
+  // An edit box (the seed box, a spin box) undoes its own typing.
+  const QWidget* focus = QApplication::focusWidget();
+  if (found->editBoxKeeps && (qobject_cast<const QLineEdit*>(focus) != nullptr ||
+                              qobject_cast<const QAbstractSpinBox*>(focus) != nullptr)) {
+    return false;
+  }
   DoKey(found->action);
   return true;
 }

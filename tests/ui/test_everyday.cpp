@@ -2,6 +2,7 @@
 // redo keys, Open (Ctrl+O and the InitFromFile menu) and Save as (Ctrl+S)
 // through their dialogs, keys during a pump, and the tooltips.
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -112,6 +113,7 @@ class TestEveryday : public QObject {
   void undoAndRedoKeys_data();
   void undoAndRedoKeys();
   void undoOfADroppedFile();
+  void undoKeyInAnEditBoxUndoesTheTyping_data();
   void undoKeyInAnEditBoxUndoesTheTyping();
   void undoOfAStrokePutsDrawModeUp();
   void keysDuringAPumpAreIgnored();
@@ -172,21 +174,39 @@ void TestEveryday::undoOfADroppedFile() {
   QCOMPARE(QString::fromStdString(win->Ws().dataFileName), QString());
 }
 
+void TestEveryday::undoKeyInAnEditBoxUndoesTheTyping_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("the seed box") << "txtRandSeed" << "20217";
+  QTest::newRow("a spin box") << "seKernelParam" << "27";
+}
+
 void TestEveryday::undoKeyInAnEditBoxUndoesTheTyping() {
+  QFETCH(QString, box);
+  QFETCH(QString, typed);
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   Click(w->CommandButton("DouglasPeucker"));
   const Seen simplified = Look(*win);
+  QWidget* edit = w->findChild<QWidget*>(box);
+  QVERIFY(edit != nullptr);
+  auto text = [edit] {
+    if (auto* l = qobject_cast<QLineEdit*>(edit)) return l->text();
+    return qobject_cast<QAbstractSpinBox*>(edit)->text();
+  };
+  const QString before = text();
   w->activateWindow();
-  w->txtRandSeed->setFocus();
-  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtRandSeed));
-  QTest::keyClicks(w->txtRandSeed, "77");
-  QCOMPARE(w->txtRandSeed->text(), QString("202177"));
+  edit->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), edit);
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClicks(edit, "7");
+  QCOMPARE(text(), typed);
   Press(w, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(w->txtRandSeed->text(), QString("2021"));
+  QCOMPARE(text(), before);
   QCOMPARE(w->lblInfo2->text(), simplified.labels[1]);
   QVERIFY(SameImage(win->Shown(), simplified.image));
+  QCOMPARE(w->program().history().UndoLevels(), 1);
   // Ctrl+S is no typing key: the box leaves it to the window.
   bool asked = false;
   w->SetFileChooser([&asked](QFileDialog&) {
