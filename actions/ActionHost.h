@@ -2,6 +2,7 @@
 // The one small interface through which commands reach the window. The main
 // window implements it over its widgets; tests implement it with a recorder.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,20 @@ enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor };
 // The multi-line texts commands write.
 enum class ListId { Debug, Vertices, Points };
 enum class CursorKind { Default, Busy, Cross };
+
+// What the window shows of a command's result besides the workspace and the
+// surface, as undo puts it back: the labels the commands write (the colour
+// probe's aside), the vertices list and the two settings commands write.
+struct ViewState {
+  std::map<LabelId, std::string> labels;  // Info1 .. Info4 and DataSet
+  std::vector<std::string> vertices;      // the vertices list, line by line
+  int pointCount = 0;                     // the point-count box
+  std::string seedText;                   // the seed box
+  friend bool operator==(const ViewState&, const ViewState&) = default;
+};
+// The labels a ViewState holds.
+inline constexpr LabelId kViewLabels[] = {LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Info4,
+                                          LabelId::DataSet};
 
 class ActionHost {
  public:
@@ -55,6 +70,11 @@ class ActionHost {
   // repaint is due before a pump, and after every request that ran; the
   // window also repaints what changed when it pumps. Must not throw.
   virtual void Repaint() = 0;
+
+  // For undo (actions/History.h). CaptureView reads what is shown without
+  // counting as a read of a setting; RestoreView puts it back as it was.
+  virtual ViewState CaptureView() = 0;
+  virtual void RestoreView(const ViewState& view) = 0;
 };
 
 }  // namespace pelorin

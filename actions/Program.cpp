@@ -19,6 +19,8 @@ void Program::Start() {
   rng_.Randomize();
   ws_.Allocate();
   Run("InitRandom");
+  // The first ring is where the history starts.
+  history_.Clear();
 }
 
 void Program::Close() {
@@ -31,6 +33,7 @@ void Program::Close() {
   }
   close_ = CloseState::Closed;
   ws_.Release();
+  history_.Clear();
 }
 
 void Program::Run(const Command& command) {
@@ -39,14 +42,39 @@ void Program::Run(const Command& command) {
     frame_.Run(command);
     return;
   }
-  Guarded([this, &command] { frame_.Run(command); });
+  Press([this, &command] { frame_.Run(command); });
 }
 
 void Program::FileDropped(const std::string& path) {
-  Guarded([this, &path] {
+  Press([this, &path] {
     ws_.dataFileName = path;
     frame_.Run("InitFromFile");
   });
+}
+
+void Program::Undo() { Step(false); }
+
+void Program::Redo() { Step(true); }
+
+void Program::Step(bool forward) {
+  Guarded([this, forward] {
+    if (drawModeDown_) {
+      // The stroke's level ends with what was drawn of it; the toggle goes
+      // up, so that moves no longer record into the restored buffers.
+      drawModeDown_ = false;
+      host_.SetDrawMode(false);
+    }
+    if (forward) {
+      history_.Redo();
+    } else {
+      history_.Undo();
+    }
+    Stop();
+  });
+}
+
+void Program::SaveResult(const std::string& path, ResultFormat format) {
+  Guarded([this, &path, format] { WriteResult(path, format, ws_, surface_); });
 }
 
 void Program::Stop() {

@@ -11,6 +11,8 @@
 #include "actions/ActionHost.h"
 #include "actions/Commands.h"
 #include "actions/Frame.h"
+#include "actions/History.h"
+#include "actions/SaveResult.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
@@ -30,6 +32,8 @@ class Program {
   RandomSource& rng() { return rng_; }
   DrawSurface& surface() { return surface_; }
   ActionHost& host() { return host_; }
+  // The folder outputs go to (found or not).
+  const OutputFolder& outputs() const { return outputs_; }
 
   // Start-up: removes the temporary files that killed writers left in the
   // output folder, then Randomize, Allocate, InitRandom.
@@ -69,6 +73,18 @@ class Program {
   // A dropped file: its path becomes dataFileName, then InitFromFile.
   void FileDropped(const std::string& path);
 
+  // Undo and redo of the presses above (actions/History.h): ignored while a
+  // command runs, and before Start or after Close. A stroke being drawn
+  // ends first, and draw mode goes up. No file is written.
+  void Undo();
+  void Redo();
+  History& history() { return history_; }
+
+  // Writes the current result, pcur[0 .. nCount-1], to path in that format
+  // (actions/SaveResult.h); ignored while a command runs. A failure throws
+  // PlatformError ("Cannot create file ...").
+  void SaveResult(const std::string& path, ResultFormat format);
+
   bool Busy() const { return busy_; }
 
  private:
@@ -77,6 +93,11 @@ class Program {
   // Runs body unless a command runs, or before Start or after Close.
   template <class Body>
   void Guarded(Body&& body);
+  // The same, as one level of the history.
+  template <class Body>
+  void Press(Body&& body);
+  // Undo or Redo.
+  void Step(bool forward);
 
   enum class CloseState { Open, Pending, Closed };
 
@@ -88,6 +109,9 @@ class Program {
   CommandFrame frame_{*this};
   // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
   std::vector<std::string> vertexLines_;
+  History history_{ws_, rng_, surface_, host_};
+  // Draw mode is down (a stroke may be on its way).
+  bool drawModeDown_ = false;
   bool busy_ = false;
   CloseState close_ = CloseState::Open;
 };
@@ -105,6 +129,7 @@ void Program::Guarded(Body&& body) {
       if (program.close_ == CloseState::Pending) {
         program.close_ = CloseState::Closed;
         program.ws_.Release();
+        program.history_.Clear();
       }
       program.host_.Repaint();
     }
@@ -117,6 +142,20 @@ void Program::Guarded(Body&& body) {
     Stop();
     throw;
   }
+}
+
+template <class Body>
+void Program::Press(Body&& body) {
+  Guarded([this, &body] {
+    history_.Begin();
+    // Ended however the press ends, a failure included: what it changed
+    // before failing can be undone.
+    struct EndLevel {
+      History& history;
+      ~EndLevel() { history.End(); }
+    } end{history_};
+    body();
+  });
 }
 
 }  // namespace pelorin

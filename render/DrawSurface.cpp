@@ -504,6 +504,19 @@ void DrawSurface::AssignImage(const QImage& image) {
   MarkDirty(ClipRect());
 }
 
+void DrawSurface::PutImage(int x, int y, const QImage& part) {
+  const QRect target = QRect(QPoint(x, y), part.size()) & ClipRect();
+  if (target.isEmpty()) return;
+  const QImage source = part.format() == QImage::Format_RGB32 ? part : part.convertToFormat(QImage::Format_RGB32);
+  const size_t rowBytes = static_cast<size_t>(target.width()) * sizeof(QRgb);
+  for (int row = target.top(); row <= target.bottom(); ++row) {
+    const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (target.left() - x);
+    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(row)) + target.left();
+    std::memcpy(to, from, rowBytes);
+  }
+  MarkDirty(target);
+}
+
 void DrawSurface::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);

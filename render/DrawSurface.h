@@ -105,6 +105,9 @@ class DrawSurface {
   // Replaces the surface by a decoded image at its own size (converted to
   // 24-bit colour). A null image leaves the surface unchanged.
   void AssignImage(const QImage& image);
+  // Copies part into the surface with its top-left corner at (x, y), clipped
+  // to the surface; pen, brush and position stay (undo puts pixels back).
+  void PutImage(int x, int y, const QImage& part);
   // Sets the size; what lies inside the new size stays, new area is white.
   void Resize(int width, int height);
 

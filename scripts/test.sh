@@ -4,12 +4,12 @@
 # then every fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh release asan
+scripts/setup.sh test release asan
 export QT_QPA_PLATFORM=offscreen
 ctest --preset release -j "$(nproc)"
 # The window tests once more on an X server (a virtual one), where input and
 # painting go through a real display connection.
-for t in tests/ui/ui_tests tests/faults/fault_window_tests; do
+for t in tests/ui/ui_tests tests/ui/ui_everyday_tests tests/faults/fault_window_tests; do
   QT_QPA_PLATFORM=xcb xvfb-run -a "build/release/$t" -silent
 done
 ctest --preset asan -j "$(nproc)"

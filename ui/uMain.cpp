@@ -1,5 +1,6 @@
 #include "ui/uMain.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -18,7 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -33,14 +37,19 @@
 #include <algorithm>
 #include <clocale>
 #include <exception>
+#include <filesystem>
 #include <new>
+#include <optional>
 
+#include "actions/FileNames.h"
+#include "actions/SaveResult.h"
 #include "render/Colors.h"
 #include "ui/Controls.h"
 #include "ui/ImageArea.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/SpinEdit.h"
+#include "ui/Tooltips.h"
 
 namespace pelorin {
 
@@ -95,6 +104,29 @@ std::string LocalPathBytes(const QUrl& url) {
   return path;
 #endif
 }
+
+// The file URL of a path given as bytes, which LocalPathBytes gives back.
+QUrl UrlOfPathBytes(const std::string& path) {
+#ifdef _WIN32
+  return QUrl::fromLocalFile(QString::fromStdString(path));
+#else
+  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+#endif
+}
+
+// The folder part of a path (bytes), without its last "/".
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The filter's text as the dialog lists it: "Vertices text (*.txt)".
+QString FilterOf(const ResultFormatRow& row) {
+  return ToQString(row.name) + " (*" + ToQString(row.extension) + ")";
+}
+
+inline constexpr const char* kOpenMenuText = "Open points file or picture\u2026";
 
 Qt::CursorShape ShapeOf(CursorKind kind) {
   return kind == CursorKind::Busy ? Qt::WaitCursor : Qt::CrossCursor;
@@ -224,6 +256,8 @@ void TfrmMain::CreateControls() {
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
+  cmdInitFromFile->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cmdInitFromFile, &QWidget::customContextMenuRequested, this, &TfrmMain::cmdInitFromFileContextPopup);
   memoDebug->setFont(LogFont());
   memoDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FitLabels();
@@ -237,12 +271,14 @@ void TfrmMain::CreateCommandButton(const Command& command) {
   } else {
     connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
   }
+  b->setToolTip(ToQString(TooltipOf(command.button)));
   commandButtons_.emplace_back(&command, b);
   made_.push_back({command.button, b, nullptr});
 }
 
 void TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
   QWidget* w = MakeControl(row, this, checkStyle, program_.surface());
+  w->setToolTip(ToQString(TooltipOf(row.name)));
   made_.push_back({row.name, w, &row});
   // The controls behind the settings, labels and lists the commands name.
   if (row.spin) spins_[static_cast<size_t>(*row.spin)] = qobject_cast<TSpinEdit*>(w);
@@ -350,6 +386,23 @@ void TfrmMain::AppendLines(ListId which, const std::vector<std::string>& lines) 
 
 void TfrmMain::SetListText(ListId which, const std::string& text) {
   Memo(which)->SetText(text);
+}
+
+ViewState TfrmMain::CaptureView() {
+  ViewState view;
+  for (const LabelId id : kViewLabels) view.labels[id] = Label(id)->text().toStdString();
+  view.vertices = memoVertices->Lines();
+  view.pointCount = seNumPoints->value();
+  view.seedText = txtRandSeed->text().toStdString();
+  return view;
+}
+
+void TfrmMain::RestoreView(const ViewState& view) {
+  for (const auto& [id, text] : view.labels) SetLabel(id, text);
+  memoVertices->Clear();
+  memoVertices->Append(view.vertices);
+  seNumPoints->setValue(view.pointCount);
+  txtRandSeed->setText(QString::fromStdString(view.seedText));
 }
 
 std::vector<std::string> TfrmMain::ListLines(ListId which) {
@@ -494,6 +547,125 @@ void TfrmMain::FormKeyPress(int key) {
   if (key == 27) cmdSTOPClick();
 }
 
+bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
+  constexpr Qt::KeyboardModifiers kHeld = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  const QKeyCombination pressed(key.modifiers() & kHeld, Qt::Key(key.key()));
+  const Key* found = nullptr;
+  // A row with modifiers must be held exactly; one without (Esc) acts
+  // whatever is held with it.
+  for (const Key& k : Keys()) {
+    const QKeyCombination row = QKeySequence(ToQString(k.sequence))[0];
+    if (row == pressed) {
+      found = &k;
+      break;
+    }
+    if (found == nullptr && row.keyboardModifiers() == Qt::NoModifier && row.key() == pressed.key()) found = &k;
+  }
+  if (found == nullptr) return false;
+  // An edit box (the seed box, a spin box) undoes its own typing.
+  const QWidget* focus = QApplication::focusWidget();
+  if (found->editBoxKeeps && (qobject_cast<const QLineEdit*>(focus) != nullptr ||
+                              qobject_cast<const QAbstractSpinBox*>(focus) != nullptr)) {
+    return false;
+  }
+  DoKey(found->action);
+  return true;
+}
+
+void TfrmMain::DoKey(KeyAction action) {
+  switch (action) {
+    case KeyAction::Stop: FormKeyPress(27); break;
+    case KeyAction::Open: FormOpenFile(); break;
+    case KeyAction::Undo: FormUndo(); break;
+    case KeyAction::Redo: FormRedo(); break;
+    case KeyAction::Save: FormSaveResult(); break;
+  }
+}
+
+void TfrmMain::FormUndo() { Run([this] { program_.Undo(); }); }
+
+void TfrmMain::FormRedo() { Run([this] { program_.Redo(); }); }
+
+std::string TfrmMain::ChooseFile(QFileDialog& dialog, QString* nameFilter) {
+  FileChoice choice;
+  if (chooser_) {
+    choice = chooser_(dialog);
+  } else if (dialog.exec() == QDialog::Accepted && !dialog.selectedUrls().isEmpty()) {
+    choice = FileChoice{dialog.selectedUrls().front(), dialog.selectedNameFilter()};
+  }
+  if (nameFilter != nullptr) *nameFilter = choice.nameFilter;
+  if (choice.url.isEmpty() || !choice.url.isLocalFile()) return {};
+  // The bytes of the name, as a drop keeps them.
+  return LocalPathBytes(choice.url);
+}
+
+void TfrmMain::cmdInitFromFileContextPopup(const QPoint& at) {
+  if (program_.Busy() || program_.Closing()) return;
+  QMenu menu(this);
+  QAction* open = menu.addAction(QString::fromUtf8(kOpenMenuText));
+  open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  open->setShortcutVisibleInContextMenu(true);
+  if (menu.exec(cmdInitFromFile->mapToGlobal(at)) == open) FormOpenFile();
+}
+
+void TfrmMain::FormOpenFile() {
+  // Like a click, ignored while a command runs: no dialog then.
+  if (program_.Busy() || program_.Closing()) return;
+  QFileDialog dialog(this, QString::fromUtf8(kOpenMenuText).chopped(1));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Points files (*.txt)"),
+                         QStringLiteral("Pictures (*.jpg *.jpe *.jpeg *.bmp)"), QStringLiteral("All files (*)")});
+  const std::string& last = program_.ws().dataFileName;
+  const std::string folder = last.empty() ? program_.outputs().path : FolderOf(last);
+  if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
+  const std::string path = ChooseFile(dialog, nullptr);
+  if (path.empty()) return;
+  Run([this, &path] { program_.FileDropped(path); });
+}
+
+void TfrmMain::FormSaveResult() {
+  if (program_.Busy() || program_.Closing()) return;
+  QFileDialog dialog(this, QStringLiteral("Save result as"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const ResultFormatRow& row : kResultFormats) filters << FilterOf(row);
+  dialog.setNameFilters(filters);
+  // The name may still get the format's extension: asked below, for the
+  // name written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const std::string folder = saveFolder_.empty() ? program_.outputs().path : saveFolder_;
+  if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
+  dialog.selectFile(QStringLiteral("result.txt"));
+  QString filter;
+  std::string path = ChooseFile(dialog, &filter);
+  if (path.empty()) return;
+  // A known extension names the format; otherwise the filter chosen does,
+  // and a name without any extension gets that format's.
+  std::optional<ResultFormat> format = ResultFormatOfName(path);
+  if (!format) {
+    const ResultFormatRow* chosen = &kResultFormats[0];
+    for (const ResultFormatRow& row : kResultFormats) {
+      if (FilterOf(row) == filter) chosen = &row;
+    }
+    format = chosen->format;
+    if (UpperExtension(path).empty()) path += chosen->extension;
+  }
+  saveFolder_ = FolderOf(path);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    SyncView(true);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, QGuiApplication::applicationDisplayName(),
+        QString::fromStdString("\"" + path + "\" already exists. Replace it?"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+  }
+  const ResultFormat f = *format;
+  Run([this, &path, f] { program_.SaveResult(path, f); });
+}
+
 void TfrmMain::FormClose() { program_.Close(); }
 
 void TfrmMain::FormDropFiles(const QMimeData* mime) {
@@ -514,11 +686,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       // Keys reach the window before the focused control.
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return true;
-      }
+      if (FormKeyDown(*static_cast<QKeyEvent*>(event))) return true;
       break;
     }
     case QEvent::DragEnter:

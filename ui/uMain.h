@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "actions/ActionHost.h"
 #include "actions/Commands.h"
 #include "actions/Program.h"
+#include "ui/Keys.h"
 #include "ui/Layout.h"
 
 class QAbstractButton;
@@ -28,6 +30,8 @@ class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QFileDialog;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -81,6 +85,16 @@ class TfrmMain : public QWidget, public ActionHost {
   int EventPumpCount() const { return eventPumpCount_; }
   void SetPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
 
+  // How the file dialogs (Open, Save as) are answered: by default the
+  // dialog is shown and the user's choice taken; a test may answer it
+  // itself. An empty url means cancelled; nameFilter is the filter chosen.
+  struct FileChoice {
+    QUrl url;
+    QString nameFilter;
+  };
+  using FileChooser = std::function<FileChoice(QFileDialog& dialog)>;
+  void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+
   // ActionHost
   int ReadSpin(SpinSetting which) override;
   bool ReadCheck(CheckSetting which) override;
@@ -98,6 +112,8 @@ class TfrmMain : public QWidget, public ActionHost {
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
   void Repaint() override;
+  ViewState CaptureView() override;
+  void RestoreView(const ViewState& view) override;
 
   // Every line of a list, the lines still buffered for the widget included.
   std::vector<std::string> ListLines(ListId which);
@@ -170,6 +186,15 @@ class TfrmMain : public QWidget, public ActionHost {
   void btnClearClick();
   void imgDrawMouseMove(QMouseEvent* event);
   void imgDrawMouseUp(QMouseEvent* event);
+  // The button's context menu: "Open points file or picture...".
+  void cmdInitFromFileContextPopup(const QPoint& at);
+  // The window's own requests, bound to the keys of ui/Keys.h.
+  // Open: a file dialog, then the choice loads as a dropped file does.
+  void FormOpenFile();
+  // Save as: a file dialog, then the current result in the chosen format.
+  void FormSaveResult();
+  void FormUndo();
+  void FormRedo();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -197,6 +222,13 @@ class TfrmMain : public QWidget, public ActionHost {
   void FormCreate();
   // Esc (character 27) stops the running command.
   void FormKeyPress(int key);
+  // A key of the key table: acts and returns true; false for any other key
+  // and for a key an edit box with the focus keeps.
+  bool FormKeyDown(const QKeyEvent& key);
+  void DoKey(KeyAction action);
+  // Shows the dialog through the chooser; the choice's path as bytes
+  // (empty when cancelled).
+  std::string ChooseFile(QFileDialog& dialog, QString* nameFilter);
   void FormClose();
   // The first local file of a drop goes to InitFromFile.
   void FormDropFiles(const QMimeData* mime);
@@ -239,6 +271,9 @@ class TfrmMain : public QWidget, public ActionHost {
   int eventPumpCount_ = 0;
   int runDepth_ = 0;
   std::function<void()> pumpHook_;
+  FileChooser chooser_;
+  // Where the last result was saved (the Save dialog starts there).
+  std::string saveFolder_;
   QRect pendingDirty_;
   QSize shownSize_;
   QElapsedTimer sinceView_;    // since the last copy of the logs and repaint

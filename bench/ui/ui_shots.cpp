@@ -1,9 +1,11 @@
 // Screenshots of the real window for looking at its layout: after start-up,
-// after a SmartDecimation chain with Hold-on, and over a loaded picture with
-// the probe. A tool run by hand on a display, e.g.
+// after a SmartDecimation chain with Hold-on, over a loaded picture with the
+// probe, and with a tooltip shown. A tool run by hand on a display, e.g.
 //   xvfb-run -s "-screen 0 1024x900x24" ui_shots OUTDIR
-// It writes OUTDIR/<n>-<state>.png from the screen, and -widget.png from
-// the window's own rendering.
+// It writes OUTDIR/<n>-<state>.png from the screen, -window.png the window's
+// part of the screen (popups over it included) and -widget.png from the
+// window's own rendering. The README's picture, docs/window.png, is
+// 4-tooltip-window.png.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,11 +20,13 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
 
 #include "ui/ImageArea.h"
+#include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
 using namespace pelorin;
@@ -34,6 +38,7 @@ void Shot(TfrmMain& w, const QString& out, const QString& name) {
   QScreen* screen = QGuiApplication::primaryScreen();
   const QPixmap screenShot = screen->grabWindow(0);
   screenShot.save(QDir(out).filePath(name + ".png"));
+  screenShot.copy(w.frameGeometry()).save(QDir(out).filePath(name + "-window.png"));
   w.grab().save(QDir(out).filePath(name + "-widget.png"));
   std::printf("%s: screen %dx%d, window at %d,%d size %dx%d (frame %dx%d)\n", qPrintable(name),
               screenShot.width(), screenShot.height(), w.x(), w.y(), w.width(), w.height(),
@@ -86,5 +91,11 @@ int main(int argc, char** argv) {
   w.CommandButton("DouglasPeucker")->click();
   QTest::mouseMove(w.windowHandle(), w.imgDraw->mapTo(&w, QPoint(430, 110)));
   Shot(w, out, "3-picture-probe");
+
+  // What KernelParam means to each command, as its tooltip says.
+  const QPoint over = w.seKernelParam->mapToGlobal(QPoint(10, 10));
+  QTest::mouseMove(w.windowHandle(), w.seKernelParam->mapTo(&w, QPoint(10, 10)));
+  QToolTip::showText(over, w.seKernelParam->toolTip(), w.seKernelParam);
+  Shot(w, out, "4-tooltip");
   return 0;
 }

@@ -146,4 +146,26 @@ void TestHost::Repaint() {
   Record("repaint");
 }
 
+ViewState TestHost::CaptureView() {
+  ViewState view;
+  for (const LabelId id : kViewLabels) {
+    const auto at = labels.find(id);
+    if (at != labels.end()) view.labels[id] = at->second;
+  }
+  // Read without making entries: a test compares the maps.
+  if (const auto at = lists.find(ListId::Vertices); at != lists.end()) view.vertices = at->second;
+  if (const auto at = spins.find(SpinSetting::NumPoints); at != spins.end()) view.pointCount = at->second;
+  view.seedText = seedText;
+  return view;
+}
+
+void TestHost::RestoreView(const ViewState& view) {
+  for (const LabelId id : kViewLabels) labels.erase(id);
+  for (const auto& [id, text] : view.labels) labels[id] = text;
+  lists[ListId::Vertices] = view.vertices;
+  spins[SpinSetting::NumPoints] = view.pointCount;
+  seedText = view.seedText;
+  Record("restore view");
+}
+
 }  // namespace pelorin::testing

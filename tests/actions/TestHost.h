@@ -83,6 +83,10 @@ class TestHost : public ActionHost {
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
   void Repaint() override;
+  // The labels it has been given, the vertices list, the point count and
+  // the seed text; neither counts as a read.
+  ViewState CaptureView() override;
+  void RestoreView(const ViewState& view) override;
 
  private:
   void Record(std::string event);

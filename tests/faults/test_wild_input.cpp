@@ -104,6 +104,13 @@ std::vector<ClickCase> Clicks() {
                       p.StrokeMove(2, 2, true);
                       p.StrokeEnd();
                     }});
+  // The window's keys: Ctrl+Z would put back the running command's own
+  // level halfway through it.
+  clicks.push_back({"Undo", "undo", [](Program& p) { p.Undo(); }});
+  clicks.push_back({"Redo", "redo", [](Program& p) { p.Redo(); }});
+  clicks.push_back({"SaveResult", "a result saved halfway", [](Program& p) {
+                      p.SaveResult("/nonexistent/result.txt", ResultFormat::Vertices);
+                    }});
   return clicks;
 }
 
