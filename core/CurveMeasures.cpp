@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include <boost/iterator/function_output_iterator.hpp>
-#include <boost/geometry.hpp>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/geometry/index/detail/rtree/utilities/view.hpp>
 
 namespace pelorin {
 
@@ -17,10 +20,6 @@ namespace {
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
-using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
-using BBox = bg::model::box<BPoint>;
-using Item = std::pair<BBox, uint32_t>;
-using Tree = bgi::rtree<Item, bgi::quadratic<16>>;
 
 // The refinement stops where a sub-segment's bound is within this of the
 // best distance found; the rest of the tolerance covers rounding.
@@ -89,6 +88,14 @@ inline double SearchRadius2(double r) {
   return w * w;
 }
 
+// How far from a point a box may lie and still hold a piece within
+// sqrt(r2) of it: the radius widened as SearchRadius2 widens it, so that
+// rounding in the distances cannot hide a piece the plain scan would take.
+inline double Reach2(double r2) {
+  const double w = std::sqrt(r2) * (1 + 1e-9) + 1e-4;
+  return w * w;
+}
+
 // Loops shorter than this stay on the calling thread.
 constexpr int kParallelItems = 512;
 
@@ -96,55 +103,216 @@ constexpr int kParallelItems = 512;
 // long slanted segments do not cover wide areas they never come near.
 constexpr double kChunkLength = 8;
 constexpr int kMostChunks = 64;
-// Items per R-tree of the forest; the trees are built in parallel.
+// Chunks per R-tree: each tree holds a run of consecutive chunks along the
+// curve, so its bounds stay compact, and the trees are packed in parallel.
 constexpr size_t kItemsPerTree = 4096;
+// Children per node.
+constexpr int kFan = 16;
+
+using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using BBox = bg::model::box<BPoint>;
+using Item = std::pair<BBox, uint32_t>;  // a chunk's box and its piece
+using Tree = bgi::rtree<Item, bgi::quadratic<kFan>>;
+using TreeView = bgi::detail::rtree::utilities::view<Tree>;
+using MembersHolder = TreeView::members_holder;
 
 // The candidates a search ends with: piece and squared distance.
 using NearList = std::vector<std::pair<uint32_t, double>>;
 
-// The curve distances are measured to: its segments and lone points, and a
-// forest of R-trees over the boxes of their chunks. Each tree holds a run of
-// consecutive chunks along the curve, so its bounds stay compact.
+// A node of the flat copy of the trees: the boxes of up to kFan children
+// side by side in single precision, rounded outwards, so that the loops
+// over them vectorise. They only decide where to look: every distance is
+// then taken exactly, in double, to the piece itself.
+struct alignas(64) Node {
+  float x0[kFan], y0[kFan], x1[kFan], y1[kFan];
+  uint32_t ref[kFan];  // the child node, or in a leaf the chunk's piece
+  int32_t count;
+  bool leaf;
+};
+
+inline float Down(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+inline float Up(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
+
+// A point and how far around it boxes are looked into, in single
+// precision: a box that lies within the reach exactly always passes (the
+// reach is widened past the rounding of the point and of the test).
+struct Probe {
+  Probe(double px, double py)
+      : x(static_cast<float>(px)), y(static_cast<float>(py)),
+        slack(static_cast<float>(1e-6 * (std::fabs(px) + std::fabs(py)))) {}
+  // Boxes within sqrt(r2) * (1 + 1e-9) + 1e-4 of the point, at least.
+  void Reach(double r2) {
+    const double w = std::sqrt(r2) * (1 + 1e-6) + 1e-4 + slack;
+    reach2 = static_cast<float>(w * w * (1 + 1e-6));
+  }
+  float x, y, slack;
+  float reach2 = INFINITY;
+};
+
+// The children of n whose boxes lie within the probe's reach, as a bit
+// mask (their squared box distances in d2).
+inline uint32_t ChildrenWithin(const Node& n, const Probe& p, float* d2) {
+  uint32_t mask = 0;
+#if defined(__SSE2__)
+  const __m128 x = _mm_set1_ps(p.x), y = _mm_set1_ps(p.y), zero = _mm_setzero_ps(), reach = _mm_set1_ps(p.reach2);
+  for (int k = 0; k < kFan; k += 4) {
+    const __m128 gx = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.x0 + k), x), _mm_sub_ps(x, _mm_load_ps(n.x1 + k))), zero);
+    const __m128 gy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.y0 + k), y), _mm_sub_ps(y, _mm_load_ps(n.y1 + k))), zero);
+    const __m128 d = _mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy));
+    _mm_store_ps(d2 + k, d);
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d, reach))) << k;
+  }
+#else
+  for (int k = 0; k < kFan; ++k) {
+    const float gx = std::max({n.x0[k] - p.x, p.x - n.x1[k], 0.0f});
+    const float gy = std::max({n.y0[k] - p.y, p.y - n.y1[k], 0.0f});
+    d2[k] = gx * gx + gy * gy;
+    mask |= uint32_t(d2[k] <= p.reach2) << k;
+  }
+#endif
+  return mask & ((1u << n.count) - 1);
+}
+
+// The children of n whose boxes meet the box b (x0, y0, x1, y1), as a bit mask.
+inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
+  uint32_t mask = 0;
+#if defined(__SSE2__)
+  const __m128 bx0 = _mm_set1_ps(b[0]), by0 = _mm_set1_ps(b[1]), bx1 = _mm_set1_ps(b[2]), by1 = _mm_set1_ps(b[3]);
+  for (int k = 0; k < kFan; k += 4) {
+    const __m128 meets = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.x0 + k), bx1), _mm_cmple_ps(bx0, _mm_load_ps(n.x1 + k))),
+                                    _mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.y0 + k), by1), _mm_cmple_ps(by0, _mm_load_ps(n.y1 + k))));
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(meets)) << k;
+  }
+#else
+  for (int k = 0; k < kFan; ++k) {
+    mask |= uint32_t(n.x0[k] <= b[2] && b[0] <= n.x1[k] && n.y0[k] <= b[3] && b[1] <= n.y1[k]) << k;
+  }
+#endif
+  return mask & ((1u << n.count) - 1);
+}
+
+// The curve distances are measured to: its segments and lone points, cut
+// into chunks whose boxes are packed into R-trees (Boost.Geometry's packing
+// constructor), one tree per run of consecutive chunks. The searches walk a
+// flat copy of the trees under a common top.
 class IndexedTarget {
  public:
+  // The pieces and the chunk boxes; the trees come from BuildTree and
+  // Finish.
   explicit IndexedTarget(const DrawnCurve& curve) : pieces_(PiecesOf(curve)) {
-    chunkStart_.reserve(pieces_.size() + 1);
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-      chunkStart_.push_back(items_.size());
+    const int n = static_cast<int>(pieces_.size());
+    chunkStart_.assign(n + 1, 0);
+#pragma omp parallel for schedule(static) if (n > 4 * kParallelItems)
+    for (int i = 0; i < n; ++i) chunkStart_[i + 1] = ChunkCount(pieces_[i]);
+    for (int i = 0; i < n; ++i) chunkStart_[i + 1] += chunkStart_[i];
+    items_.resize(chunkStart_[n]);
+#pragma omp parallel for schedule(static) if (n > 4 * kParallelItems)
+    for (int i = 0; i < n; ++i) {
       const Piece& s = pieces_[i];
-      const double length = std::sqrt(s.len2);
-      const int n = static_cast<int>(std::clamp(std::ceil(length / kChunkLength), 1.0, double(kMostChunks)));
-      for (int k = 0; k < n; ++k) {
-        const double t0 = double(k) / n, t1 = double(k + 1) / n;
+      const int count = static_cast<int>(chunkStart_[i + 1] - chunkStart_[i]);
+      for (int k = 0; k < count; ++k) {
+        const double t0 = double(k) / count, t1 = double(k + 1) / count;
         const double x0 = s.ax + t0 * s.dx, y0 = s.ay + t0 * s.dy;
-        const double x1 = k + 1 == n ? s.ax + s.dx : s.ax + t1 * s.dx;
-        const double y1 = k + 1 == n ? s.ay + s.dy : s.ay + t1 * s.dy;
-        items_.emplace_back(BBox(BPoint(std::min(x0, x1), std::min(y0, y1)), BPoint(std::max(x0, x1), std::max(y0, y1))),
-                            static_cast<uint32_t>(i));
+        const double x1 = k + 1 == count ? s.ax + s.dx : s.ax + t1 * s.dx;
+        const double y1 = k + 1 == count ? s.ay + s.dy : s.ay + t1 * s.dy;
+        // Widened by far more than the rounding of the corners, so that the
+        // box holds every point of the chunk and segments that touch have
+        // boxes that meet.
+        const double wx = 1e-14 * (1 + std::max(std::fabs(x0), std::fabs(x1)));
+        const double wy = 1e-14 * (1 + std::max(std::fabs(y0), std::fabs(y1)));
+        items_[chunkStart_[i] + k] = {BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
+                                           BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
+                                      static_cast<uint32_t>(i)};
       }
     }
-    chunkStart_.push_back(items_.size());
-    const int trees = static_cast<int>((items_.size() + kItemsPerTree - 1) / kItemsPerTree);
-    trees_.resize(trees);
-    bounds_.resize(trees);
+    trees_.resize((items_.size() + kItemsPerTree - 1) / kItemsPerTree);
+  }
+
+  int TreeCount() const { return static_cast<int>(trees_.size()); }
+
+  // Packs tree t; different trees may be packed at the same time.
+  void BuildTree(int t) {
+    const auto first = items_.begin() + t * kItemsPerTree;
+    const auto last = items_.begin() + std::min(items_.size(), (t + 1) * kItemsPerTree);
+    trees_[t] = Tree(first, last);
+  }
+
+  // The flat copy, once every tree is packed; the trees are copied in
+  // parallel.
+  void Finish() {
+    const int trees = TreeCount();
+    std::vector<size_t> nodeAt(trees + 1, 0);
+    for (int t = 0; t < trees; ++t) {
+      Count count;
+      TreeView(trees_[t]).apply_visitor(count);
+      nodeAt[t + 1] = nodeAt[t] + count.nodes;
+    }
+    // Above the trees' roots, levels of kFan nodes up to a single top.
+    std::vector<uint32_t> level(trees);
+    for (int t = 0; t < trees; ++t) level[t] = static_cast<uint32_t>(nodeAt[t]);
+    size_t top = nodeAt[trees];
+    for (size_t m = level.size(); m > 1; m = (m + kFan - 1) / kFan) top += (m + kFan - 1) / kFan;
+    nodes_.resize(top);
 #pragma omp parallel for schedule(dynamic, 1) if (trees > 1)
     for (int t = 0; t < trees; ++t) {
-      const auto first = items_.begin() + t * kItemsPerTree;
-      const auto last = items_.begin() + std::min(items_.size(), (t + 1) * kItemsPerTree);
-      trees_[t] = Tree(first, last);  // packed: one bulk build
-      bounds_[t] = trees_[t].bounds();
+      Copy copy(*this, static_cast<uint32_t>(nodeAt[t]));
+      TreeView(trees_[t]).apply_visitor(copy);
     }
+    size_t next = nodeAt[trees];
+    while (level.size() > 1) {
+      std::vector<uint32_t> up;
+      for (size_t first = 0; first < level.size(); first += kFan) {
+        Node& n = nodes_[next];
+        n.count = static_cast<int32_t>(std::min<size_t>(kFan, level.size() - first));
+        n.leaf = false;
+        for (int k = 0; k < n.count; ++k) {
+          const Node& child = nodes_[level[first + k]];
+          n.x0[k] = *std::min_element(child.x0, child.x0 + child.count);
+          n.y0[k] = *std::min_element(child.y0, child.y0 + child.count);
+          n.x1[k] = *std::max_element(child.x1, child.x1 + child.count);
+          n.y1[k] = *std::max_element(child.y1, child.y1 + child.count);
+          n.ref[k] = level[first + k];
+        }
+        Pad(n);
+        up.push_back(static_cast<uint32_t>(next++));
+      }
+      level = std::move(up);
+    }
+    root_ = level.empty() ? -1 : static_cast<int64_t>(level[0]);
+    trees_.clear();
+    trees_.shrink_to_fit();
+  }
+
+  void BuildAll() {
+    const int trees = TreeCount();
+#pragma omp parallel for schedule(dynamic, 1) if (trees > 1)
+    for (int t = 0; t < trees; ++t) BuildTree(t);
+    Finish();
   }
 
   const std::vector<Piece>& pieces() const { return pieces_; }
 
-  // Calls each(item) for every chunk whose box meets the box.
+  // Calls each(piece, d2) with the squared distance from the point, for
+  // every piece with a chunk whose box lies within the probe's reach (at
+  // least), nearest boxes first; each may shrink the reach.
   template <class Each>
-  void Query(const BBox& box, Each&& each) const {
-    for (size_t t = 0; t < trees_.size(); ++t) {
-      if (!bg::intersects(bounds_[t], box)) continue;
-      trees_[t].query(bgi::intersects(box), boost::make_function_output_iterator(each));
-    }
+  void Around(Probe& probe, double px, double py, Each&& each) const {
+    if (root_ >= 0) Around(static_cast<uint32_t>(root_), probe, px, py, each);
+  }
+
+  // Calls each(piece) for every chunk whose box meets the box.
+  template <class Each>
+  void Overlapping(const BBox& box, Each&& each) const {
+    if (root_ < 0) return;
+    const float b[4] = {Down(box.min_corner().get<0>()), Down(box.min_corner().get<1>()),
+                        Up(box.max_corner().get<0>()), Up(box.max_corner().get<1>())};
+    Overlapping(static_cast<uint32_t>(root_), b, each);
   }
 
   // The boxes of piece i's chunks.
@@ -153,45 +321,182 @@ class IndexedTarget {
     for (size_t k = chunkStart_[i]; k < chunkStart_[i + 1]; ++k) each(items_[k].first);
   }
 
-  // The nearest piece to (px, py), whose distance must lie in [lo, hi] (hi
-  // may be infinite). Radii lo + 0.5, lo + 1, lo + 2, ... capped at hi are
-  // tried in turn; the first within which (SearchRadius2) some piece lies
-  // ends the search, and near (when given) receives every piece within it.
-  // If none lies within hi, everything is scanned.
-  Nearest Search(double px, double py, double lo, double hi, NearList* near) const {
+  // The nearest piece to (px, py), starting from the candidate `start`
+  // (which only saves work: the answer is the same from any start).
+  Nearest NearestTo(double px, double py, Nearest start) const {
+    Nearest n = start;
+    Probe probe(px, py);
+    if (n.Found()) probe.Reach(n.d2);
+    Around(probe, px, py, [&](uint32_t id, double d2) {
+      if (d2 < n.d2) {
+        n = {d2, id};
+        probe.Reach(d2);
+      } else if (d2 == n.d2 && id < n.id) {
+        n.id = id;
+      }
+    });
+    return n;
+  }
+
+  // The nearest piece to (px, py), whose distance must lie in [lo, hi].
+  // Radii lo + 0.5, lo + 1, lo + 2, ... capped at hi are tried in turn; the
+  // first within which (SearchRadius2) some piece lies ends the search, and
+  // near receives every piece within it. If none lies within hi, near
+  // receives every piece. The pieces a and b (nearest to the ends of the
+  // span around the point) only start the search.
+  Nearest Search(double px, double py, double lo, double hi, uint32_t a, uint32_t b, NearList& near) const {
+    // The squared radius of the first ring that holds a piece at squared
+    // distance d2; infinite past the last.
+    const auto ring = [lo, hi](double d2) {
+      for (double step = 0.5;; step *= 2) {
+        const double r = std::min(hi, lo + step);
+        const double r2 = SearchRadius2(r);
+        if (d2 <= r2) return r2;
+        if (r >= hi) return double(INFINITY);
+      }
+    };
     Nearest n;
-    for (double step = 0.5;; step *= 2) {
-      const double r = std::min(hi, lo + step);
-      const double r2 = SearchRadius2(r);
-      // The box reaches a little beyond r so that rounding in the distance
-      // cannot hide a piece the plain scan would take.
-      const double reach = std::sqrt(r2) * (1 + 1e-9) + 1e-4;
-      if (near) near->clear();
-      Query(BBox(BPoint(px - reach, py - reach), BPoint(px + reach, py + reach)), [&](const Item& item) {
-        const double d2 = Dist2(pieces_[item.second], px, py);
-        if (d2 <= r2) {
-          n.Take(d2, item.second);
-          if (near) near->emplace_back(item.second, d2);
+    n.Take(Dist2(pieces_[a], px, py), a);
+    n.Take(Dist2(pieces_[b], px, py), b);
+    double r2 = std::min(ring(n.d2), SearchRadius2(hi));
+    Probe probe(px, py);
+    probe.Reach(r2);
+    near.clear();
+    Around(probe, px, py, [&](uint32_t id, double d2) {
+      if (d2 > r2) return;
+      near.emplace_back(id, d2);
+      if (d2 < n.d2) {
+        n = {d2, id};
+        const double shrunk = ring(d2);
+        if (shrunk < r2) {
+          r2 = shrunk;
+          probe.Reach(r2);
         }
-      });
-      if (n.Found()) return n;
-      if (r >= hi) break;
+      } else if (d2 == n.d2 && id < n.id) {
+        n.id = id;
+      }
+    });
+    if (ring(n.d2) == INFINITY) {
+      near.clear();
+      for (uint32_t id = 0; id < pieces_.size(); ++id) {
+        const double d2 = Dist2(pieces_[id], px, py);
+        n.Take(d2, id);
+        near.emplace_back(id, d2);
+      }
+      return n;
     }
-    if (near) near->clear();
-    for (uint32_t id = 0; id < pieces_.size(); ++id) {
-      const double d2 = Dist2(pieces_[id], px, py);
-      n.Take(d2, id);
-      if (near) near->emplace_back(id, d2);
-    }
+    r2 = ring(n.d2);
+    near.erase(std::remove_if(near.begin(), near.end(), [r2](const auto& e) { return e.second > r2; }), near.end());
     return n;
   }
 
  private:
+  static int ChunkCount(const Piece& s) {
+    return static_cast<int>(std::clamp(std::ceil(std::sqrt(s.len2) / kChunkLength), 1.0, double(kMostChunks)));
+  }
+
+  // Unused slots: boxes that meet nothing.
+  static void Pad(Node& n) {
+    for (int k = n.count; k < kFan; ++k) {
+      n.x0[k] = n.y0[k] = INFINITY;
+      n.x1[k] = n.y1[k] = -INFINITY;
+      n.ref[k] = UINT32_MAX;
+    }
+  }
+
+  // The nodes of one tree.
+  struct Count : MembersHolder::visitor_const {
+    size_t nodes = 0;
+    void operator()(const MembersHolder::internal_node& n) {
+      ++nodes;
+      for (const auto& e : bgi::detail::rtree::elements(n)) bgi::detail::rtree::apply_visitor(*this, *e.second);
+    }
+    void operator()(const MembersHolder::leaf&) { ++nodes; }
+  };
+
+  // Copies one tree, depth first, into the nodes from `next` on.
+  struct Copy : MembersHolder::visitor_const {
+    Copy(IndexedTarget& index, uint32_t next) : index(index), next(next) {}
+    IndexedTarget& index;
+    uint32_t next;
+
+    static void SetBox(Node& n, int k, const BBox& b) {
+      n.x0[k] = Down(b.min_corner().get<0>());
+      n.y0[k] = Down(b.min_corner().get<1>());
+      n.x1[k] = Up(b.max_corner().get<0>());
+      n.y1[k] = Up(b.max_corner().get<1>());
+    }
+    void operator()(const MembersHolder::internal_node& in) {
+      const uint32_t me = next++;
+      int k = 0;
+      for (const auto& e : bgi::detail::rtree::elements(in)) {
+        SetBox(index.nodes_[me], k, e.first);
+        index.nodes_[me].ref[k++] = next;
+        bgi::detail::rtree::apply_visitor(*this, *e.second);
+      }
+      index.nodes_[me].count = k;
+      index.nodes_[me].leaf = false;
+      Pad(index.nodes_[me]);
+    }
+    void operator()(const MembersHolder::leaf& in) {
+      Node& n = index.nodes_[next++];
+      int k = 0;
+      for (const Item& item : bgi::detail::rtree::elements(in)) {
+        SetBox(n, k, item.first);
+        n.ref[k++] = item.second;
+      }
+      n.count = k;
+      n.leaf = true;
+      Pad(n);
+    }
+  };
+
+  template <class Each>
+  void Around(uint32_t at, Probe& probe, double px, double py, Each& each) const {
+    const Node& n = nodes_[at];
+    alignas(16) float d2[kFan];
+    uint32_t within = ChildrenWithin(n, probe, d2);
+    if (n.leaf) {
+      for (; within; within &= within - 1) {
+        const uint32_t id = n.ref[__builtin_ctz(within)];
+        each(id, Dist2(pieces_[id], px, py));
+      }
+      return;
+    }
+    // Nearest first.
+    int order[kFan];
+    int count = 0;
+    for (; within; within &= within - 1) {
+      const int k = __builtin_ctz(within);
+      int i = count++;
+      for (; i > 0 && d2[order[i - 1]] > d2[k]; --i) order[i] = order[i - 1];
+      order[i] = k;
+    }
+    for (int j = 0; j < count; ++j) {
+      if (d2[order[j]] > probe.reach2) break;
+      Around(n.ref[order[j]], probe, px, py, each);
+    }
+  }
+
+  template <class Each>
+  void Overlapping(uint32_t at, const float* b, Each& each) const {
+    const Node& n = nodes_[at];
+    for (uint32_t meets = ChildrenMeeting(n, b); meets; meets &= meets - 1) {
+      const int k = __builtin_ctz(meets);
+      if (n.leaf) {
+        each(n.ref[k]);
+      } else {
+        Overlapping(n.ref[k], b, each);
+      }
+    }
+  }
+
   std::vector<Piece> pieces_;
   std::vector<Item> items_;  // chunk boxes, piece by piece
   std::vector<size_t> chunkStart_;
-  std::vector<Tree> trees_;
-  std::vector<BBox> bounds_;
+  std::vector<Tree> trees_;  // until Finish
+  std::vector<Node> nodes_;
+  int64_t root_ = -1;
 };
 
 // The largest vertex distance and where (an index into the per-vertex
@@ -218,6 +523,13 @@ struct SegmentSearch {
   double upper = 0;   // largest bound of the sub-segments it left
 };
 
+// A sub-segment left to search: its ends as fractions of the segment, the
+// distances there and the nearest pieces there, and its bound.
+struct Span {
+  double t0, t1, f0, f1, ub;
+  uint32_t id0, id1;
+};
+
 // Branch and bound along segment i of `from`. The distance to the other
 // curve changes by at most the distance moved, and the distance to any one
 // piece is convex along a line, so a sub-segment with distances f0, f1 at
@@ -230,7 +542,7 @@ struct SegmentSearch {
 // there tighten the halves' convex bounds. Everything depends only on this
 // segment and floor, so the answer is the same whichever thread runs it.
 SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nearest>& atVertex, double floor,
-                            const IndexedTarget& to, NearList& near) {
+                            const IndexedTarget& to, NearList& near, std::vector<Span>& stack) {
   const std::vector<Piece>& pieces = to.pieces();
   const CurveSegment& s = from.segments[i];
   const Nearest& n0 = atVertex[s.va];
@@ -243,11 +555,8 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
   for (const uint32_t id : {n0.id, n1.id}) {
     ub = std::min(ub, std::sqrt(std::max(Dist2(pieces[id], ax, ay), Dist2(pieces[id], ax + dx, ay + dy))));
   }
-  struct Span {
-    double t0, t1, f0, f1, ub;
-  };
   SegmentSearch r;
-  std::vector<Span> stack{{0.0, 1.0, f0, f1, ub}};
+  stack.assign(1, {0.0, 1.0, f0, f1, ub, n0.id, n1.id});
   while (!stack.empty()) {
     const Span sp = stack.back();
     stack.pop_back();
@@ -259,7 +568,7 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
     const double mx = ax + tm * dx, my = ay + tm * dy;
     const double half = length * (sp.t1 - sp.t0) * 0.5;
     const double lo = std::max(0.0, std::max(sp.f0, sp.f1) - half);
-    const Nearest n = to.Search(mx, my, lo, std::min(sp.ub, std::min(sp.f0, sp.f1) + half), &near);
+    const Nearest n = to.Search(mx, my, lo, std::min(sp.ub, std::min(sp.f0, sp.f1) + half), sp.id0, sp.id1, near);
     const double fm = std::sqrt(n.d2);
     if (fm > r.best) r = {fm, tm, n.id, r.upper};
     // A half's bound: the parent's, the Lipschitz one, and the convex one
@@ -273,8 +582,8 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
       }
       return u;
     };
-    const Span left{sp.t0, tm, sp.f0, fm, child(sp.t0, sp.f0)};
-    const Span right{tm, sp.t1, fm, sp.f1, child(sp.t1, sp.f1)};
+    const Span left{sp.t0, tm, sp.f0, fm, child(sp.t0, sp.f0), sp.id0, n.id};
+    const Span right{tm, sp.t1, fm, sp.f1, child(sp.t1, sp.f1), n.id, sp.id1};
     stack.push_back(right);
     stack.push_back(left);
   }
@@ -385,30 +694,23 @@ __int128 Doubled(const DrawnCurve& c) {
 
 // The per-vertex nearest pieces of `from` against `to`: one entry per vertex,
 // and one more for the closing target when the curve has a closing line.
-// Each search starts from the previous vertex's distance, which only saves
-// work: the nearest piece found is the same from any start.
+// Each search starts from the previous vertex's nearest piece, which only
+// saves work: the nearest piece found is the same from any start.
 std::vector<Nearest> VertexNearest(const DrawnCurve& from, const IndexedTarget& to) {
   const bool target = !from.segments.empty() && from.segments.back().vb < 0;
-  std::vector<TPoint> points = from.vertices;
-  if (target) points.push_back(from.segments.back().b);
-  const int n = static_cast<int>(points.size());
+  const int count = static_cast<int>(from.vertices.size());
+  const int n = count + (target ? 1 : 0);
   std::vector<Nearest> out(n);
+  const std::vector<Piece>& pieces = to.pieces();
   constexpr int kRun = 256;
 #pragma omp parallel for schedule(dynamic, 1) if (n > kParallelItems)
   for (int first = 0; first < n; first += kRun) {
     const int last = std::min(n, first + kRun);
-    double prev = -1;
     for (int k = first; k < last; ++k) {
-      const TPoint p = points[k];
-      double lo = 0, hi = INFINITY;
-      if (prev >= 0) {
-        const TPoint q = points[k - 1];
-        const double step = std::hypot(double(p.x) - q.x, double(p.y) - q.y);
-        lo = std::max(0.0, prev - step);
-        hi = prev + step;
-      }
-      out[k] = to.Search(p.x, p.y, lo, hi, nullptr);
-      prev = std::sqrt(out[k].d2);
+      const TPoint p = k < count ? from.vertices[k] : from.segments.back().b;
+      Nearest start;
+      if (k > first) start = {Dist2(pieces[out[k - 1].id], p.x, p.y), out[k - 1].id};
+      out[k] = to.NearestTo(p.x, p.y, start);
     }
   }
   return out;
@@ -421,8 +723,9 @@ DirectedDistance Directed(const DrawnCurve& from, const IndexedTarget& to, const
 #pragma omp parallel if (nseg > kParallelItems)
   {
     NearList near;
+    std::vector<Span> stack;
 #pragma omp for schedule(dynamic, 64)
-    for (int i = 0; i < nseg; ++i) found[i] = SearchSegment(from, i, atVertex, vm.value, to, near);
+    for (int i = 0; i < nseg; ++i) found[i] = SearchSegment(from, i, atVertex, vm.value, to, near, stack);
   }
   return Combine(from, vm, found, to.pieces(), atVertex);
 }
@@ -439,10 +742,8 @@ SelfCrossings CrossingsWith(const DrawnCurve& curve, const IndexedTarget& index)
       // The later segments whose chunks meet one of segment i's chunks, once each.
       later.clear();
       index.ChunksOf(i, [&](const BBox& box) {
-        index.Query(box, [&](const Item& item) {
-          if (item.second > static_cast<uint32_t>(i) && item.second < static_cast<uint32_t>(nseg)) {
-            later.push_back(item.second);
-          }
+        index.Overlapping(box, [&](uint32_t j) {
+          if (j > static_cast<uint32_t>(i) && j < static_cast<uint32_t>(nseg)) later.push_back(j);
         });
       });
       std::sort(later.begin(), later.end());
@@ -464,7 +765,8 @@ SelfCrossings CrossingsWith(const DrawnCurve& curve, const IndexedTarget& index)
 
 DirectedDistance DirectedHausdorff(const DrawnCurve& from, const DrawnCurve& to) {
   if (from.Empty() || to.Empty()) return {};
-  const IndexedTarget target(to);
+  IndexedTarget target(to);
+  target.BuildAll();
   return Directed(from, target, VertexNearest(from, target));
 }
 
@@ -474,7 +776,8 @@ HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
 
 VertexDeviation VertexDeviationOf(const DrawnCurve& input, const DrawnCurve& result) {
   if (input.vertices.empty() || result.Empty()) return {};
-  const IndexedTarget target(result);
+  IndexedTarget target(result);
+  target.BuildAll();
   return DeviationOf(VertexNearest(input, target), static_cast<int>(input.vertices.size()));
 }
 
@@ -484,7 +787,9 @@ __int128 DoubledArea(const DrawnCurve& curve) { return Doubled(curve); }
 
 SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
   if (curve.segments.size() < 2) return {};
-  return CrossingsWith(curve, IndexedTarget(curve));
+  IndexedTarget index(curve);
+  index.BuildAll();
+  return CrossingsWith(curve, index);
 }
 
 std::optional<double> PercentChange(double before, double after) {
@@ -521,8 +826,22 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
     return m;
   }
   m.hausdorff.defined = true;
-  const IndexedTarget inIndex(input);
-  const IndexedTarget resIndex(result);
+  IndexedTarget inIndex(input);
+  IndexedTarget resIndex(result);
+  {
+    // Both curves' trees in one loop, then their flat copies.
+    const int inTrees = inIndex.TreeCount(), trees = inTrees + resIndex.TreeCount();
+#pragma omp parallel for schedule(dynamic, 1) if (trees > 1)
+    for (int t = 0; t < trees; ++t) {
+      if (t < inTrees) {
+        inIndex.BuildTree(t);
+      } else {
+        resIndex.BuildTree(t - inTrees);
+      }
+    }
+    inIndex.Finish();
+    resIndex.Finish();
+  }
   m.resultCrossings = result.segments.size() < 2 ? SelfCrossings{} : CrossingsWith(result, resIndex);
   const std::vector<Nearest> inNearest = VertexNearest(input, resIndex);
   const std::vector<Nearest> resNearest = VertexNearest(result, inIndex);
