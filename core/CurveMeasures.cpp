@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -203,68 +205,73 @@ inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
 // flat copy of the trees under a common top.
 class IndexedTarget {
  public:
-  // The pieces and the chunk boxes; the trees come from BuildTree and
-  // Finish.
+  // The pieces and how they are cut; BuildIndexes does the rest.
   explicit IndexedTarget(const DrawnCurve& curve) : pieces_(PiecesOf(curve)) {
-    const int n = static_cast<int>(pieces_.size());
+    const size_t n = pieces_.size();
     chunkStart_.assign(n + 1, 0);
-#pragma omp parallel for schedule(static) if (n > 4 * kParallelItems)
-    for (int i = 0; i < n; ++i) chunkStart_[i + 1] = ChunkCount(pieces_[i]);
-    for (int i = 0; i < n; ++i) chunkStart_[i + 1] += chunkStart_[i];
+    for (size_t i = 0; i < n; ++i) chunkStart_[i + 1] = chunkStart_[i] + ChunkCount(pieces_[i]);
     items_.resize(chunkStart_[n]);
-#pragma omp parallel for schedule(static) if (n > 4 * kParallelItems)
-    for (int i = 0; i < n; ++i) {
-      const Piece& s = pieces_[i];
-      const int count = static_cast<int>(chunkStart_[i + 1] - chunkStart_[i]);
-      for (int k = 0; k < count; ++k) {
-        const double t0 = double(k) / count, t1 = double(k + 1) / count;
-        const double x0 = s.ax + t0 * s.dx, y0 = s.ay + t0 * s.dy;
-        const double x1 = k + 1 == count ? s.ax + s.dx : s.ax + t1 * s.dx;
-        const double y1 = k + 1 == count ? s.ay + s.dy : s.ay + t1 * s.dy;
-        // Widened by far more than the rounding of the corners, so that the
-        // box holds every point of the chunk and segments that touch have
-        // boxes that meet.
-        const double wx = 1e-14 * (1 + std::max(std::fabs(x0), std::fabs(x1)));
-        const double wy = 1e-14 * (1 + std::max(std::fabs(y0), std::fabs(y1)));
-        items_[chunkStart_[i] + k] = {BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
-                                           BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
-                                      static_cast<uint32_t>(i)};
-      }
-    }
-    trees_.resize((items_.size() + kItemsPerTree - 1) / kItemsPerTree);
+    const size_t trees = (items_.size() + kItemsPerTree - 1) / kItemsPerTree;
+    trees_.resize(trees);
+    nodeAt_.assign(trees + 1, 0);
   }
 
   int TreeCount() const { return static_cast<int>(trees_.size()); }
 
-  // Packs tree t; different trees may be packed at the same time.
+  // The chunk boxes of tree t, the tree packed from them (Boost.Geometry's
+  // packing constructor) and its node count. Different trees may be built
+  // at the same time.
   void BuildTree(int t) {
-    const auto first = items_.begin() + t * kItemsPerTree;
-    const auto last = items_.begin() + std::min(items_.size(), (t + 1) * kItemsPerTree);
-    trees_[t] = Tree(first, last);
+    const size_t first = t * kItemsPerTree, last = std::min(items_.size(), first + kItemsPerTree);
+    size_t i = std::upper_bound(chunkStart_.begin(), chunkStart_.end(), first) - chunkStart_.begin() - 1;
+    for (size_t at = first; at < last; ++at) {
+      while (chunkStart_[i + 1] <= at) ++i;
+      const Piece& s = pieces_[i];
+      const int count = static_cast<int>(chunkStart_[i + 1] - chunkStart_[i]);
+      const int k = static_cast<int>(at - chunkStart_[i]);
+      const double t0 = double(k) / count, t1 = double(k + 1) / count;
+      const double x0 = s.ax + t0 * s.dx, y0 = s.ay + t0 * s.dy;
+      const double x1 = k + 1 == count ? s.ax + s.dx : s.ax + t1 * s.dx;
+      const double y1 = k + 1 == count ? s.ay + s.dy : s.ay + t1 * s.dy;
+      // Widened by far more than the rounding of the corners, so that the
+      // box holds every point of the chunk and segments that touch have
+      // boxes that meet.
+      const double wx = 1e-14 * (1 + std::max(std::fabs(x0), std::fabs(x1)));
+      const double wy = 1e-14 * (1 + std::max(std::fabs(y0), std::fabs(y1)));
+      items_[at] = {BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
+                         BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
+                    static_cast<uint32_t>(i)};
+    }
+    trees_[t] = Tree(items_.begin() + first, items_.begin() + last);
+    Count count;
+    TreeView(trees_[t]).apply_visitor(count);
+    nodeAt_[t + 1] = count.nodes;
   }
 
-  // The flat copy, once every tree is packed; the trees are copied in
-  // parallel.
-  void Finish() {
+  // Room for the flat copy, once every tree is built: each tree's nodes,
+  // then levels of kFan nodes above their roots up to a single top.
+  void Layout() {
     const int trees = TreeCount();
-    std::vector<size_t> nodeAt(trees + 1, 0);
-    for (int t = 0; t < trees; ++t) {
-      Count count;
-      TreeView(trees_[t]).apply_visitor(count);
-      nodeAt[t + 1] = nodeAt[t] + count.nodes;
-    }
-    // Above the trees' roots, levels of kFan nodes up to a single top.
+    for (int t = 0; t < trees; ++t) nodeAt_[t + 1] += nodeAt_[t];
+    size_t top = nodeAt_[trees];
+    for (size_t m = trees; m > 1; m = (m + kFan - 1) / kFan) top += (m + kFan - 1) / kFan;
+    nodes_.reset(new Node[top]);  // every field is written before it is read
+  }
+
+  // Copies tree t into its place and releases it. Different trees may be
+  // copied at the same time.
+  void CopyTree(int t) {
+    Copy copy(*this, static_cast<uint32_t>(nodeAt_[t]));
+    TreeView(trees_[t]).apply_visitor(copy);
+    trees_[t] = Tree();
+  }
+
+  // The levels above the trees' roots, once every tree is copied.
+  void Top() {
+    const int trees = TreeCount();
     std::vector<uint32_t> level(trees);
-    for (int t = 0; t < trees; ++t) level[t] = static_cast<uint32_t>(nodeAt[t]);
-    size_t top = nodeAt[trees];
-    for (size_t m = level.size(); m > 1; m = (m + kFan - 1) / kFan) top += (m + kFan - 1) / kFan;
-    nodes_.resize(top);
-#pragma omp parallel for schedule(dynamic, 1) if (trees > 1)
-    for (int t = 0; t < trees; ++t) {
-      Copy copy(*this, static_cast<uint32_t>(nodeAt[t]));
-      TreeView(trees_[t]).apply_visitor(copy);
-    }
-    size_t next = nodeAt[trees];
+    for (int t = 0; t < trees; ++t) level[t] = static_cast<uint32_t>(nodeAt_[t]);
+    size_t next = nodeAt_[trees];
     while (level.size() > 1) {
       std::vector<uint32_t> up;
       for (size_t first = 0; first < level.size(); first += kFan) {
@@ -285,15 +292,6 @@ class IndexedTarget {
       level = std::move(up);
     }
     root_ = level.empty() ? -1 : static_cast<int64_t>(level[0]);
-    trees_.clear();
-    trees_.shrink_to_fit();
-  }
-
-  void BuildAll() {
-    const int trees = TreeCount();
-#pragma omp parallel for schedule(dynamic, 1) if (trees > 1)
-    for (int t = 0; t < trees; ++t) BuildTree(t);
-    Finish();
   }
 
   const std::vector<Piece>& pieces() const { return pieces_; }
@@ -494,10 +492,27 @@ class IndexedTarget {
   std::vector<Piece> pieces_;
   std::vector<Item> items_;  // chunk boxes, piece by piece
   std::vector<size_t> chunkStart_;
-  std::vector<Tree> trees_;  // until Finish
-  std::vector<Node> nodes_;
+  std::vector<Tree> trees_;  // until copied
+  std::vector<size_t> nodeAt_;  // where each tree's copy starts
+  std::unique_ptr<Node[]> nodes_;
   int64_t root_ = -1;
 };
+
+// Builds the indexes together: every tree of all of them in one parallel
+// loop, then every copy in another.
+void BuildIndexes(std::initializer_list<IndexedTarget*> indexes) {
+  std::vector<std::pair<IndexedTarget*, int>> trees;
+  for (IndexedTarget* index : indexes) {
+    for (int t = 0; t < index->TreeCount(); ++t) trees.emplace_back(index, t);
+  }
+  const int n = static_cast<int>(trees.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+  for (int k = 0; k < n; ++k) trees[k].first->BuildTree(trees[k].second);
+  for (IndexedTarget* index : indexes) index->Layout();
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+  for (int k = 0; k < n; ++k) trees[k].first->CopyTree(trees[k].second);
+  for (IndexedTarget* index : indexes) index->Top();
+}
 
 // The largest vertex distance and where (an index into the per-vertex
 // list, the closing target last); the lowest index on a tie.
@@ -636,14 +651,20 @@ VertexDeviation DeviationOf(const std::vector<Nearest>& atVertex, int count) {
 }
 
 // Orientation of c against the line a -> b, exact: differences of 32-bit
-// values fit in 33 bits, their products in 66.
-inline __int128 Orient(TPoint a, TPoint b, TPoint c) {
+// values fit in 33 bits, their products in 66. Where every coordinate lies
+// within +-2^30 (Wide = int64_t), differences fit in 32 bits and the
+// difference of the products in 63, so 64-bit integers are exact as well.
+template <class Wide>
+inline Wide Orient(TPoint a, TPoint b, TPoint c) {
   const int64_t ux = int64_t(b.x) - a.x, uy = int64_t(b.y) - a.y;
   const int64_t wx = int64_t(c.x) - a.x, wy = int64_t(c.y) - a.y;
-  return __int128(ux) * wy - __int128(uy) * wx;
+  return Wide(ux) * wy - Wide(uy) * wx;
 }
 
-inline bool Opposite(__int128 p, __int128 q) { return (p > 0 && q < 0) || (p < 0 && q > 0); }
+template <class Wide>
+inline bool Opposite(Wide p, Wide q) { return (p > 0 && q < 0) || (p < 0 && q > 0); }
+template <class Wide>
+inline bool SameSide(Wide p, Wide q) { return (p > 0 && q > 0) || (p < 0 && q < 0); }
 
 // p, known to lie on the line a -> b, lies on the segment.
 inline bool InBox(TPoint a, TPoint b, TPoint p) {
@@ -654,16 +675,27 @@ inline bool InBox(TPoint a, TPoint b, TPoint p) {
 enum class Meeting { None, Cross, Touch };
 
 // How two segments of positive length meet. If they share a point without
-// crossing properly, an end of one lies on the other.
+// crossing properly, an end of one lies on the other; if one lies strictly
+// on one side of the other's line, they share none.
+template <class Wide>
 Meeting Meet(const CurveSegment& s, const CurveSegment& t) {
-  const __int128 o1 = Orient(s.a, s.b, t.a), o2 = Orient(s.a, s.b, t.b);
-  const __int128 o3 = Orient(t.a, t.b, s.a), o4 = Orient(t.a, t.b, s.b);
+  const Wide o1 = Orient<Wide>(s.a, s.b, t.a), o2 = Orient<Wide>(s.a, s.b, t.b);
+  if (SameSide(o1, o2)) return Meeting::None;
+  const Wide o3 = Orient<Wide>(t.a, t.b, s.a), o4 = Orient<Wide>(t.a, t.b, s.b);
+  if (SameSide(o3, o4)) return Meeting::None;
   if (Opposite(o1, o2) && Opposite(o3, o4)) return Meeting::Cross;
   if ((o1 == 0 && InBox(s.a, s.b, t.a)) || (o2 == 0 && InBox(s.a, s.b, t.b)) ||
       (o3 == 0 && InBox(t.a, t.b, s.a)) || (o4 == 0 && InBox(t.a, t.b, s.b))) {
     return Meeting::Touch;
   }
   return Meeting::None;
+}
+
+// Every end of every segment lies within +-2^30.
+bool Within30Bits(const DrawnCurve& c) {
+  constexpr int32_t kLimit = 1 << 30;
+  const auto in = [](TPoint p) { return -kLimit <= p.x && p.x <= kLimit && -kLimit <= p.y && p.y <= kLimit; };
+  return std::all_of(c.segments.begin(), c.segments.end(), [&](const CurveSegment& s) { return in(s.a) && in(s.b); });
 }
 
 double Length(const DrawnCurve& c) {
@@ -692,73 +724,155 @@ __int128 Doubled(const DrawnCurve& c) {
   return sum;
 }
 
-// The per-vertex nearest pieces of `from` against `to`: one entry per vertex,
-// and one more for the closing target when the curve has a closing line.
-// Each search starts from the previous vertex's nearest piece, which only
-// saves work: the nearest piece found is the same from any start.
-std::vector<Nearest> VertexNearest(const DrawnCurve& from, const IndexedTarget& to) {
-  const bool target = !from.segments.empty() && from.segments.back().vb < 0;
-  const int count = static_cast<int>(from.vertices.size());
-  const int n = count + (target ? 1 : 0);
-  std::vector<Nearest> out(n);
-  const std::vector<Piece>& pieces = to.pieces();
-  constexpr int kRun = 256;
-#pragma omp parallel for schedule(dynamic, 1) if (n > kParallelItems)
-  for (int first = 0; first < n; first += kRun) {
-    const int last = std::min(n, first + kRun);
+// Items per job of the parallel loops.
+constexpr int kVertexRun = 256;
+constexpr int kSegmentRun = 64;
+constexpr int kCrossingRun = 256;
+
+int Jobs(int items, int run) { return (items + run - 1) / run; }
+
+// The nearest pieces of `from`'s vertices against `to`: one entry per
+// vertex, and one more for the closing target when the curve has a closing
+// line.
+struct VertexPass {
+  VertexPass(const DrawnCurve& from, const IndexedTarget& to)
+      : from(from), to(to), count(static_cast<int>(from.vertices.size())),
+        nearest(count + (!from.segments.empty() && from.segments.back().vb < 0 ? 1 : 0)) {}
+
+  int JobCount() const { return Jobs(static_cast<int>(nearest.size()), kVertexRun); }
+
+  // One run of vertices. Each search starts from the previous vertex's
+  // nearest piece, which only saves work: the nearest piece found is the
+  // same from any start.
+  void Run(int job) {
+    const int first = job * kVertexRun, last = std::min(static_cast<int>(nearest.size()), first + kVertexRun);
+    const std::vector<Piece>& pieces = to.pieces();
     for (int k = first; k < last; ++k) {
       const TPoint p = k < count ? from.vertices[k] : from.segments.back().b;
       Nearest start;
-      if (k > first) start = {Dist2(pieces[out[k - 1].id], p.x, p.y), out[k - 1].id};
-      out[k] = to.NearestTo(p.x, p.y, start);
+      if (k > first) start = {Dist2(pieces[nearest[k - 1].id], p.x, p.y), nearest[k - 1].id};
+      nearest[k] = to.NearestTo(p.x, p.y, start);
     }
   }
-  return out;
-}
 
-DirectedDistance Directed(const DrawnCurve& from, const IndexedTarget& to, const std::vector<Nearest>& atVertex) {
-  const VertexMax vm = MaxOverVertices(atVertex);
-  const int nseg = static_cast<int>(from.segments.size());
-  std::vector<SegmentSearch> found(nseg);
-#pragma omp parallel if (nseg > kParallelItems)
-  {
-    NearList near;
-    std::vector<Span> stack;
-#pragma omp for schedule(dynamic, 64)
-    for (int i = 0; i < nseg; ++i) found[i] = SearchSegment(from, i, atVertex, vm.value, to, near, stack);
+  const DrawnCurve& from;
+  const IndexedTarget& to;
+  int count;
+  std::vector<Nearest> nearest;
+};
+
+// The branch and bound of every segment of `from`, once its vertex pass is done.
+struct SegmentPass {
+  SegmentPass(const VertexPass& vertices)
+      : vertices(vertices), vm(MaxOverVertices(vertices.nearest)), found(vertices.from.segments.size()) {}
+
+  int JobCount() const { return Jobs(static_cast<int>(found.size()), kSegmentRun); }
+
+  void Run(int job, NearList& near, std::vector<Span>& stack) {
+    const int first = job * kSegmentRun, last = std::min(static_cast<int>(found.size()), first + kSegmentRun);
+    for (int i = first; i < last; ++i) {
+      found[i] = SearchSegment(vertices.from, i, vertices.nearest, vm.value, vertices.to, near, stack);
+    }
   }
-  return Combine(from, vm, found, to.pieces(), atVertex);
-}
 
-// index: the curve's own.
-SelfCrossings CrossingsWith(const DrawnCurve& curve, const IndexedTarget& index) {
-  const int nseg = static_cast<int>(curve.segments.size());
-  int64_t crossings = 0, touchings = 0;
-#pragma omp parallel reduction(+ : crossings, touchings) if (nseg > kParallelItems)
-  {
+  DirectedDistance Result() const {
+    return Combine(vertices.from, vm, found, vertices.to.pieces(), vertices.nearest);
+  }
+
+  const VertexPass& vertices;
+  VertexMax vm;
+  std::vector<SegmentSearch> found;
+};
+
+// The crossings and touchings of a curve with itself (index: its own).
+struct CrossingPass {
+  CrossingPass(const DrawnCurve& curve, const IndexedTarget& index)
+      : curve(curve), index(index), nseg(static_cast<int>(curve.segments.size())), narrow(Within30Bits(curve)),
+        counts(Jobs(nseg, kCrossingRun)) {}
+
+  int JobCount() const { return nseg < 2 ? 0 : static_cast<int>(counts.size()); }
+
+  // marks: one entry per segment, -1 or below the job's first segment on
+  // the first call.
+  void Run(int job, std::vector<int32_t>& marks) {
+    const int first = job * kCrossingRun, last = std::min(nseg, first + kCrossingRun);
     std::vector<uint32_t> later;
-#pragma omp for schedule(dynamic, 256)
-    for (int i = 0; i < nseg; ++i) {
+    int64_t crossings = 0, touchings = 0;
+    for (int i = first; i < last; ++i) {
       // The later segments whose chunks meet one of segment i's chunks, once each.
       later.clear();
       index.ChunksOf(i, [&](const BBox& box) {
         index.Overlapping(box, [&](uint32_t j) {
-          if (j > static_cast<uint32_t>(i) && j < static_cast<uint32_t>(nseg)) later.push_back(j);
+          if (j > static_cast<uint32_t>(i) && j < static_cast<uint32_t>(nseg) && marks[j] != i) {
+            marks[j] = i;
+            later.push_back(j);
+          }
         });
       });
-      std::sort(later.begin(), later.end());
-      later.erase(std::unique(later.begin(), later.end()), later.end());
       for (const uint32_t j : later) {
         if (SegmentsAdjacent(curve, i, static_cast<int>(j))) continue;
-        switch (Meet(curve.segments[i], curve.segments[j])) {
-          case Meeting::Cross: ++crossings; break;
-          case Meeting::Touch: ++touchings; break;
-          case Meeting::None: break;
-        }
+        const Meeting m = narrow ? Meet<int64_t>(curve.segments[i], curve.segments[j])
+                                 : Meet<__int128>(curve.segments[i], curve.segments[j]);
+        crossings += m == Meeting::Cross;
+        touchings += m == Meeting::Touch;
+      }
+    }
+    counts[job] = {crossings, touchings};
+  }
+
+  SelfCrossings Result() const {
+    SelfCrossings total;
+    for (const SelfCrossings& c : counts) {
+      total.crossings += c.crossings;
+      total.touchings += c.touchings;
+    }
+    return total;
+  }
+
+  const DrawnCurve& curve;
+  const IndexedTarget& index;
+  int nseg;
+  bool narrow;
+  std::vector<SelfCrossings> counts;
+};
+
+// The vertex passes and the crossing pass in one parallel loop.
+void RunFirstPasses(std::initializer_list<VertexPass*> vertexPasses, CrossingPass* crossings) {
+  std::vector<std::pair<VertexPass*, int>> jobs;
+  for (VertexPass* pass : vertexPasses) {
+    for (int k = 0; k < pass->JobCount(); ++k) jobs.emplace_back(pass, k);
+  }
+  const int vertexJobs = static_cast<int>(jobs.size());
+  const int all = vertexJobs + (crossings ? crossings->JobCount() : 0);
+#pragma omp parallel if (all > 1)
+  {
+    std::vector<int32_t> marks;
+#pragma omp for schedule(dynamic, 1)
+    for (int k = 0; k < all; ++k) {
+      if (k >= vertexJobs) {
+        if (marks.empty()) marks.assign(crossings->nseg, -1);
+        crossings->Run(k - vertexJobs, marks);
+      } else {
+        jobs[k].first->Run(jobs[k].second);
       }
     }
   }
-  return {crossings, touchings};
+}
+
+// The segment passes in one parallel loop.
+void RunSegmentPasses(std::initializer_list<SegmentPass*> passes) {
+  std::vector<std::pair<SegmentPass*, int>> jobs;
+  for (SegmentPass* pass : passes) {
+    for (int k = 0; k < pass->JobCount(); ++k) jobs.emplace_back(pass, k);
+  }
+  const int all = static_cast<int>(jobs.size());
+#pragma omp parallel if (all > 1)
+  {
+    NearList near;
+    std::vector<Span> stack;
+#pragma omp for schedule(dynamic, 1)
+    for (int k = 0; k < all; ++k) jobs[k].first->Run(jobs[k].second, near, stack);
+  }
 }
 
 }  // namespace
@@ -766,8 +880,12 @@ SelfCrossings CrossingsWith(const DrawnCurve& curve, const IndexedTarget& index)
 DirectedDistance DirectedHausdorff(const DrawnCurve& from, const DrawnCurve& to) {
   if (from.Empty() || to.Empty()) return {};
   IndexedTarget target(to);
-  target.BuildAll();
-  return Directed(from, target, VertexNearest(from, target));
+  BuildIndexes({&target});
+  VertexPass vertices(from, target);
+  RunFirstPasses({&vertices}, nullptr);
+  SegmentPass segments(vertices);
+  RunSegmentPasses({&segments});
+  return segments.Result();
 }
 
 HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
@@ -777,8 +895,10 @@ HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
 VertexDeviation VertexDeviationOf(const DrawnCurve& input, const DrawnCurve& result) {
   if (input.vertices.empty() || result.Empty()) return {};
   IndexedTarget target(result);
-  target.BuildAll();
-  return DeviationOf(VertexNearest(input, target), static_cast<int>(input.vertices.size()));
+  BuildIndexes({&target});
+  VertexPass vertices(input, target);
+  RunFirstPasses({&vertices}, nullptr);
+  return DeviationOf(vertices.nearest, vertices.count);
 }
 
 double CurveLength(const DrawnCurve& curve) { return Length(curve); }
@@ -788,8 +908,10 @@ __int128 DoubledArea(const DrawnCurve& curve) { return Doubled(curve); }
 SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
   if (curve.segments.size() < 2) return {};
   IndexedTarget index(curve);
-  index.BuildAll();
-  return CrossingsWith(curve, index);
+  BuildIndexes({&index});
+  CrossingPass crossings(curve, index);
+  RunFirstPasses({}, &crossings);
+  return crossings.Result();
 }
 
 std::optional<double> PercentChange(double before, double after) {
@@ -828,26 +950,16 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   m.hausdorff.defined = true;
   IndexedTarget inIndex(input);
   IndexedTarget resIndex(result);
-  {
-    // Both curves' trees in one loop, then their flat copies.
-    const int inTrees = inIndex.TreeCount(), trees = inTrees + resIndex.TreeCount();
-#pragma omp parallel for schedule(dynamic, 1) if (trees > 1)
-    for (int t = 0; t < trees; ++t) {
-      if (t < inTrees) {
-        inIndex.BuildTree(t);
-      } else {
-        resIndex.BuildTree(t - inTrees);
-      }
-    }
-    inIndex.Finish();
-    resIndex.Finish();
-  }
-  m.resultCrossings = result.segments.size() < 2 ? SelfCrossings{} : CrossingsWith(result, resIndex);
-  const std::vector<Nearest> inNearest = VertexNearest(input, resIndex);
-  const std::vector<Nearest> resNearest = VertexNearest(result, inIndex);
-  m.deviation = DeviationOf(inNearest, static_cast<int>(input.vertices.size()));
-  m.hausdorff.inputToResult = Directed(input, resIndex, inNearest);
-  m.hausdorff.resultToInput = Directed(result, inIndex, resNearest);
+  BuildIndexes({&inIndex, &resIndex});
+  VertexPass inVertices(input, resIndex), resVertices(result, inIndex);
+  CrossingPass crossings(result, resIndex);
+  RunFirstPasses({&inVertices, &resVertices}, &crossings);
+  m.resultCrossings = crossings.Result();
+  m.deviation = DeviationOf(inVertices.nearest, inVertices.count);
+  SegmentPass inSegments(inVertices), resSegments(resVertices);
+  RunSegmentPasses({&inSegments, &resSegments});
+  m.hausdorff.inputToResult = inSegments.Result();
+  m.hausdorff.resultToInput = resSegments.Result();
   return m;
 }
 

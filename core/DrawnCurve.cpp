@@ -52,12 +52,4 @@ DrawnCurve BuildDrawnCurve(const TPoint* items, int count, const DrawRule& rule)
   return c;
 }
 
-bool SegmentsAdjacent(const DrawnCurve& curve, int i, int j) {
-  const int n = static_cast<int>(curve.segments.size());
-  if (i > j) std::swap(i, j);
-  if (i < 0 || j >= n || i == j) return false;
-  if (j == i + 1 && curve.segments[j].a == curve.segments[i].b) return true;
-  return i == 0 && j == n - 1 && curve.segments[0].a == curve.segments[n - 1].b;
-}
-
 }  // namespace pelorin

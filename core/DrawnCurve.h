@@ -4,6 +4,7 @@
 // compare two such curves.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/Point.h"
@@ -64,6 +65,12 @@ inline DrawnCurve BuildDrawnCurve(const std::vector<TPoint>& items, const DrawRu
 // that returns to the start of the first segment are adjacent; across a pen
 // lift segments are adjacent only when the new stroke starts where the last
 // segment ended.
-bool SegmentsAdjacent(const DrawnCurve& curve, int i, int j);
+inline bool SegmentsAdjacent(const DrawnCurve& curve, int i, int j) {
+  const int n = static_cast<int>(curve.segments.size());
+  if (i > j) std::swap(i, j);
+  if (i < 0 || j >= n || i == j) return false;
+  if (j == i + 1 && curve.segments[j].a == curve.segments[i].b) return true;
+  return i == 0 && j == n - 1 && curve.segments[0].a == curve.segments[n - 1].b;
+}
 
 }  // namespace pelorin
