@@ -298,10 +298,11 @@ class IndexedTarget {
 
   // Calls each(piece, d2) with the squared distance from the point, for
   // every piece with a chunk whose box lies within the probe's reach (at
-  // least), nearest boxes first; each may shrink the reach.
-  template <class Each>
+  // least). With nearestFirst, nearer boxes are entered first, and each may
+  // shrink the reach.
+  template <bool nearestFirst, class Each>
   void Around(Probe& probe, double px, double py, Each&& each) const {
-    if (root_ >= 0) Around(static_cast<uint32_t>(root_), probe, px, py, each);
+    if (root_ >= 0) Around<nearestFirst>(static_cast<uint32_t>(root_), probe, px, py, each);
   }
 
   // Calls each(piece) for every chunk whose box meets the box.
@@ -325,7 +326,7 @@ class IndexedTarget {
     Nearest n = start;
     Probe probe(px, py);
     if (n.Found()) probe.Reach(n.d2);
-    Around(probe, px, py, [&](uint32_t id, double d2) {
+    Around<true>(probe, px, py, [&](uint32_t id, double d2) {
       if (d2 < n.d2) {
         n = {d2, id};
         probe.Reach(d2);
@@ -340,51 +341,29 @@ class IndexedTarget {
   // Radii lo + 0.5, lo + 1, lo + 2, ... capped at hi are tried in turn; the
   // first within which (SearchRadius2) some piece lies ends the search, and
   // near receives every piece within it. If none lies within hi, near
-  // receives every piece. The pieces a and b (nearest to the ends of the
-  // span around the point) only start the search.
-  Nearest Search(double px, double py, double lo, double hi, uint32_t a, uint32_t b, NearList& near) const {
-    // The squared radius of the first ring that holds a piece at squared
-    // distance d2; infinite past the last.
-    const auto ring = [lo, hi](double d2) {
-      for (double step = 0.5;; step *= 2) {
-        const double r = std::min(hi, lo + step);
-        const double r2 = SearchRadius2(r);
-        if (d2 <= r2) return r2;
-        if (r >= hi) return double(INFINITY);
-      }
-    };
+  // receives every piece.
+  Nearest Search(double px, double py, double lo, double hi, NearList& near) const {
     Nearest n;
-    n.Take(Dist2(pieces_[a], px, py), a);
-    n.Take(Dist2(pieces_[b], px, py), b);
-    double r2 = std::min(ring(n.d2), SearchRadius2(hi));
     Probe probe(px, py);
-    probe.Reach(r2);
-    near.clear();
-    Around(probe, px, py, [&](uint32_t id, double d2) {
-      if (d2 > r2) return;
-      near.emplace_back(id, d2);
-      if (d2 < n.d2) {
-        n = {d2, id};
-        const double shrunk = ring(d2);
-        if (shrunk < r2) {
-          r2 = shrunk;
-          probe.Reach(r2);
-        }
-      } else if (d2 == n.d2 && id < n.id) {
-        n.id = id;
-      }
-    });
-    if (ring(n.d2) == INFINITY) {
+    for (double step = 0.5;; step *= 2) {
+      const double r = std::min(hi, lo + step);
+      const double r2 = SearchRadius2(r);
+      probe.Reach(r2);
       near.clear();
-      for (uint32_t id = 0; id < pieces_.size(); ++id) {
-        const double d2 = Dist2(pieces_[id], px, py);
-        n.Take(d2, id);
+      Around<false>(probe, px, py, [&](uint32_t id, double d2) {
+        if (d2 > r2) return;
         near.emplace_back(id, d2);
-      }
-      return n;
+        n.Take(d2, id);
+      });
+      if (n.Found()) return n;
+      if (r >= hi) break;
     }
-    r2 = ring(n.d2);
-    near.erase(std::remove_if(near.begin(), near.end(), [r2](const auto& e) { return e.second > r2; }), near.end());
+    near.clear();
+    for (uint32_t id = 0; id < pieces_.size(); ++id) {
+      const double d2 = Dist2(pieces_[id], px, py);
+      n.Take(d2, id);
+      near.emplace_back(id, d2);
+    }
     return n;
   }
 
@@ -449,7 +428,7 @@ class IndexedTarget {
     }
   };
 
-  template <class Each>
+  template <bool nearestFirst, class Each>
   void Around(uint32_t at, Probe& probe, double px, double py, Each& each) const {
     const Node& n = nodes_[at];
     alignas(16) float d2[kFan];
@@ -461,7 +440,10 @@ class IndexedTarget {
       }
       return;
     }
-    // Nearest first.
+    if (!nearestFirst) {
+      for (; within; within &= within - 1) Around<false>(n.ref[__builtin_ctz(within)], probe, px, py, each);
+      return;
+    }
     int order[kFan];
     int count = 0;
     for (; within; within &= within - 1) {
@@ -472,7 +454,7 @@ class IndexedTarget {
     }
     for (int j = 0; j < count; ++j) {
       if (d2[order[j]] > probe.reach2) break;
-      Around(n.ref[order[j]], probe, px, py, each);
+      Around<true>(n.ref[order[j]], probe, px, py, each);
     }
   }
 
@@ -539,10 +521,9 @@ struct SegmentSearch {
 };
 
 // A sub-segment left to search: its ends as fractions of the segment, the
-// distances there and the nearest pieces there, and its bound.
+// distances there, and its bound.
 struct Span {
   double t0, t1, f0, f1, ub;
-  uint32_t id0, id1;
 };
 
 // Branch and bound along segment i of `from`. The distance to the other
@@ -571,7 +552,7 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
     ub = std::min(ub, std::sqrt(std::max(Dist2(pieces[id], ax, ay), Dist2(pieces[id], ax + dx, ay + dy))));
   }
   SegmentSearch r;
-  stack.assign(1, {0.0, 1.0, f0, f1, ub, n0.id, n1.id});
+  stack.assign(1, {0.0, 1.0, f0, f1, ub});
   while (!stack.empty()) {
     const Span sp = stack.back();
     stack.pop_back();
@@ -583,7 +564,7 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
     const double mx = ax + tm * dx, my = ay + tm * dy;
     const double half = length * (sp.t1 - sp.t0) * 0.5;
     const double lo = std::max(0.0, std::max(sp.f0, sp.f1) - half);
-    const Nearest n = to.Search(mx, my, lo, std::min(sp.ub, std::min(sp.f0, sp.f1) + half), sp.id0, sp.id1, near);
+    const Nearest n = to.Search(mx, my, lo, std::min(sp.ub, std::min(sp.f0, sp.f1) + half), near);
     const double fm = std::sqrt(n.d2);
     if (fm > r.best) r = {fm, tm, n.id, r.upper};
     // A half's bound: the parent's, the Lipschitz one, and the convex one
@@ -597,8 +578,8 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
       }
       return u;
     };
-    const Span left{sp.t0, tm, sp.f0, fm, child(sp.t0, sp.f0), sp.id0, n.id};
-    const Span right{tm, sp.t1, fm, sp.f1, child(sp.t1, sp.f1), n.id, sp.id1};
+    const Span left{sp.t0, tm, sp.f0, fm, child(sp.t0, sp.f0)};
+    const Span right{tm, sp.t1, fm, sp.f1, child(sp.t1, sp.f1)};
     stack.push_back(right);
     stack.push_back(left);
   }
