@@ -320,20 +320,29 @@ class IndexedTarget {
     for (size_t k = chunkStart_[i]; k < chunkStart_[i + 1]; ++k) each(items_[k].first);
   }
 
-  // The nearest piece to (px, py), starting from the candidate `start`
-  // (which only saves work: the answer is the same from any start).
-  Nearest NearestTo(double px, double py, Nearest start) const {
+  // The nearest piece to (px, py). The candidate `start` and the guess
+  // that some piece lies within sqrt(guess2) only save work: the answer is
+  // the same from any start and any guess.
+  Nearest NearestTo(double px, double py, Nearest start, double guess2) const {
     Nearest n = start;
     Probe probe(px, py);
-    if (n.Found()) probe.Reach(n.d2);
-    Around<true>(probe, px, py, [&](uint32_t id, double d2) {
-      if (d2 < n.d2) {
-        n = {d2, id};
-        probe.Reach(d2);
-      } else if (d2 == n.d2 && id < n.id) {
-        n.id = id;
-      }
-    });
+    const auto walk = [&] {
+      Around<true>(probe, px, py, [&](uint32_t id, double d2) {
+        if (d2 < n.d2) {
+          n = {d2, id};
+          probe.Reach(d2);
+        } else if (d2 == n.d2 && id < n.id) {
+          n.id = id;
+        }
+      });
+    };
+    probe.Reach(std::min(n.d2, guess2));
+    walk();
+    // Nothing within the guess: everything up to the best so far.
+    if (n.d2 > guess2) {
+      probe.Reach(n.d2);
+      walk();
+    }
     return n;
   }
 
@@ -731,8 +740,13 @@ struct VertexPass {
     for (int k = first; k < last; ++k) {
       const TPoint p = k < count ? from.vertices[k] : from.segments.back().b;
       Nearest start;
-      if (k > first) start = {Dist2(pieces[nearest[k - 1].id], p.x, p.y), nearest[k - 1].id};
-      nearest[k] = to.NearestTo(p.x, p.y, start);
+      double guess2 = INFINITY;
+      if (k > first) {
+        start = {Dist2(pieces[nearest[k - 1].id], p.x, p.y), nearest[k - 1].id};
+        const double g = std::sqrt(nearest[k - 1].d2) + 0.5;
+        guess2 = g * g;
+      }
+      nearest[k] = to.NearestTo(p.x, p.y, start, guess2);
     }
   }
 
