@@ -34,17 +34,6 @@ struct Piece {
   double ax, ay, dx, dy, len2;
 };
 
-std::vector<Piece> PiecesOf(const DrawnCurve& c) {
-  std::vector<Piece> out;
-  out.reserve(c.segments.size() + c.lonePoints.size());
-  for (const CurveSegment& s : c.segments) {
-    const double dx = double(s.b.x) - double(s.a.x), dy = double(s.b.y) - double(s.a.y);
-    out.push_back({double(s.a.x), double(s.a.y), dx, dy, dx * dx + dy * dy});
-  }
-  for (int32_t v : c.lonePoints) out.push_back({double(c.vertices[v].x), double(c.vertices[v].y), 0, 0, 0});
-  return out;
-}
-
 // Squared distance from (px, py) to the piece. Inside the segment's span the
 // cross product gives it without forming the foot point.
 inline double Dist2(const Piece& s, double px, double py) {
@@ -105,9 +94,9 @@ constexpr int kParallelItems = 512;
 // long slanted segments do not cover wide areas they never come near.
 constexpr double kChunkLength = 8;
 constexpr int kMostChunks = 64;
-// Chunks per R-tree: each tree holds a run of consecutive chunks along the
-// curve, so its bounds stay compact, and the trees are packed in parallel.
-constexpr size_t kItemsPerTree = 4096;
+// Pieces per R-tree: each tree holds a run of consecutive pieces along the
+// curve, so its bounds stay compact, and the trees are built in parallel.
+constexpr int kPiecesPerTree = 1024;
 // Children per node.
 constexpr int kFan = 16;
 
@@ -127,9 +116,11 @@ using NearList = std::vector<std::pair<uint32_t, double>>;
 // then taken exactly, in double, to the piece itself.
 struct alignas(64) Node {
   float x0[kFan], y0[kFan], x1[kFan], y1[kFan];
-  uint32_t ref[kFan];  // the child node, or in a leaf the chunk's piece
+  // The child: a node of the same array (kInner), the root of a tree
+  // (kTrees), or the chunk's piece (kLeaf).
+  uint32_t ref[kFan];
   int32_t count;
-  bool leaf;
+  enum Kind : int32_t { kLeaf, kInner, kTrees } kind;
 };
 
 inline float Down(double v) {
@@ -201,85 +192,93 @@ inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
 
 // The curve distances are measured to: its segments and lone points, cut
 // into chunks whose boxes are packed into R-trees (Boost.Geometry's packing
-// constructor), one tree per run of consecutive chunks. The searches walk a
-// flat copy of the trees under a common top.
+// constructor), one tree per run of consecutive pieces. The searches walk a
+// flat copy of each tree, under a common top.
 class IndexedTarget {
  public:
-  // The pieces and how they are cut; BuildIndexes does the rest.
-  explicit IndexedTarget(const DrawnCurve& curve) : pieces_(PiecesOf(curve)) {
-    const size_t n = pieces_.size();
-    chunkStart_.assign(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) chunkStart_[i + 1] = chunkStart_[i] + ChunkCount(pieces_[i]);
-    items_.resize(chunkStart_[n]);
-    const size_t trees = (items_.size() + kItemsPerTree - 1) / kItemsPerTree;
-    trees_.resize(trees);
-    nodeAt_.assign(trees + 1, 0);
-  }
+  // Sizes only; BuildIndexes does the rest.
+  explicit IndexedTarget(const DrawnCurve& curve)
+      : curve_(curve), count_(static_cast<uint32_t>(curve.segments.size() + curve.lonePoints.size())),
+        pieces_(new Piece[count_]), lengths_(new long double[curve.segments.size()]),
+        trees_((count_ + kPiecesPerTree - 1) / kPiecesPerTree) {}
 
   int TreeCount() const { return static_cast<int>(trees_.size()); }
 
-  // The chunk boxes of tree t, the tree packed from them (Boost.Geometry's
-  // packing constructor) and its node count. Different trees may be built
-  // at the same time.
+  // Tree t: its pieces, their lengths and chunks, the tree packed from the
+  // chunk boxes and its flat copy. Different trees may be built at the
+  // same time.
   void BuildTree(int t) {
-    const size_t first = t * kItemsPerTree, last = std::min(items_.size(), first + kItemsPerTree);
-    size_t i = std::upper_bound(chunkStart_.begin(), chunkStart_.end(), first) - chunkStart_.begin() - 1;
-    for (size_t at = first; at < last; ++at) {
-      while (chunkStart_[i + 1] <= at) ++i;
-      const Piece& s = pieces_[i];
-      const int count = static_cast<int>(chunkStart_[i + 1] - chunkStart_[i]);
-      const int k = static_cast<int>(at - chunkStart_[i]);
-      const double t0 = double(k) / count, t1 = double(k + 1) / count;
-      const double x0 = s.ax + t0 * s.dx, y0 = s.ay + t0 * s.dy;
-      const double x1 = k + 1 == count ? s.ax + s.dx : s.ax + t1 * s.dx;
-      const double y1 = k + 1 == count ? s.ay + s.dy : s.ay + t1 * s.dy;
-      // Widened by far more than the rounding of the corners, so that the
-      // box holds every point of the chunk and segments that touch have
-      // boxes that meet.
-      const double wx = 1e-14 * (1 + std::max(std::fabs(x0), std::fabs(x1)));
-      const double wy = 1e-14 * (1 + std::max(std::fabs(y0), std::fabs(y1)));
-      items_[at] = {BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
-                         BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
-                    static_cast<uint32_t>(i)};
+    TreeData& tree = trees_[t];
+    const uint32_t first = t * kPiecesPerTree, last = std::min(count_, first + kPiecesPerTree);
+    const uint32_t nseg = static_cast<uint32_t>(curve_.segments.size());
+    tree.chunkStart.assign(last - first + 1, 0);
+    for (uint32_t i = first; i < last; ++i) {
+      if (i < nseg) {
+        const CurveSegment& s = curve_.segments[i];
+        const double dx = double(s.b.x) - double(s.a.x), dy = double(s.b.y) - double(s.a.y);
+        pieces_[i] = {double(s.a.x), double(s.a.y), dx, dy, dx * dx + dy * dy};
+        const long double ldx = static_cast<long double>(int64_t(s.b.x) - s.a.x);
+        const long double ldy = static_cast<long double>(int64_t(s.b.y) - s.a.y);
+        lengths_[i] = std::sqrt(ldx * ldx + ldy * ldy);
+      } else {
+        const TPoint v = curve_.vertices[curve_.lonePoints[i - nseg]];
+        pieces_[i] = {double(v.x), double(v.y), 0, 0, 0};
+      }
+      tree.chunkStart[i - first + 1] = tree.chunkStart[i - first] + ChunkCount(pieces_[i]);
     }
-    trees_[t] = Tree(items_.begin() + first, items_.begin() + last);
+    tree.items.resize(tree.chunkStart.back());
+    for (uint32_t i = first; i < last; ++i) {
+      const Piece& s = pieces_[i];
+      const int count = static_cast<int>(tree.chunkStart[i - first + 1] - tree.chunkStart[i - first]);
+      for (int k = 0; k < count; ++k) {
+        const double t0 = double(k) / count, t1 = double(k + 1) / count;
+        const double x0 = s.ax + t0 * s.dx, y0 = s.ay + t0 * s.dy;
+        const double x1 = k + 1 == count ? s.ax + s.dx : s.ax + t1 * s.dx;
+        const double y1 = k + 1 == count ? s.ay + s.dy : s.ay + t1 * s.dy;
+        // Widened by far more than the rounding of the corners, so that the
+        // box holds every point of the chunk and segments that touch have
+        // boxes that meet.
+        const double wx = 1e-14 * (1 + std::max(std::fabs(x0), std::fabs(x1)));
+        const double wy = 1e-14 * (1 + std::max(std::fabs(y0), std::fabs(y1)));
+        tree.items[tree.chunkStart[i - first] + k] = {BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
+                                                           BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
+                                                      i};
+      }
+    }
+    const Tree packed(tree.items.begin(), tree.items.end());
     Count count;
-    TreeView(trees_[t]).apply_visitor(count);
-    nodeAt_[t + 1] = count.nodes;
+    TreeView(packed).apply_visitor(count);
+    tree.nodes.reset(new Node[count.nodes]);  // every field is written before it is read
+    Copy copy(tree.nodes.get());
+    TreeView(packed).apply_visitor(copy);
   }
 
-  // Room for the flat copy, once every tree is built: each tree's nodes,
-  // then levels of kFan nodes above their roots up to a single top.
-  void Layout() {
-    const int trees = TreeCount();
-    for (int t = 0; t < trees; ++t) nodeAt_[t + 1] += nodeAt_[t];
-    size_t top = nodeAt_[trees];
-    for (size_t m = trees; m > 1; m = (m + kFan - 1) / kFan) top += (m + kFan - 1) / kFan;
-    nodes_.reset(new Node[top]);  // every field is written before it is read
-  }
-
-  // Copies tree t into its place and releases it. Different trees may be
-  // copied at the same time.
-  void CopyTree(int t) {
-    Copy copy(*this, static_cast<uint32_t>(nodeAt_[t]));
-    TreeView(trees_[t]).apply_visitor(copy);
-    trees_[t] = Tree();
-  }
-
-  // The levels above the trees' roots, once every tree is copied.
+  // The levels above the trees' roots, up to a single top, once every tree
+  // is built.
   void Top() {
     const int trees = TreeCount();
+    if (trees == 0) {
+      top_.reset(new Node[1]);
+      top_[0].count = 0;
+      top_[0].kind = Node::kTrees;
+      Pad(top_[0]);
+      return;
+    }
+    size_t size = 0;
+    for (size_t m = trees; m > 1 || size == 0; m = (m + kFan - 1) / kFan) size += (m + kFan - 1) / kFan;
+    top_.reset(new Node[size]);
+    size_t next = 0;
     std::vector<uint32_t> level(trees);
-    for (int t = 0; t < trees; ++t) level[t] = static_cast<uint32_t>(nodeAt_[t]);
-    size_t next = nodeAt_[trees];
-    while (level.size() > 1) {
+    for (int t = 0; t < trees; ++t) level[t] = t;
+    Node::Kind kind = Node::kTrees;
+    do {
       std::vector<uint32_t> up;
       for (size_t first = 0; first < level.size(); first += kFan) {
-        Node& n = nodes_[next];
+        Node& n = top_[next];
         n.count = static_cast<int32_t>(std::min<size_t>(kFan, level.size() - first));
-        n.leaf = false;
+        n.kind = kind;
         for (int k = 0; k < n.count; ++k) {
-          const Node& child = nodes_[level[first + k]];
+          const Node& child = kind == Node::kTrees ? trees_[level[first + k]].nodes[0] : top_[level[first + k]];
           n.x0[k] = *std::min_element(child.x0, child.x0 + child.count);
           n.y0[k] = *std::min_element(child.y0, child.y0 + child.count);
           n.x1[k] = *std::max_element(child.x1, child.x1 + child.count);
@@ -290,11 +289,20 @@ class IndexedTarget {
         up.push_back(static_cast<uint32_t>(next++));
       }
       level = std::move(up);
-    }
-    root_ = level.empty() ? -1 : static_cast<int64_t>(level[0]);
+      kind = Node::kInner;
+    } while (level.size() > 1);
+    root_ = level[0];
   }
 
-  const std::vector<Piece>& pieces() const { return pieces_; }
+  const Piece* pieces() const { return pieces_.get(); }
+  uint32_t PieceCount() const { return count_; }
+
+  // The sum of the segment lengths, in drawing order.
+  double Length() const {
+    long double sum = 0;
+    for (size_t i = 0; i < curve_.segments.size(); ++i) sum += lengths_[i];
+    return static_cast<double>(sum);
+  }
 
   // Calls each(piece, d2) with the squared distance from the point, for
   // every piece with a chunk whose box lies within the probe's reach (at
@@ -302,22 +310,23 @@ class IndexedTarget {
   // shrink the reach.
   template <bool nearestFirst, class Each>
   void Around(Probe& probe, double px, double py, Each&& each) const {
-    if (root_ >= 0) Around<nearestFirst>(static_cast<uint32_t>(root_), probe, px, py, each);
+    Around<nearestFirst>(top_.get(), root_, probe, px, py, each);
   }
 
   // Calls each(piece) for every chunk whose box meets the box.
   template <class Each>
   void Overlapping(const BBox& box, Each&& each) const {
-    if (root_ < 0) return;
     const float b[4] = {Down(box.min_corner().get<0>()), Down(box.min_corner().get<1>()),
                         Up(box.max_corner().get<0>()), Up(box.max_corner().get<1>())};
-    Overlapping(static_cast<uint32_t>(root_), b, each);
+    Overlapping(top_.get(), root_, b, each);
   }
 
   // The boxes of piece i's chunks.
   template <class Each>
   void ChunksOf(uint32_t i, Each&& each) const {
-    for (size_t k = chunkStart_[i]; k < chunkStart_[i + 1]; ++k) each(items_[k].first);
+    const TreeData& tree = trees_[i / kPiecesPerTree];
+    const uint32_t local = i % kPiecesPerTree;
+    for (size_t k = tree.chunkStart[local]; k < tree.chunkStart[local + 1]; ++k) each(tree.items[k].first);
   }
 
   // The nearest piece to (px, py). The candidate `start` and the guess
@@ -368,7 +377,7 @@ class IndexedTarget {
       if (r >= hi) break;
     }
     near.clear();
-    for (uint32_t id = 0; id < pieces_.size(); ++id) {
+    for (uint32_t id = 0; id < count_; ++id) {
       const double d2 = Dist2(pieces_[id], px, py);
       n.Take(d2, id);
       near.emplace_back(id, d2);
@@ -377,6 +386,14 @@ class IndexedTarget {
   }
 
  private:
+  // One tree's chunk boxes (piece by piece), where each piece's chunks
+  // start, and the flat copy (its root first).
+  struct TreeData {
+    std::vector<Item> items;
+    std::vector<uint32_t> chunkStart;
+    std::unique_ptr<Node[]> nodes;
+  };
+
   static int ChunkCount(const Piece& s) {
     return static_cast<int>(std::clamp(std::ceil(std::sqrt(s.len2) / kChunkLength), 1.0, double(kMostChunks)));
   }
@@ -390,7 +407,7 @@ class IndexedTarget {
     }
   }
 
-  // The nodes of one tree.
+  // The nodes of a tree.
   struct Count : MembersHolder::visitor_const {
     size_t nodes = 0;
     void operator()(const MembersHolder::internal_node& n) {
@@ -400,11 +417,11 @@ class IndexedTarget {
     void operator()(const MembersHolder::leaf&) { ++nodes; }
   };
 
-  // Copies one tree, depth first, into the nodes from `next` on.
+  // Copies a tree, depth first, the root first.
   struct Copy : MembersHolder::visitor_const {
-    Copy(IndexedTarget& index, uint32_t next) : index(index), next(next) {}
-    IndexedTarget& index;
-    uint32_t next;
+    explicit Copy(Node* nodes) : nodes(nodes) {}
+    Node* nodes;
+    uint32_t next = 0;
 
     static void SetBox(Node& n, int k, const BBox& b) {
       n.x0[k] = Down(b.min_corner().get<0>());
@@ -413,44 +430,51 @@ class IndexedTarget {
       n.y1[k] = Up(b.max_corner().get<1>());
     }
     void operator()(const MembersHolder::internal_node& in) {
-      const uint32_t me = next++;
+      Node& n = nodes[next++];
       int k = 0;
       for (const auto& e : bgi::detail::rtree::elements(in)) {
-        SetBox(index.nodes_[me], k, e.first);
-        index.nodes_[me].ref[k++] = next;
+        SetBox(n, k, e.first);
+        n.ref[k++] = next;
         bgi::detail::rtree::apply_visitor(*this, *e.second);
       }
-      index.nodes_[me].count = k;
-      index.nodes_[me].leaf = false;
-      Pad(index.nodes_[me]);
+      n.count = k;
+      n.kind = Node::kInner;
+      Pad(n);
     }
     void operator()(const MembersHolder::leaf& in) {
-      Node& n = index.nodes_[next++];
+      Node& n = nodes[next++];
       int k = 0;
       for (const Item& item : bgi::detail::rtree::elements(in)) {
         SetBox(n, k, item.first);
         n.ref[k++] = item.second;
       }
       n.count = k;
-      n.leaf = true;
+      n.kind = Node::kLeaf;
       Pad(n);
     }
   };
 
   template <bool nearestFirst, class Each>
-  void Around(uint32_t at, Probe& probe, double px, double py, Each& each) const {
-    const Node& n = nodes_[at];
+  void Around(const Node* base, uint32_t at, Probe& probe, double px, double py, Each& each) const {
+    const Node& n = base[at];
     alignas(16) float d2[kFan];
     uint32_t within = ChildrenWithin(n, probe, d2);
-    if (n.leaf) {
+    if (n.kind == Node::kLeaf) {
       for (; within; within &= within - 1) {
         const uint32_t id = n.ref[__builtin_ctz(within)];
         each(id, Dist2(pieces_[id], px, py));
       }
       return;
     }
+    const auto enter = [&](int k) {
+      if (n.kind == Node::kTrees) {
+        Around<nearestFirst>(trees_[n.ref[k]].nodes.get(), 0, probe, px, py, each);
+      } else {
+        Around<nearestFirst>(base, n.ref[k], probe, px, py, each);
+      }
+    };
     if (!nearestFirst) {
-      for (; within; within &= within - 1) Around<false>(n.ref[__builtin_ctz(within)], probe, px, py, each);
+      for (; within; within &= within - 1) enter(__builtin_ctz(within));
       return;
     }
     int order[kFan];
@@ -463,34 +487,36 @@ class IndexedTarget {
     }
     for (int j = 0; j < count; ++j) {
       if (d2[order[j]] > probe.reach2) break;
-      Around<true>(n.ref[order[j]], probe, px, py, each);
+      enter(order[j]);
     }
   }
 
   template <class Each>
-  void Overlapping(uint32_t at, const float* b, Each& each) const {
-    const Node& n = nodes_[at];
+  void Overlapping(const Node* base, uint32_t at, const float* b, Each& each) const {
+    const Node& n = base[at];
     for (uint32_t meets = ChildrenMeeting(n, b); meets; meets &= meets - 1) {
       const int k = __builtin_ctz(meets);
-      if (n.leaf) {
+      if (n.kind == Node::kLeaf) {
         each(n.ref[k]);
+      } else if (n.kind == Node::kTrees) {
+        Overlapping(trees_[n.ref[k]].nodes.get(), 0, b, each);
       } else {
-        Overlapping(n.ref[k], b, each);
+        Overlapping(base, n.ref[k], b, each);
       }
     }
   }
 
-  std::vector<Piece> pieces_;
-  std::vector<Item> items_;  // chunk boxes, piece by piece
-  std::vector<size_t> chunkStart_;
-  std::vector<Tree> trees_;  // until copied
-  std::vector<size_t> nodeAt_;  // where each tree's copy starts
-  std::unique_ptr<Node[]> nodes_;
-  int64_t root_ = -1;
+  const DrawnCurve& curve_;
+  uint32_t count_;
+  std::unique_ptr<Piece[]> pieces_;
+  std::unique_ptr<long double[]> lengths_;  // of the segments
+  std::vector<TreeData> trees_;
+  std::unique_ptr<Node[]> top_;
+  uint32_t root_ = 0;
 };
 
 // Builds the indexes together: every tree of all of them in one parallel
-// loop, then every copy in another.
+// loop.
 void BuildIndexes(std::initializer_list<IndexedTarget*> indexes) {
   std::vector<std::pair<IndexedTarget*, int>> trees;
   for (IndexedTarget* index : indexes) {
@@ -499,9 +525,6 @@ void BuildIndexes(std::initializer_list<IndexedTarget*> indexes) {
   const int n = static_cast<int>(trees.size());
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
   for (int k = 0; k < n; ++k) trees[k].first->BuildTree(trees[k].second);
-  for (IndexedTarget* index : indexes) index->Layout();
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-  for (int k = 0; k < n; ++k) trees[k].first->CopyTree(trees[k].second);
   for (IndexedTarget* index : indexes) index->Top();
 }
 
@@ -548,7 +571,7 @@ struct Span {
 // segment and floor, so the answer is the same whichever thread runs it.
 SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nearest>& atVertex, double floor,
                             const IndexedTarget& to, NearList& near, std::vector<Span>& stack) {
-  const std::vector<Piece>& pieces = to.pieces();
+  const Piece* pieces = to.pieces();
   const CurveSegment& s = from.segments[i];
   const Nearest& n0 = atVertex[s.va];
   const Nearest& n1 = atVertex[s.vb < 0 ? from.vertices.size() : static_cast<size_t>(s.vb)];
@@ -599,7 +622,7 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
 // the largest value, the vertices before the segments and lower indices
 // first on a tie.
 DirectedDistance Combine(const DrawnCurve& from, const VertexMax& vm, const std::vector<SegmentSearch>& found,
-                         const std::vector<Piece>& pieces, const std::vector<Nearest>& atVertex) {
+                         const Piece* pieces, const std::vector<Nearest>& atVertex) {
   DirectedDistance d;
   const TPoint v = vm.at < static_cast<int>(from.vertices.size()) ? from.vertices[vm.at] : from.segments.back().b;
   d.value = vm.value;
@@ -736,7 +759,7 @@ struct VertexPass {
   // same from any start.
   void Run(int job) {
     const int first = job * kVertexRun, last = std::min(static_cast<int>(nearest.size()), first + kVertexRun);
-    const std::vector<Piece>& pieces = to.pieces();
+    const Piece* pieces = to.pieces();
     for (int k = first; k < last; ++k) {
       const TPoint p = k < count ? from.vertices[k] : from.segments.back().b;
       Nearest start;
@@ -919,8 +942,16 @@ std::optional<double> PercentChange(double before, double after) {
 
 RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   RunMeasures m;
-  m.inputLength = Length(input);
-  m.resultLength = Length(result);
+  const bool both = !input.Empty() && !result.Empty();
+  // The curves' indexes, with the segment lengths on the way.
+  std::optional<IndexedTarget> inIndex, resIndex;
+  if (both) {
+    inIndex.emplace(input);
+    resIndex.emplace(result);
+    BuildIndexes({&*inIndex, &*resIndex});
+  }
+  m.inputLength = both ? inIndex->Length() : Length(input);
+  m.resultLength = both ? resIndex->Length() : Length(result);
   m.lengthChangePercent = PercentChange(m.inputLength, m.resultLength);
   if (input.closed && result.closed) {
     m.areaDefined = true;
@@ -937,17 +968,14 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
           static_cast<double>(100.0L * static_cast<long double>(mr - mi) / static_cast<long double>(mi));
     }
   }
-  if (input.Empty() || result.Empty()) {
+  if (!both) {
     m.hausdorff.defined = input.Empty() && result.Empty();
     m.resultCrossings = SelfCrossingsOf(result);
     return m;
   }
   m.hausdorff.defined = true;
-  IndexedTarget inIndex(input);
-  IndexedTarget resIndex(result);
-  BuildIndexes({&inIndex, &resIndex});
-  VertexPass inVertices(input, resIndex), resVertices(result, inIndex);
-  CrossingPass crossings(result, resIndex);
+  VertexPass inVertices(input, *resIndex), resVertices(result, *inIndex);
+  CrossingPass crossings(result, *resIndex);
   RunFirstPasses({&inVertices, &resVertices}, &crossings);
   m.resultCrossings = crossings.Result();
   m.deviation = DeviationOf(inVertices.nearest, inVertices.count);
