@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <omp.h>
+
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
@@ -87,8 +89,10 @@ inline double Reach2(double r2) {
   return w * w;
 }
 
-// Loops shorter than this stay on the calling thread.
-constexpr int kParallelItems = 512;
+// Loops over fewer items than this stay on the calling thread; a parallel
+// loop wakes no more threads than it has jobs.
+constexpr int kParallelItems = 2048;
+int TeamFor(int jobs) { return std::max(1, std::min(jobs, omp_get_max_threads())); }
 
 // Pieces are indexed in chunks no longer than this, so that the boxes of
 // long slanted segments do not cover wide areas they never come near.
@@ -523,7 +527,9 @@ void BuildIndexes(std::initializer_list<IndexedTarget*> indexes) {
     for (int t = 0; t < index->TreeCount(); ++t) trees.emplace_back(index, t);
   }
   const int n = static_cast<int>(trees.size());
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+  uint32_t pieces = 0;
+  for (IndexedTarget* index : indexes) pieces += index->PieceCount();
+#pragma omp parallel for schedule(dynamic, 1) num_threads(TeamFor(n)) if (pieces > kParallelItems)
   for (int k = 0; k < n; ++k) trees[k].first->BuildTree(trees[k].second);
   for (IndexedTarget* index : indexes) index->Top();
 }
@@ -862,7 +868,9 @@ void RunFirstPasses(std::initializer_list<VertexPass*> vertexPasses, CrossingPas
   }
   const int vertexJobs = static_cast<int>(jobs.size());
   const int all = vertexJobs + (crossings ? crossings->JobCount() : 0);
-#pragma omp parallel if (all > 1)
+  size_t items = crossings ? crossings->nseg : 0;
+  for (VertexPass* pass : vertexPasses) items += pass->nearest.size();
+#pragma omp parallel num_threads(TeamFor(all)) if (items > kParallelItems)
   {
     std::vector<int32_t> marks;
 #pragma omp for schedule(dynamic, 1)
@@ -884,7 +892,9 @@ void RunSegmentPasses(std::initializer_list<SegmentPass*> passes) {
     for (int k = 0; k < pass->JobCount(); ++k) jobs.emplace_back(pass, k);
   }
   const int all = static_cast<int>(jobs.size());
-#pragma omp parallel if (all > 1)
+  size_t items = 0;
+  for (SegmentPass* pass : passes) items += pass->found.size();
+#pragma omp parallel num_threads(TeamFor(all)) if (items > kParallelItems)
   {
     NearList near;
     std::vector<Span> stack;

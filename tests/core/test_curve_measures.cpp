@@ -277,6 +277,8 @@ TEST(MeasureRun, RandomPolylinesEqualThePlainScan) {
       {6, 12, 5},            // a small grid: ties, touchings and collinear overlaps everywhere
       {200, 40, 10},         // ordinary drawings
       {1 << 30, 20, 0},      // near the 32-bit limits
+      {INT32_MAX, 20, 0},    // the whole 32-bit range: 128-bit orientations, single-precision boxes far wider
+                             // than the pixels
   };
   RandomSource rng;
   rng.randSeed = 12;
@@ -335,6 +337,17 @@ TEST(MeasureRun, RingResultsEqualThePlainScan) {
   const DrawnCurve in = BuildDrawnCurve(r.ring, ClosedTo(r.ring[0]));
   ExpectSameAsReference(in, BuildDrawnCurve(r.fir, {false, true, r.fir[0]}), "FIR 128");
   ExpectSameAsReference(in, BuildDrawnCurve(r.dp, ClosedTo(r.dp[0])), "Douglas-Peucker 2");
+}
+
+TEST(MeasureRun, ManyTreesEqualThePlainScan) {
+  // A ring of so many pieces that its index stacks two levels of nodes
+  // above its trees, against a coarse polygon through every 500th of its
+  // points, which keeps the plain scan affordable.
+  const Points ring = test_support::ReferenceRing(2021, 17000);
+  Points coarse;
+  for (size_t k = 0; k < ring.size(); k += 500) coarse.push_back(ring[k]);
+  ExpectSameAsReference(BuildDrawnCurve(ring, ClosedTo(ring[0])), BuildDrawnCurve(coarse, ClosedTo(coarse[0])),
+                        "every 500th point of 17000");
 }
 
 void ExpectSameMeasures(const RunMeasures& a, const RunMeasures& b, const std::string& what) {
