@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -200,7 +203,7 @@ inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
 // flat copy of each tree, under a common top.
 class IndexedTarget {
  public:
-  // Sizes only; BuildIndexes does the rest.
+  // Sizes only; BuildTree and Top do the rest.
   explicit IndexedTarget(const DrawnCurve& curve)
       : curve_(curve), count_(static_cast<uint32_t>(curve.segments.size() + curve.lonePoints.size())),
         pieces_(new Piece[count_]), lengths_(new long double[curve.segments.size()]),
@@ -519,19 +522,63 @@ class IndexedTarget {
   uint32_t root_ = 0;
 };
 
-// Builds the indexes together: every tree of all of them in one parallel
-// loop.
-void BuildIndexes(std::initializer_list<IndexedTarget*> indexes) {
-  std::vector<std::pair<IndexedTarget*, int>> trees;
-  for (IndexedTarget* index : indexes) {
-    for (int t = 0; t < index->TreeCount(); ++t) trees.emplace_back(index, t);
+// Stages of jobs run by one team of threads. The jobs of all stages are
+// taken in the order the stages were added; a job starts once the stage it
+// waits for is done, and a stage is done when its last job has finished and
+// then its closing step. Each job depends only on its inputs, so no value
+// depends on which thread ran what or in which order they finished.
+class Stages {
+ public:
+  // A stage of `jobs` jobs (at least one is run, to close it), each
+  // run(job); close() after the last. `after`: an earlier stage to wait
+  // for, or -1.
+  int Add(int jobs, std::function<void(int)> run, int after = -1, std::function<void()> close = {}) {
+    stages_.push_back(std::make_unique<Stage>(total_, std::max(jobs, 1), jobs, std::move(run), after, std::move(close)));
+    total_ += stages_.back()->slots;
+    return static_cast<int>(stages_.size()) - 1;
   }
-  const int n = static_cast<int>(trees.size());
-  uint32_t pieces = 0;
-  for (IndexedTarget* index : indexes) pieces += index->PieceCount();
-#pragma omp parallel for schedule(dynamic, 1) num_threads(TeamFor(n)) if (pieces > kParallelItems)
-  for (int k = 0; k < n; ++k) trees[k].first->BuildTree(trees[k].second);
-  for (IndexedTarget* index : indexes) index->Top();
+
+  // On the calling thread alone unless parallel.
+  void Run(bool parallel) {
+    std::atomic<int> next{0};
+#pragma omp parallel num_threads(TeamFor(total_)) if (parallel && total_ > 1)
+    {
+      size_t at = 0;  // the stage of the job taken last: jobs are taken in order
+      for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < total_;) {
+        while (k >= stages_[at]->first + stages_[at]->slots) ++at;
+        Stage& stage = *stages_[at];
+        if (stage.after >= 0) {
+          const Stage& before = *stages_[stage.after];
+          while (!before.done.load(std::memory_order_acquire)) std::this_thread::yield();
+        }
+        if (k - stage.first < stage.jobs) stage.run(k - stage.first);
+        if (stage.left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+          if (stage.close) stage.close();
+          stage.done.store(true, std::memory_order_release);
+        }
+      }
+    }
+  }
+
+ private:
+  struct Stage {
+    Stage(int first, int slots, int jobs, std::function<void(int)> run, int after, std::function<void()> close)
+        : first(first), slots(slots), jobs(jobs), run(std::move(run)), after(after), close(std::move(close)) {}
+    int first, slots, jobs;
+    std::function<void(int)> run;
+    int after;
+    std::function<void()> close;
+    std::atomic<int> left{slots};
+    std::atomic<bool> done{false};
+  };
+  std::vector<std::unique_ptr<Stage>> stages_;
+  int total_ = 0;
+};
+
+// The stage that builds an index: its trees, then the nodes above them.
+int AddIndex(Stages& stages, IndexedTarget& index) {
+  return stages.Add(
+      index.TreeCount(), [&index](int t) { index.BuildTree(t); }, -1, [&index] { index.Top(); });
 }
 
 // The largest vertex distance and where (an index into the per-vertex
@@ -787,12 +834,16 @@ struct VertexPass {
 
 // The branch and bound of every segment of `from`, once its vertex pass is done.
 struct SegmentPass {
-  SegmentPass(const VertexPass& vertices)
-      : vertices(vertices), vm(MaxOverVertices(vertices.nearest)), found(vertices.from.segments.size()) {}
+  explicit SegmentPass(const VertexPass& vertices) : vertices(vertices), found(vertices.from.segments.size()) {}
+
+  // Once the vertex pass is done.
+  void Prepare() { vm = MaxOverVertices(vertices.nearest); }
 
   int JobCount() const { return Jobs(static_cast<int>(found.size()), kSegmentRun); }
 
-  void Run(int job, NearList& near, std::vector<Span>& stack) {
+  void Run(int job) {
+    static thread_local NearList near;
+    static thread_local std::vector<Span> stack;
     const int first = job * kSegmentRun, last = std::min(static_cast<int>(found.size()), first + kSegmentRun);
     for (int i = first; i < last; ++i) {
       found[i] = SearchSegment(vertices.from, i, vertices.nearest, vm.value, vertices.to, near, stack);
@@ -812,13 +863,16 @@ struct SegmentPass {
 struct CrossingPass {
   CrossingPass(const DrawnCurve& curve, const IndexedTarget& index)
       : curve(curve), index(index), nseg(static_cast<int>(curve.segments.size())), narrow(Within30Bits(curve)),
-        counts(Jobs(nseg, kCrossingRun)) {}
+        pass(NextPass()), counts(Jobs(nseg, kCrossingRun)) {}
 
   int JobCount() const { return nseg < 2 ? 0 : static_cast<int>(counts.size()); }
 
-  // marks: one entry per segment, -1 or below the job's first segment on
-  // the first call.
-  void Run(int job, std::vector<int32_t>& marks) {
+  void Run(int job) {
+    // marks[j] == Mark(i): segment j is already a candidate of segment i.
+    // The pass's number in the upper half keeps other passes' marks apart.
+    static thread_local std::vector<uint64_t> marks;
+    if (marks.size() < static_cast<size_t>(nseg)) marks.resize(nseg, 0);
+    const auto mark = [this](int i) { return (uint64_t(pass) << 32) | uint32_t(i); };
     const int first = job * kCrossingRun, last = std::min(nseg, first + kCrossingRun);
     std::vector<uint32_t> later;
     int64_t crossings = 0, touchings = 0;
@@ -827,8 +881,8 @@ struct CrossingPass {
       later.clear();
       index.ChunksOf(i, [&](const BBox& box) {
         index.Overlapping(box, [&](uint32_t j) {
-          if (j > static_cast<uint32_t>(i) && j < static_cast<uint32_t>(nseg) && marks[j] != i) {
-            marks[j] = i;
+          if (j > static_cast<uint32_t>(i) && j < static_cast<uint32_t>(nseg) && marks[j] != mark(i)) {
+            marks[j] = mark(i);
             later.push_back(j);
           }
         });
@@ -857,62 +911,39 @@ struct CrossingPass {
   const IndexedTarget& index;
   int nseg;
   bool narrow;
+  uint32_t pass;
   std::vector<SelfCrossings> counts;
+  // Never 0, the mark of no pass.
+  static uint32_t NextPass() {
+    static std::atomic<uint32_t> passes{0};
+    uint32_t p = ++passes;
+    while (p == 0) p = ++passes;
+    return p;
+  }
 };
 
-// The vertex passes and the crossing pass in one parallel loop.
-void RunFirstPasses(std::initializer_list<VertexPass*> vertexPasses, CrossingPass* crossings) {
-  std::vector<std::pair<VertexPass*, int>> jobs;
-  for (VertexPass* pass : vertexPasses) {
-    for (int k = 0; k < pass->JobCount(); ++k) jobs.emplace_back(pass, k);
-  }
-  const int vertexJobs = static_cast<int>(jobs.size());
-  const int all = vertexJobs + (crossings ? crossings->JobCount() : 0);
-  size_t items = crossings ? crossings->nseg : 0;
-  for (VertexPass* pass : vertexPasses) items += pass->nearest.size();
-#pragma omp parallel num_threads(TeamFor(all)) if (items > kParallelItems)
-  {
-    std::vector<int32_t> marks;
-#pragma omp for schedule(dynamic, 1)
-    for (int k = 0; k < all; ++k) {
-      if (k >= vertexJobs) {
-        if (marks.empty()) marks.assign(crossings->nseg, -1);
-        crossings->Run(k - vertexJobs, marks);
-      } else {
-        jobs[k].first->Run(jobs[k].second);
-      }
-    }
-  }
+// Adds the passes of one direction: the vertex pass once `target` (the
+// stage building its index) is done, the segment pass once the vertex pass
+// is.
+void AddDirection(Stages& stages, int target, VertexPass& vertices, SegmentPass& segments) {
+  const int v = stages.Add(
+      vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }, target, [&segments] { segments.Prepare(); });
+  stages.Add(segments.JobCount(), [&segments](int job) { segments.Run(job); }, v);
 }
 
-// The segment passes in one parallel loop.
-void RunSegmentPasses(std::initializer_list<SegmentPass*> passes) {
-  std::vector<std::pair<SegmentPass*, int>> jobs;
-  for (SegmentPass* pass : passes) {
-    for (int k = 0; k < pass->JobCount(); ++k) jobs.emplace_back(pass, k);
-  }
-  const int all = static_cast<int>(jobs.size());
-  size_t items = 0;
-  for (SegmentPass* pass : passes) items += pass->found.size();
-#pragma omp parallel num_threads(TeamFor(all)) if (items > kParallelItems)
-  {
-    NearList near;
-    std::vector<Span> stack;
-#pragma omp for schedule(dynamic, 1)
-    for (int k = 0; k < all; ++k) jobs[k].first->Run(jobs[k].second, near, stack);
-  }
-}
+// Whether the loops are worth a team.
+bool Large(size_t items) { return items > static_cast<size_t>(kParallelItems); }
 
 }  // namespace
 
 DirectedDistance DirectedHausdorff(const DrawnCurve& from, const DrawnCurve& to) {
   if (from.Empty() || to.Empty()) return {};
   IndexedTarget target(to);
-  BuildIndexes({&target});
   VertexPass vertices(from, target);
-  RunFirstPasses({&vertices}, nullptr);
   SegmentPass segments(vertices);
-  RunSegmentPasses({&segments});
+  Stages stages;
+  AddDirection(stages, AddIndex(stages, target), vertices, segments);
+  stages.Run(Large(target.PieceCount() + from.vertices.size()));
   return segments.Result();
 }
 
@@ -923,9 +954,11 @@ HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
 VertexDeviation VertexDeviationOf(const DrawnCurve& input, const DrawnCurve& result) {
   if (input.vertices.empty() || result.Empty()) return {};
   IndexedTarget target(result);
-  BuildIndexes({&target});
   VertexPass vertices(input, target);
-  RunFirstPasses({&vertices}, nullptr);
+  Stages stages;
+  const int index = AddIndex(stages, target);
+  stages.Add(vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }, index);
+  stages.Run(Large(target.PieceCount() + input.vertices.size()));
   return DeviationOf(vertices.nearest, vertices.count);
 }
 
@@ -936,9 +969,11 @@ __int128 DoubledArea(const DrawnCurve& curve) { return Doubled(curve); }
 SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
   if (curve.segments.size() < 2) return {};
   IndexedTarget index(curve);
-  BuildIndexes({&index});
   CrossingPass crossings(curve, index);
-  RunFirstPasses({}, &crossings);
+  Stages stages;
+  const int built = AddIndex(stages, index);
+  stages.Add(crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, built);
+  stages.Run(Large(curve.segments.size()));
   return crossings.Result();
 }
 
@@ -952,17 +987,6 @@ std::optional<double> PercentChange(double before, double after) {
 
 RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   RunMeasures m;
-  const bool both = !input.Empty() && !result.Empty();
-  // The curves' indexes, with the segment lengths on the way.
-  std::optional<IndexedTarget> inIndex, resIndex;
-  if (both) {
-    inIndex.emplace(input);
-    resIndex.emplace(result);
-    BuildIndexes({&*inIndex, &*resIndex});
-  }
-  m.inputLength = both ? inIndex->Length() : Length(input);
-  m.resultLength = both ? resIndex->Length() : Length(result);
-  m.lengthChangePercent = PercentChange(m.inputLength, m.resultLength);
   if (input.closed && result.closed) {
     m.areaDefined = true;
     const __int128 ai = Doubled(input);
@@ -978,19 +1002,32 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
           static_cast<double>(100.0L * static_cast<long double>(mr - mi) / static_cast<long double>(mi));
     }
   }
-  if (!both) {
+  if (input.Empty() || result.Empty()) {
+    m.inputLength = Length(input);
+    m.resultLength = Length(result);
+    m.lengthChangePercent = PercentChange(m.inputLength, m.resultLength);
     m.hausdorff.defined = input.Empty() && result.Empty();
     m.resultCrossings = SelfCrossingsOf(result);
     return m;
   }
+  // Both indexes (with the segment lengths on the way), both directions
+  // and the crossings, on one team.
+  IndexedTarget inIndex(input), resIndex(result);
+  VertexPass inVertices(input, resIndex), resVertices(result, inIndex);
+  SegmentPass inSegments(inVertices), resSegments(resVertices);
+  CrossingPass crossings(result, resIndex);
+  Stages stages;
+  const int inBuilt = AddIndex(stages, inIndex), resBuilt = AddIndex(stages, resIndex);
+  stages.Add(crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, resBuilt);
+  AddDirection(stages, resBuilt, inVertices, inSegments);
+  AddDirection(stages, inBuilt, resVertices, resSegments);
+  stages.Run(Large(inIndex.PieceCount() + resIndex.PieceCount()));
+  m.inputLength = inIndex.Length();
+  m.resultLength = resIndex.Length();
+  m.lengthChangePercent = PercentChange(m.inputLength, m.resultLength);
   m.hausdorff.defined = true;
-  VertexPass inVertices(input, *resIndex), resVertices(result, *inIndex);
-  CrossingPass crossings(result, *resIndex);
-  RunFirstPasses({&inVertices, &resVertices}, &crossings);
   m.resultCrossings = crossings.Result();
   m.deviation = DeviationOf(inVertices.nearest, inVertices.count);
-  SegmentPass inSegments(inVertices), resSegments(resVertices);
-  RunSegmentPasses({&inSegments, &resSegments});
   m.hausdorff.inputToResult = inSegments.Result();
   m.hausdorff.resultToInput = resSegments.Result();
   return m;
