@@ -84,14 +84,6 @@ inline double SearchRadius2(double r) {
   return w * w;
 }
 
-// How far from a point a box may lie and still hold a piece within
-// sqrt(r2) of it: the radius widened as SearchRadius2 widens it, so that
-// rounding in the distances cannot hide a piece the plain scan would take.
-inline double Reach2(double r2) {
-  const double w = std::sqrt(r2) * (1 + 1e-9) + 1e-4;
-  return w * w;
-}
-
 // Loops over fewer items than this stay on the calling thread; a parallel
 // loop wakes no more threads than it has jobs.
 constexpr int kParallelItems = 2048;
