@@ -11,8 +11,9 @@
 
 namespace pelorin {
 
-// The labels commands write.
-enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor };
+// The labels commands write. Measures: how far the last run's result strays
+// from its input (actions/RunJudge.h).
+enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor, Measures };
 // The multi-line texts commands write.
 enum class ListId { Debug, Vertices, Points };
 enum class CursorKind { Default, Busy, Cross };

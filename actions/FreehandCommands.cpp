@@ -27,6 +27,8 @@ void Program::DrawModeToggled(bool down) {
     if (down) {
       host_.SetCursor(CursorKind::Cross);
       ws_.nCount = 0;
+      // The stroke replaces the current polyline: its judgement is gone.
+      ClearJudgement();
     } else {
       host_.SetCursor(CursorKind::Default);
     }
@@ -59,6 +61,9 @@ void Program::StrokeEnd() {
     ws_.nPoints = ws_.nCount;
     host_.SetPointCount(ws_.nPoints);
     for (int i = 0; i < ws_.nCount; ++i) ws_.LoadInput(i);
+    judge_.source = RunSource{};
+    judge_.source.kind = RunSource::Kind::Stroke;
+    ClearJudgement();
   });
 }
 

@@ -49,6 +49,11 @@ void Program::FileDropped(const std::string& path) {
   });
 }
 
+void Program::ClearJudgement() {
+  judge_.Clear();
+  host_.SetLabel(LabelId::Measures, std::string());
+}
+
 void Program::Stop() {
   host_.SetCursor(CursorKind::Default);
   ws_.bStop = true;

@@ -11,6 +11,7 @@
 #include "actions/ActionHost.h"
 #include "actions/Commands.h"
 #include "actions/Frame.h"
+#include "actions/RunJudge.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
@@ -71,12 +72,18 @@ class Program {
 
   bool Busy() const { return busy_; }
 
+  // The judgement of the last algorithm run (its measures, its input as
+  // drawn), for the window's overlay.
+  const RunJudge& judge() const { return judge_; }
+
  private:
   friend class CommandFrame;
 
   // Runs body unless a command runs, or before Start or after Close.
   template <class Body>
   void Guarded(Body&& body);
+  // A new input: the last judgement and its label go.
+  void ClearJudgement();
 
   enum class CloseState { Open, Pending, Closed };
 
@@ -88,6 +95,7 @@ class Program {
   CommandFrame frame_{*this};
   // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
   std::vector<std::string> vertexLines_;
+  RunJudge judge_;
   bool busy_ = false;
   CloseState close_ = CloseState::Open;
 };
