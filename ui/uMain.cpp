@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -35,6 +36,7 @@
 #include <exception>
 #include <new>
 
+#include "actions/RunJudge.h"
 #include "render/Colors.h"
 #include "ui/Controls.h"
 #include "ui/ImageArea.h"
@@ -200,6 +202,7 @@ void TfrmMain::CreateControls() {
   chkClosedCurve = Control<QCheckBox>("chkClosedCurve");
   chkRndColors = Control<QCheckBox>("chkRndColors");
   btnDebug = Control<QToolButton>("btnDebug");
+  btnOverlay = Control<QToolButton>("btnOverlay");
   imgDraw = Control<TImageArea>("imgDraw");
   memoDebug = Control<TMemo>("memoDebug");
   memoPoints = Control<TMemo>("memoPoints");
@@ -218,10 +221,16 @@ void TfrmMain::CreateControls() {
   Label6 = Control<QLabel>("Label6");
   lblInfo4 = Control<QLabel>("lblInfo4");
   lblDataSet = Control<QLabel>("lblDataSet");
+  lblMeasures = Control<QLabel>("lblMeasures");
 
   connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
+  connect(btnOverlay, &QToolButton::clicked, this, &TfrmMain::btnOverlayClick);
+  lblMeasures->setToolTip(ToQString(kMeasuresTip));
+  btnOverlay->setToolTip(ToQString(kOverlayTip) + " (" +
+                         QKeySequence(ToQString(layout::ControlNamed("btnOverlay").key)).toString(QKeySequence::NativeText) +
+                         ")");
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
   memoDebug->setFont(LogFont());
@@ -272,7 +281,31 @@ QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
 }
 
 void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
-  label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
+  if (row.follows.empty()) {
+    label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
+  } else {
+    const QPoint at = FollowerCorner(label, row);
+    label->move(at);
+    label->Fit(layout::LabelRoomAt(row, at.x(), at.y(), width()), layout::kLabelHeight);
+  }
+  for (const auto& [id, slot] : labels_) {
+    if (slot.row->follows == row.name) FitLabel(slot.widget, *slot.row);
+  }
+}
+
+QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row) const {
+  const auto* lead = Control<TLabel>(row.follows);
+  if (lead == nullptr) return QPoint(row.rect.left, row.rect.top);
+  // Beside the lead's last row, right of its whole box (a wrapped lead is
+  // as wide as its widest row), with a gap of two blanks; or below it.
+  const QFontMetrics leadMetrics = lead->fontMetrics();
+  const int rows = static_cast<int>(lead->Rows().size());
+  const int lastTop = lead->y() + (std::max(rows, 1) - 1) * leadMetrics.lineSpacing();
+  const int leadRight = lead->x() + lead->width();
+  const QPoint beside(std::max(row.rect.left, leadRight + 2 * leadMetrics.horizontalAdvance(u' ')), lastTop);
+  const int needed = label->fontMetrics().horizontalAdvance(label->text());
+  if (needed <= layout::LabelRoomAt(row, beside.x(), beside.y(), width())) return beside;
+  return QPoint(row.rect.left, lastTop + std::max(layout::kLabelHeight, leadMetrics.lineSpacing()));
 }
 
 void TfrmMain::FitLabel(LabelId which) {
@@ -410,6 +443,11 @@ void TfrmMain::BlitPending() {
 
 void TfrmMain::CollectDirty() {
   pendingDirty_ |= program_.surface().TakeDirty();
+  if (imgDraw->OverlayShown() && program_.judge().Generation() != overlayShown_) {
+    // A new judgement, or none: the overlay covers the whole area.
+    pendingDirty_ = imgDraw->rect();
+    overlayShown_ = program_.judge().Generation();
+  }
   const QSize size = program_.surface().Image().size();
   if (size != shownSize_) {
     // A picture of another size: the area around it changes too.
@@ -475,6 +513,11 @@ void TfrmMain::btnDrawModeClick() {
 
 void TfrmMain::btnClearClick() { Run([this] { program_.Clear(); }); }
 
+void TfrmMain::btnOverlayClick() {
+  imgDraw->SetOverlay(btnOverlay->isChecked() ? &program_.judge() : nullptr);
+  overlayShown_ = program_.judge().Generation();
+}
+
 void TfrmMain::imgDrawMouseMove(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   const Qt::KeyboardModifiers held =
@@ -492,6 +535,19 @@ void TfrmMain::imgDrawMouseUp(QMouseEvent* /*event*/) {
 
 void TfrmMain::FormKeyPress(int key) {
   if (key == 27) cmdSTOPClick();
+}
+
+bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
+  if (key.isAutoRepeat()) return false;
+  const QKeySequence pressed(key.keyCombination());
+  for (const layout::Control* row : layout::KeyedControls()) {
+    if (pressed != QKeySequence(ToQString(row->key))) continue;
+    if (auto* button = Control<QAbstractButton>(row->name)) {
+      button->click();
+      return true;
+    }
+  }
+  return false;
 }
 
 void TfrmMain::FormClose() { program_.Close(); }
@@ -519,6 +575,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         FormKeyPress(27);
         return true;
       }
+      if (FormKeyDown(*key)) return true;
       break;
     }
     case QEvent::DragEnter:

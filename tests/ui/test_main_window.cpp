@@ -606,7 +606,8 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
     const std::map<LabelId, QLabel*> labels = {{LabelId::Info1, w->lblInfo1}, {LabelId::Info2, w->lblInfo2},
                                                {LabelId::Info3, w->lblInfo3}, {LabelId::Info4, w->lblInfo4},
                                                {LabelId::DataSet, w->lblDataSet},
-                                               {LabelId::CurColor, w->labelCurColor}};
+                                               {LabelId::CurColor, w->labelCurColor},
+                                               {LabelId::Measures, w->lblMeasures}};
     for (LabelId id : c.shows) QVERIFY2(labels.at(id)->text() != "untouched", qPrintable(name + " left a label it shows"));
     QCOMPARE(QFile::exists(win->Path("vertices.txt")), c.algorithm);
     if (c.snapshot.kind != SnapshotRule::Kind::None) {
