@@ -13,9 +13,10 @@ namespace pelorin::layout {
 namespace {
 
 constexpr int kArea = DrawSurface::kAreaSize;
-// Leaves the data set name a third of the strip before the measures move
-// right of it; their longest usual text still fits to the right edge.
-constexpr int kMeasuresLeft = 300;
+// Where the measures stand while the data set name is short (the start-up
+// caption, a name of some 30 characters): a text with two-digit figures and
+// touchings still fits on the row from here.
+constexpr int kMeasuresLeft = 200;
 
 constexpr Control kControls[] = {
     {.name = "seNumPoints", .kind = Kind::Spin, .rect = {90, 20, 57, 22}, .caption = {},

@@ -1,6 +1,8 @@
 // Screenshots of the real window for looking at its layout: after start-up,
-// after a SmartDecimation chain with Hold-on, and over a loaded picture with
-// the probe. A tool run by hand on a display, e.g.
+// after a SmartDecimation chain with Hold-on, over a loaded picture with the
+// probe, and the measures label with the overlay after a DouglasPeucker run
+// (KernelParam 8, so that its distances show). A tool run by hand on a
+// display, e.g.
 //   xvfb-run -s "-screen 0 1024x900x24" ui_shots OUTDIR
 // It writes OUTDIR/<n>-<state>.png from the screen, and -widget.png from
 // the window's own rendering.
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
@@ -18,11 +21,14 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
 
+#include "actions/RunJudge.h"
 #include "ui/ImageArea.h"
+#include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
 using namespace pelorin;
@@ -86,5 +92,22 @@ int main(int argc, char** argv) {
   w.CommandButton("DouglasPeucker")->click();
   QTest::mouseMove(w.windowHandle(), w.imgDraw->mapTo(&w, QPoint(430, 110)));
   Shot(w, out, "3-picture-probe");
+
+  w.chkHoldOn->click();
+  w.CommandButton("InitRandom")->click();
+  w.seKernelParam->setValue(8);
+  w.CommandButton("DouglasPeucker")->click();
+  w.btnOverlay->click();
+  Shot(w, out, "4-measures-overlay");
+  std::printf("measures: %s\n", qPrintable(w.lblMeasures->text()));
+  // The realising segment enlarged: 80 x 80 pixels of the image area around it.
+  if (const RunJudgement* j = w.program().judge().Last()) {
+    const PointF from = j->measures.hausdorff.Max().from, to = j->measures.hausdorff.Max().to;
+    const QPoint centre(static_cast<int>((from.x + to.x) / 2), static_cast<int>((from.y + to.y) / 2));
+    w.imgDraw->grab(QRect(centre - QPoint(40, 40), QSize(80, 80)))
+        .scaled(480, 480, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .save(QDir(out).filePath("4-measures-overlay-zoom.png"));
+    std::printf("realising segment: (%.3f, %.3f) to (%.3f, %.3f)\n", from.x, from.y, to.x, to.y);
+  }
   return 0;
 }
