@@ -12,8 +12,9 @@
 
 namespace pelorin {
 
-// The labels commands write.
-enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor };
+// The labels commands write. Measures: how far the last run's result strays
+// from its input (actions/RunJudge.h).
+enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor, Measures };
 // The multi-line texts commands write.
 enum class ListId { Debug, Vertices, Points };
 enum class CursorKind { Default, Busy, Cross };
@@ -29,8 +30,8 @@ struct ViewState {
   friend bool operator==(const ViewState&, const ViewState&) = default;
 };
 // The labels a ViewState holds.
-inline constexpr LabelId kViewLabels[] = {LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Info4,
-                                          LabelId::DataSet};
+inline constexpr LabelId kViewLabels[] = {LabelId::Info1, LabelId::Info2,   LabelId::Info3,
+                                          LabelId::Info4, LabelId::DataSet, LabelId::Measures};
 
 class ActionHost {
  public:

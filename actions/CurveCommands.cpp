@@ -65,6 +65,7 @@ void InitRandom(CommandFrame& f) {
   ws.nPoints = N;
   constexpr int kCentre = DrawSurface::kAreaSize / 2;
   MakeRing(ws, rng, N, R, rr, kCentre, kCentre);
+  f.SetSource(RunSource{.kind = RunSource::Kind::Ring, .ringN = N, .ringR = R, .ringRr = rr, .pointsFile = {}});
   if (f.DebugDown()) {
     for (int i = 0; i < N; ++i) f.Log(IndexedPointLine("pinn", i, ws.pinn[i]));
   }
@@ -82,6 +83,7 @@ void InitRandom(CommandFrame& f) {
 void ResetPoints(CommandFrame& f) {
   Workspace& ws = f.ws();
   f.BeginAction(false);
+  f.ClearJudgement();
   f.ClearSurface();
 
   const int N = f.Spin(SpinSetting::NumPoints);
@@ -200,6 +202,7 @@ void LoadPointsFile(CommandFrame& f, const std::string& ext) {
 
   ws.nPoints = k;
   ws.nCount = k;
+  f.SetSource(RunSource{.kind = RunSource::Kind::PointsFile, .ringN = 0, .ringR = 0, .ringRr = 0, .pointsFile = path});
   host.SetPointCount(k);
   f.SetInfo(LabelId::Info1, "nPoints: " + FormatD(k));
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(k));

@@ -42,5 +42,7 @@ std::string SnapshotName(const SnapshotRule& rule, std::string_view seedText, in
 inline constexpr std::string_view kPolylineSnapshot = "zzzPolyline.bmp";
 inline constexpr std::string_view kVerticesFile = "vertices.txt";
 inline constexpr std::string_view kDefaultPointsFile = "points.txt";
+// The record of the algorithm runs: a row appended per run, never rewritten.
+inline constexpr std::string_view kRunsFile = "runs.csv";
 
 }  // namespace pelorin

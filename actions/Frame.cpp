@@ -5,12 +5,19 @@
 #include "actions/Frame.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "actions/FileNames.h"
 #include "actions/Format.h"
 #include "actions/Program.h"
+#include "core/CurveMeasures.h"
+#include "core/DrawnCurve.h"
+#include "io/FileAppend.h"
+#include "io/RunLog.h"
 #include "io/VerticesFile.h"
 #include "render/Colors.h"
 #include "render/RenderPolyline.h"
@@ -28,7 +35,10 @@ class FrameHooks final : public RenderHooks {
 
   bool DrawMarkers() override { return frame_.Checked(CheckSetting::Vertices); }
   bool RandomColourPerPoint() override { return frame_.Checked(CheckSetting::RndColors); }
-  bool CloseCurve() override { return frame_.Checked(CheckSetting::ClosedCurve); }
+  bool CloseCurve() override {
+    closed_ = frame_.Checked(CheckSetting::ClosedCurve);
+    return closed_;
+  }
   void PointDrawn(int l, const TPoint& p) override {
     if (onPoint_) onPoint_(l, p);
   }
@@ -39,11 +49,14 @@ class FrameHooks final : public RenderHooks {
   }
 
   bool Stopped() const { return stopped_; }
+  // The closing line's answer, as the renderer asked for it.
+  bool Closed() const { return closed_; }
 
  private:
   CommandFrame& frame_;
   const CommandFrame::PointFn& onPoint_;
   bool stopped_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace
@@ -77,6 +90,12 @@ void CommandFrame::Log(const std::string& line) { host().AppendLine(ListId::Debu
 void CommandFrame::SetInfo(LabelId which, const std::string& text) { host().SetLabel(which, text); }
 
 void CommandFrame::BeginAction(bool algorithm) {
+  // A run that failed before its end leaves nothing for the next command.
+  Judge().run = RunJudge::Run{};
+  if (algorithm) {
+    Judge().run.active = true;
+    Judge().run.begun = RunJudge::Clock::now();
+  }
   host().SetCursor(CursorKind::Busy);
   ws().bStop = false;
   host().ClearList(ListId::Debug);
@@ -103,13 +122,19 @@ bool CommandFrame::RequireThree(bool showInfo1) {
 }
 
 void CommandFrame::EndAction() {
+  if (Judge().run.active && Judge().run.judged) RecordRun();
+  Judge().run.active = false;
   host().SetCursor(CursorKind::Default);
   ws().bStop = true;
 }
 
 void CommandFrame::Stop() { program_.Stop(); }
 
-void CommandFrame::Pump() { host().PumpEvents(); }
+void CommandFrame::Pump() {
+  const auto start = RunJudge::Clock::now();
+  host().PumpEvents();
+  Judge().run.pumps += RunJudge::Clock::now() - start;
+}
 
 bool CommandFrame::ClosePending() const { return program_.close_ == Program::CloseState::Pending; }
 
@@ -126,6 +151,7 @@ bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget, con
   }
   FrameHooks hooks(*this, onPoint);
   RenderPolyline(surface(), rng(), points, count, style.ForRender(), closeTarget, hooks);
+  if (Judge().run.active) Judge().run.drawn = DrawRule{style.honourSeparators, hooks.Closed(), closeTarget};
   return hooks.Stopped();
 }
 
@@ -134,8 +160,37 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
   lines.clear();
   lines.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int l = 0; l < count; ++l) lines.push_back(FormatVertex(vertices[l]));
+
+  RunJudge::Run& run = Judge().run;
+  std::unique_ptr<RunJudgement> judged;
+  if (run.active) {
+    const auto start = RunJudge::Clock::now();
+    // The input is pcur as the run found it, before the commit below.
+    const int n = std::max(ws().nPoints, 0);
+    const DrawRule resultRule = run.drawn.value_or(
+        DrawRule{!Current().style || Current().style->honourSeparators, Checked(CheckSetting::ClosedCurve),
+                 count > 0 ? vertices[0] : TPoint{}});
+    const DrawRule inputRule{resultRule.honourSeparators, resultRule.closed, n > 0 ? ws().pcur[0] : TPoint{}};
+    judged = std::make_unique<RunJudgement>();
+    judged->input = BuildDrawnCurve(ws().pcur.data(), n, inputRule);
+    judged->result = BuildDrawnCurve(vertices, std::max(count, 0), resultRule);
+    run.inputCount = n;
+    run.outputCount = std::max(count, 0);
+    run.measuring += RunJudge::Clock::now() - start;
+  }
+
   ws().Commit(vertices, count);
   host().AppendLines(ListId::Vertices, lines);
+
+  if (judged) {
+    const auto start = RunJudge::Clock::now();
+    judged->measures = MeasureRun(judged->input, judged->result);
+    run.measures = judged->measures;
+    run.judged = true;
+    SetInfo(LabelId::Measures, MeasuresText(judged->measures));
+    Judge().Set(std::move(judged));
+    run.measuring += RunJudge::Clock::now() - start;
+  }
 }
 
 void CommandFrame::SaveOutputs() {
@@ -156,6 +211,41 @@ void CommandFrame::SaveSnapshot() {
 
 std::string CommandFrame::OutputPath(const std::string& name) const {
   return program_.outputs_.found ? JoinPath(program_.outputs_.path, name) : std::string();
+}
+
+RunJudge& CommandFrame::Judge() { return program_.judge_; }
+
+void CommandFrame::NoteRun(SpinSetting parameter, int value, std::optional<DecimationSettings> decimation,
+                           std::optional<double> percent) {
+  Judge().run.note = RunNote{parameter, value, decimation, percent};
+}
+
+void CommandFrame::SetSource(const RunSource& source) { Judge().source = source; }
+
+void CommandFrame::ClearJudgement() { program_.ClearJudgement(); }
+
+void CommandFrame::RecordRun() {
+  const RunJudge::Run& run = Judge().run;
+  if (!program_.outputs_.found) return;  // said once at start-up
+  using Ms = std::chrono::duration<double, std::milli>;
+  RunLogRow row;
+  row.time = LocalTimeOf(std::time(nullptr));
+  row.command = std::string(Current().name);
+  if (run.note) {
+    row.parameterName = std::string(SpinBoxOf(run.note->parameter).name);
+    row.parameterValue = run.note->value;
+    row.decimation = run.note->decimation;
+    row.percent = run.note->percent;
+  }
+  row.seedText = host().SeedText();
+  row.source = Judge().source;
+  row.inputCount = run.inputCount;
+  row.outputCount = run.outputCount;
+  row.measures = run.measures;
+  row.algorithmMs = Ms(run.algorithm).count();
+  // The command's own work, outputs included; the measuring is not its.
+  row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
+  AppendFileContents(OutputPath(std::string(kRunsFile)), FormatRunLogRow(row), RunLogHeader());
 }
 
 namespace commands {

@@ -5,14 +5,21 @@
 // command's style, committing, the output files).
 //
 // The frame of an algorithm command: BeginAction(true), ClearSurface,
-// RequireThree, its own steps (compute, log, Draw, labels), CommitResult,
-// SaveOutputs, EndAction.
+// RequireThree, its own steps (compute inside TimeAlgorithm, log, Draw,
+// labels, NoteRun), CommitResult, SaveOutputs, EndAction.
+//
+// Each algorithm run is judged (actions/RunJudge.h): CommitResult measures
+// the result against the run's input and shows the measures; EndAction
+// appends the run's row to runs.csv beside the executable.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "actions/ActionHost.h"
 #include "actions/Commands.h"
+#include "actions/RunJudge.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
@@ -58,7 +65,9 @@ class CommandFrame {
   // nPoints := nCount; refuses fewer than 3 (message, STOP). showInfo1: set
   // info 1 between the assignment and the check.
   bool RequireThree(bool showInfo1);
-  // Idle: default cursor, stop flag set.
+  // Idle: default cursor, stop flag set. After an algorithm run whose
+  // result was committed, first its row is appended to runs.csv; a failed
+  // append ends the command as a failed vertices.txt does (a PlatformError).
   void EndAction();
   // STOP: default cursor, stop flag set.
   void Stop();
@@ -76,7 +85,10 @@ class CommandFrame {
   using PointFn = std::function<void(int l, const TPoint& p)>;
   bool Draw(const TPoint* points, int count, TPoint closeTarget, const PointFn& onPoint);
 
-  // pcur[0 .. count-1] := vertices, each listed as "x, y".
+  // pcur[0 .. count-1] := vertices, each listed as "x, y". In an algorithm
+  // run, the result is then measured against the run's input (pcur[0 ..
+  // nPoints-1] as it was), both by the rule the result was drawn with, and
+  // the measures label shows it.
   void CommitResult(const TPoint* vertices, int count);
   // vertices.txt and the current command's snapshot, beside the executable.
   void SaveOutputs();
@@ -85,7 +97,33 @@ class CommandFrame {
   // The name in the output folder; empty when the folder was not found.
   std::string OutputPath(const std::string& name) const;
 
+  // Runs the algorithm's own steps; their time, less the time spent pumping
+  // inside them, is the run's algorithm time in runs.csv.
+  template <class Fn>
+  decltype(auto) TimeAlgorithm(Fn&& fn) {
+    struct Clock {
+      RunJudge::Run& run;
+      RunJudge::Clock::time_point start = RunJudge::Clock::now();
+      RunJudge::Clock::duration pumpsBefore = run.pumps;
+      ~Clock() { run.algorithm += RunJudge::Clock::now() - start - (run.pumps - pumpsBefore); }
+    } clock{Judge().run};
+    return std::forward<Fn>(fn)();
+  }
+  // What the run's row records that only the body knows: its parameter as
+  // used, SmartDecimation's repeat settings, the percentage it shows.
+  void NoteRun(SpinSetting parameter, int value, std::optional<DecimationSettings> decimation = std::nullopt,
+               std::optional<double> percent = std::nullopt);
+  // Where the input the commands now work on came from (the commands that
+  // make a new input say so).
+  void SetSource(const RunSource& source);
+  // A new input: the last judgement no longer applies; its label is emptied.
+  void ClearJudgement();
+
  private:
+  RunJudge& Judge();
+  // Appends the run's row to runs.csv.
+  void RecordRun();
+
   Program& program_;
   Workspace& ws_;
   RandomSource& rng_;

@@ -30,6 +30,8 @@ void Program::DrawModeToggled(bool down) {
       history_.Begin();
       host_.SetCursor(CursorKind::Cross);
       ws_.nCount = 0;
+      // The stroke replaces the current polyline: its judgement is gone.
+      ClearJudgement();
     } else {
       host_.SetCursor(CursorKind::Default);
       history_.End();
@@ -66,6 +68,9 @@ void Program::StrokeEnd() {
     for (int i = 0; i < ws_.nCount; ++i) ws_.LoadInput(i);
     drawModeDown_ = false;
     history_.End();
+    judge_.source = RunSource{};
+    judge_.source.kind = RunSource::Kind::Stroke;
+    ClearJudgement();
   });
 }
 

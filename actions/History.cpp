@@ -73,8 +73,9 @@ std::shared_ptr<const std::string> VerticesText(const std::vector<std::string>& 
 
 }  // namespace
 
-History::History(Workspace& ws, RandomSource& rng, DrawSurface& surface, ActionHost& host, long long pixelBudget)
-    : ws_(ws), rng_(rng), surface_(surface), host_(host), pixelBudget_(pixelBudget) {}
+History::History(Workspace& ws, RandomSource& rng, DrawSurface& surface, ActionHost& host, long long pixelBudget,
+                 RunJudge* judge)
+    : ws_(ws), rng_(rng), surface_(surface), host_(host), pixelBudget_(pixelBudget), judge_(judge) {}
 
 long long History::State::Bytes() const {
   long long bytes = static_cast<long long>(sizeof(State)) + static_cast<long long>(kernel.size() * sizeof(double)) +
@@ -100,6 +101,10 @@ std::unique_ptr<History::State> History::Capture(const State* like) const {
   s->brushColor = surface_.BrushColor();
   s->brushClear = surface_.BrushIsClear();
   s->penPos = surface_.PenPos();
+  if (judge_ != nullptr) {
+    s->judgement = judge_->Shared();
+    s->source = judge_->source;
+  }
   ViewState view = host_.CaptureView();
   s->vertices = VerticesText(view.vertices, like ? like->vertices : nullptr);
   view.vertices.clear();
@@ -121,6 +126,7 @@ bool History::SameAsPresent(const State& s) const {
       !(surface_.PenPos() == s.penPos)) {
     return false;
   }
+  if (judge_ != nullptr && (judge_->Shared() != s.judgement || !(judge_->source == s.source))) return false;
   ViewState view = host_.CaptureView();
   if (JoinLines(view.vertices) != *s.vertices) return false;
   view.vertices.clear();
@@ -209,6 +215,10 @@ void History::StepTo(std::deque<std::unique_ptr<State>>& from, std::deque<std::u
       surface_.SetBrushColor(target->brushColor);
     }
     surface_.MoveTo(target->penPos.x, target->penPos.y);
+    if (judge_ != nullptr) {
+      judge_->Set(target->judgement);
+      judge_->source = target->source;
+    }
     ViewState view = target->view;
     view.vertices = SplitLines(*target->vertices);
     host_.RestoreView(view);

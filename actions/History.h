@@ -4,7 +4,7 @@
 // the workspace (buffers, counters, the file name), the generator, the
 // surface's pixels, pen, brush and position, and what the window shows of
 // the results (ViewState: the labels, the vertices list, the point-count and
-// seed boxes). One press is one level, however many steps it made inside
+// seed boxes), and the last run's judgement. One press is one level, however many steps it made inside
 // (SmartDecimation repeating itself, InitRandom drawing through
 // ResetPoints). The generator is part of a level, so that a command pressed
 // again after an undo draws exactly what it drew before (its random
@@ -32,6 +32,7 @@
 #include <QRect>
 
 #include "actions/ActionHost.h"
+#include "actions/RunJudge.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
@@ -47,8 +48,10 @@ class History {
   // (160 MB) once, or 256 whole 500 x 500 surfaces.
   static constexpr long long kPixelBudget = 256LL * 1024 * 1024;
 
+  // judge, when given: the last run's judgement (what the overlay shows) and
+  // the input's source are part of every level too.
   History(Workspace& ws, RandomSource& rng, DrawSurface& surface, ActionHost& host,
-          long long pixelBudget = kPixelBudget);
+          long long pixelBudget = kPixelBudget, RunJudge* judge = nullptr);
 
   // Before a press: the present state becomes the open level (a level still
   // open is ended first). Costs no pixel copy until the press draws.
@@ -110,6 +113,8 @@ class History {
     TColor brushColor = 0;
     bool brushClear = false;
     TPoint penPos;
+    std::shared_ptr<const RunJudgement> judgement;
+    RunSource source;
     ViewState view;  // its vertices list kept apart, as text
     std::shared_ptr<const std::string> vertices;
     Pixels pixels;
@@ -130,6 +135,7 @@ class History {
   DrawSurface& surface_;
   ActionHost& host_;
   long long pixelBudget_;
+  RunJudge* judge_;
   // Nearest to the present last.
   std::deque<std::unique_ptr<State>> undo_;
   std::deque<std::unique_ptr<State>> redo_;

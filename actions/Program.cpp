@@ -77,6 +77,11 @@ void Program::SaveResult(const std::string& path, ResultFormat format) {
   Guarded([this, &path, format] { WriteResult(path, format, ws_, surface_); });
 }
 
+void Program::ClearJudgement() {
+  judge_.Clear();
+  host_.SetLabel(LabelId::Measures, std::string());
+}
+
 void Program::Stop() {
   host_.SetCursor(CursorKind::Default);
   ws_.bStop = true;

@@ -13,6 +13,7 @@
 #include "actions/Frame.h"
 #include "actions/History.h"
 #include "actions/SaveResult.h"
+#include "actions/RunJudge.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
@@ -87,6 +88,10 @@ class Program {
 
   bool Busy() const { return busy_; }
 
+  // The judgement of the last algorithm run (its measures, its input as
+  // drawn), for the window's overlay.
+  const RunJudge& judge() const { return judge_; }
+
  private:
   friend class CommandFrame;
 
@@ -98,6 +103,8 @@ class Program {
   void Press(Body&& body);
   // Undo or Redo.
   void Step(bool forward);
+  // A new input: the last judgement and its label go.
+  void ClearJudgement();
 
   enum class CloseState { Open, Pending, Closed };
 
@@ -109,7 +116,9 @@ class Program {
   CommandFrame frame_{*this};
   // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
   std::vector<std::string> vertexLines_;
-  History history_{ws_, rng_, surface_, host_};
+  // Declared before the history, which keeps its judgements.
+  RunJudge judge_;
+  History history_{ws_, rng_, surface_, host_, History::kPixelBudget, &judge_};
   // Draw mode is down (a stroke may be on its way).
   bool drawModeDown_ = false;
   bool busy_ = false;

@@ -19,14 +19,16 @@ bool SmartDecimationOnce(CommandFrame& f) {
   if (!f.RequireThree(true)) return false;
 
   const int K = f.Spin(SpinSetting::KernelParam);
-  ws.nCount = ChooseCount(ws.nPoints, K, [&f, &ws](int32_t gcd, int32_t candidate) {
-    ws.nCount = candidate;
-    f.Log("k: " + FormatD(gcd) + ", nCount: " + FormatD(candidate));
-    if (ws.bStop) return true;
-    f.Pump();
-    return false;
+  f.TimeAlgorithm([&] {
+    ws.nCount = ChooseCount(ws.nPoints, K, [&f, &ws](int32_t gcd, int32_t candidate) {
+      ws.nCount = candidate;
+      f.Log("k: " + FormatD(gcd) + ", nCount: " + FormatD(candidate));
+      if (ws.bStop) return true;
+      f.Pump();
+      return false;
+    });
+    DecimateByAveraging(ws.pcur.data(), ws.nPoints, ws.pout.data(), ws.nCount);
   });
-  DecimateByAveraging(ws.pcur.data(), ws.nPoints, ws.pout.data(), ws.nCount);
 
   f.Draw(ws.pout.data(), ws.nCount, ws.pout[0], [&f](int j, const TPoint& p) {
     if (f.DebugDown()) f.Log(IndexedPointLine("pout", j, p));
@@ -38,6 +40,12 @@ bool SmartDecimationOnce(CommandFrame& f) {
 
   f.CommitResult(ws.pout.data(), ws.nCount);
   f.SaveOutputs();
+  // The record holds the repeat settings and the percentage the chain reads
+  // and shows after this run; nothing pumps in between, so they are the same.
+  f.NoteRun(SpinSetting::KernelParam, K,
+            DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
+                               f.Spin(SpinSetting::SafePercent)},
+            ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints)));
   f.EndAction();
   return true;
 }
@@ -69,11 +77,12 @@ void DouglasPeucker(CommandFrame& f) {
   f.ClearSurface();
   if (!f.RequireThree(true)) return;
 
-  const double eps = f.Spin(SpinSetting::KernelParam);
-  const SimplifyResult result =
-      Simplify(ws.pcur.data(), ws.nPoints, eps, ws.indexes, [&f](int last) {
-        f.Log("ndxFirst: 0; ndxLast: " + FormatD(last));
-      });
+  const int tolerance = f.Spin(SpinSetting::KernelParam);
+  const double eps = tolerance;
+  const SimplifyResult result = f.TimeAlgorithm([&] {
+    return Simplify(ws.pcur.data(), ws.nPoints, eps, ws.indexes,
+                    [&f](int last) { f.Log("ndxFirst: 0; ndxLast: " + FormatD(last)); });
+  });
   ws.nCount = result.count;
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(ws.nCount));
 
@@ -88,6 +97,7 @@ void DouglasPeucker(CommandFrame& f) {
 
   f.CommitResult(vertices.data(), result.count);
   f.SaveOutputs();
+  f.NoteRun(SpinSetting::KernelParam, tolerance);
   f.EndAction();
 }
 

@@ -34,18 +34,19 @@ void SmoothFIR(CommandFrame& f) {
   if (!f.RequireThree(false)) return;
 
   const int N = ws.nPoints;
-  const int M = FirWindowLength(f.Spin(SpinSetting::KernelParam), N);
+  const int window = f.Spin(SpinSetting::KernelParam);
+  const int M = FirWindowLength(window, N);
   const bool debug = f.DebugDown();
   if (debug) {
     f.Log(kSlashLine);
     f.Log("N: " + FormatD(N) + ", M: " + FormatD(M));
     f.Log(kSlashLine);
   }
-  ws.kernel = BuildKernel(M);
+  f.TimeAlgorithm([&] { ws.kernel = BuildKernel(M); });
   if (debug) {
     for (const double w : ws.kernel) f.Log(FormatFixed(w, 10, 8));
   }
-  Convolve(ws.pcur.data(), N, ws.kernel, ws.pout.data());
+  f.TimeAlgorithm([&] { Convolve(ws.pcur.data(), N, ws.kernel, ws.pout.data()); });
 
   f.Draw(ws.pout.data(), N, ws.pout[0], [&f, debug](int i, const TPoint& p) {
     if (debug) f.Log(IndexedPointLine("pout", i, p));
@@ -54,6 +55,7 @@ void SmoothFIR(CommandFrame& f) {
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(N));
   f.CommitResult(ws.pout.data(), N);
   f.SaveOutputs();
+  f.NoteRun(SpinSetting::KernelParam, window);
   f.EndAction();
 }
 
@@ -66,7 +68,8 @@ void SmoothFFT(CommandFrame& f) {
   if (!f.RequireThree(false)) return;
 
   const int N = ws.nPoints;
-  const double threshold = f.Spin(SpinSetting::FilterThresh);
+  const int filterThresh = f.Spin(SpinSetting::FilterThresh);
+  const double threshold = filterThresh;
   const bool debug = f.DebugDown();
 
   // The spectra live for this run only.
@@ -75,8 +78,8 @@ void SmoothFFT(CommandFrame& f) {
   if (debug) {
     onCoefficient = [&f](int j, const TComplexRec& c) { f.Log(ComplexLine("xout", j, c)); };
   }
-  const SpectrumStats stats =
-      SmoothSpectrum(ws.pcur.data(), N, threshold, ws.pout.data(), spectra, onCoefficient);
+  const SpectrumStats stats = f.TimeAlgorithm(
+      [&] { return SmoothSpectrum(ws.pcur.data(), N, threshold, ws.pout.data(), spectra, onCoefficient); });
   f.SetInfo(LabelId::Info4, "avg: " + FormatF(stats.avg) + "; mx: " + FormatF(stats.mx));
   if (debug) {
     for (int j = 0; j < N; ++j) f.Log(ComplexLine("xtmp", j, spectra.xtmp[j]));
@@ -89,6 +92,7 @@ void SmoothFFT(CommandFrame& f) {
 
   f.CommitResult(ws.pout.data(), ws.nCount);
   f.SaveOutputs();
+  f.NoteRun(SpinSetting::FilterThresh, filterThresh);
   f.EndAction();
 }
 

@@ -10,6 +10,8 @@ std::span<const Key> Keys() {
       {KeyAction::Redo, "Ctrl+Shift+Z", "redoes what was undone", "", true},
       {KeyAction::Redo, "Ctrl+Y", "redoes what was undone", "", true},
       {KeyAction::Save, "Ctrl+S", "saves the current result as vertices text, CSV, SVG or PNG", ""},
+      {KeyAction::Overlay, "Ctrl+H", "shows or hides the last run's input and the segment realising its Hausdorff distance",
+       "btnOverlay"},
   };
   return kKeys;
 }

@@ -9,7 +9,7 @@
 
 namespace pelorin {
 
-enum class KeyAction { Stop, Open, Undo, Redo, Save };
+enum class KeyAction { Stop, Open, Undo, Redo, Save, Overlay };
 
 struct Key {
   KeyAction action;

@@ -13,6 +13,10 @@ namespace pelorin::layout {
 namespace {
 
 constexpr int kArea = DrawSurface::kAreaSize;
+// Where the measures stand while the data set name is short (the start-up
+// caption, a name of some 30 characters): a text with two-digit figures and
+// touchings still fits on the row from here.
+constexpr int kMeasuresLeft = 200;
 
 constexpr Control kControls[] = {
     {.name = "seNumPoints", .kind = Kind::Spin, .rect = {90, 20, 57, 22}, .caption = {},
@@ -45,6 +49,8 @@ constexpr Control kControls[] = {
      .check = CheckSetting::RndColors},
     {.name = "btnDebug", .kind = Kind::Toggle, .rect = {784, 165, 23, 22}, .caption = "D", .anchor = Anchor::Right,
      .check = CheckSetting::Debug},
+    // The overlay of the last run's judgement on the image area (a view, no setting).
+    {.name = "btnOverlay", .kind = Kind::Toggle, .rect = {754, 165, 23, 22}, .caption = "H", .anchor = Anchor::Right},
     {.name = "imgDraw", .kind = Kind::Image, .rect = {35, 195, kArea, kArea}, .caption = {}},
     {.name = "memoDebug", .kind = Kind::Memo, .rect = {550, 195, 261, 501}, .caption = "memoDebug",
      .anchor = Anchor::LeftRight, .list = ListId::Debug},
@@ -72,6 +78,9 @@ constexpr Control kControls[] = {
      .label = LabelId::Info4},
     {.name = "lblDataSet", .kind = Kind::Label, .rect = {35, 715, 0, kLabelHeight}, .caption = "lblDataSet",
      .label = LabelId::DataSet},
+    // The last run's measures, in the free strip right of the data set name.
+    {.name = "lblMeasures", .kind = Kind::Label, .rect = {kMeasuresLeft, 715, 0, kLabelHeight}, .caption = {},
+     .label = LabelId::Measures, .follows = "lblDataSet"},
 };
 
 }  // namespace
@@ -97,17 +106,21 @@ Box RectAt(const Box& designed, Anchor anchor, int clientWidth) {
 }
 
 int LabelRoom(const Control& label, int clientWidth) {
-  const Box at = label.rect;
-  int room = clientWidth - at.left;
-  const int top = at.top;
-  const int bottom = at.top + kLabelHeight;
+  return LabelRoomAt(label, label.rect.left, label.rect.top, clientWidth);
+}
+
+int LabelRoomAt(const Control& label, int left, int top, int clientWidth) {
+  int room = clientWidth - left;
+  const int bottom = top + kLabelHeight;
   auto meet = [&](const Box& r) {
-    if (r.left <= at.left) return;
-    if (r.top < bottom && r.top + r.height > top) room = std::min(room, r.left - at.left);
+    if (r.left <= left) return;
+    if (r.top < bottom && r.top + r.height > top) room = std::min(room, r.left - left);
   };
   for (const Command& c : Commands()) meet(c.rect);
   for (const Control& c : kControls) {
-    if (&c == &label || c.hidden) continue;
+    // A follower stands where its label leaves room; the label it follows
+    // lies to its left.
+    if (&c == &label || c.hidden || c.follows == label.name || label.follows == c.name) continue;
     meet(RectAt(c.rect, c.anchor, clientWidth));
   }
   return room;

@@ -66,6 +66,11 @@ struct Control {
   std::optional<ListId> list = std::nullopt;
   bool hidden = false;
   bool bold = false;
+  // A label that follows another label on its row: placed right of that
+  // label's last row, never left of its own designed corner, or on the row
+  // below when its text does not fit there. The label it follows takes its
+  // room as if the follower were not there, so it wraps as it always did.
+  std::string_view follows = {};
 };
 
 // Every row, in the order the window creates them.
@@ -78,8 +83,10 @@ Box RectAt(const Box& designed, Anchor anchor, int clientWidth);
 
 // The room a label has at this client width: up to the nearest shown
 // control to its right that its first row meets, command buttons included,
-// or the right edge.
+// or the right edge. Its followers are not counted.
 int LabelRoom(const Control& label, int clientWidth);
+// The same for the label's first row at (left, top): where a follower stands.
+int LabelRoomAt(const Control& label, int left, int top, int clientWidth);
 
 // The captions that must fit unbroken, each with the width it has: a label's
 // room at the designed width, a check box's width less its mark and gap.

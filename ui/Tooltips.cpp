@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "actions/Commands.h"
+#include "actions/RunJudge.h"
 #include "actions/Settings.h"
 #include "ui/Keys.h"
 #include "ui/Layout.h"
@@ -21,7 +22,7 @@ struct Tip {
   std::string_view about = {};
 };
 
-constexpr Tip kTips[] = {
+const Tip kTips[] = {
     {"seNumPoints", "The point count."},
     {"txtRandSeed", "The seed of the test ring: an integer, decimal or hexadecimal after $, x or 0x."},
     {"chkRandomize", "Checking it makes a new ring at once, from a clock-based seed."},
@@ -66,6 +67,8 @@ constexpr Tip kTips[] = {
     {"Label6", "", "seFilterThresh"},
     {"lblInfo4", "SmoothFFT's spectrum: the mean coefficient magnitude and the largest one divided by the count."},
     {"lblDataSet", "The points file loaded last."},
+    {"lblMeasures", kMeasuresTip},
+    {"btnOverlay", kOverlayTip},
 };
 
 const Tip* TipOf(std::string_view control) {

@@ -18,9 +18,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeySequence>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -43,6 +43,7 @@
 
 #include "actions/FileNames.h"
 #include "actions/SaveResult.h"
+#include "actions/RunJudge.h"
 #include "render/Colors.h"
 #include "ui/Controls.h"
 #include "ui/ImageArea.h"
@@ -232,6 +233,7 @@ void TfrmMain::CreateControls() {
   chkClosedCurve = Control<QCheckBox>("chkClosedCurve");
   chkRndColors = Control<QCheckBox>("chkRndColors");
   btnDebug = Control<QToolButton>("btnDebug");
+  btnOverlay = Control<QToolButton>("btnOverlay");
   imgDraw = Control<TImageArea>("imgDraw");
   memoDebug = Control<TMemo>("memoDebug");
   memoPoints = Control<TMemo>("memoPoints");
@@ -250,10 +252,12 @@ void TfrmMain::CreateControls() {
   Label6 = Control<QLabel>("Label6");
   lblInfo4 = Control<QLabel>("lblInfo4");
   lblDataSet = Control<QLabel>("lblDataSet");
+  lblMeasures = Control<QLabel>("lblMeasures");
 
   connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
+  connect(btnOverlay, &QToolButton::clicked, this, &TfrmMain::btnOverlayClick);
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
   cmdInitFromFile->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -308,7 +312,31 @@ QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
 }
 
 void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
-  label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
+  if (row.follows.empty()) {
+    label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
+  } else {
+    const QPoint at = FollowerCorner(label, row);
+    label->move(at);
+    label->Fit(layout::LabelRoomAt(row, at.x(), at.y(), width()), layout::kLabelHeight);
+  }
+  for (const auto& [id, slot] : labels_) {
+    if (slot.row->follows == row.name) FitLabel(slot.widget, *slot.row);
+  }
+}
+
+QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row) const {
+  const auto* lead = Control<TLabel>(row.follows);
+  if (lead == nullptr) return QPoint(row.rect.left, row.rect.top);
+  // Beside the lead's last row, right of its whole box (a wrapped lead is
+  // as wide as its widest row), with a gap of two blanks; or below it.
+  const QFontMetrics leadMetrics = lead->fontMetrics();
+  const int rows = static_cast<int>(lead->Rows().size());
+  const int lastTop = lead->y() + (std::max(rows, 1) - 1) * leadMetrics.lineSpacing();
+  const int leadRight = lead->x() + lead->width();
+  const QPoint beside(std::max(row.rect.left, leadRight + 2 * leadMetrics.horizontalAdvance(u' ')), lastTop);
+  const int needed = label->fontMetrics().horizontalAdvance(label->text());
+  if (needed <= layout::LabelRoomAt(row, beside.x(), beside.y(), width())) return beside;
+  return QPoint(row.rect.left, lastTop + std::max(layout::kLabelHeight, leadMetrics.lineSpacing()));
 }
 
 void TfrmMain::FitLabel(LabelId which) {
@@ -463,6 +491,11 @@ void TfrmMain::BlitPending() {
 
 void TfrmMain::CollectDirty() {
   pendingDirty_ |= program_.surface().TakeDirty();
+  if (imgDraw->OverlayShown() && program_.judge().Generation() != overlayShown_) {
+    // A new judgement, or none: the overlay covers the whole area.
+    pendingDirty_ = imgDraw->rect();
+    overlayShown_ = program_.judge().Generation();
+  }
   const QSize size = program_.surface().Image().size();
   if (size != shownSize_) {
     // A picture of another size: the area around it changes too.
@@ -528,6 +561,11 @@ void TfrmMain::btnDrawModeClick() {
 
 void TfrmMain::btnClearClick() { Run([this] { program_.Clear(); }); }
 
+void TfrmMain::btnOverlayClick() {
+  imgDraw->SetOverlay(btnOverlay->isChecked() ? &program_.judge() : nullptr);
+  overlayShown_ = program_.judge().Generation();
+}
+
 void TfrmMain::imgDrawMouseMove(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   const Qt::KeyboardModifiers held =
@@ -579,6 +617,7 @@ void TfrmMain::DoKey(KeyAction action) {
     case KeyAction::Undo: FormUndo(); break;
     case KeyAction::Redo: FormRedo(); break;
     case KeyAction::Save: FormSaveResult(); break;
+    case KeyAction::Overlay: btnOverlay->click(); break;
   }
 }
 

@@ -33,6 +33,7 @@ class QDropEvent;
 class QFileDialog;
 class QKeyEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -149,6 +150,7 @@ class TfrmMain : public QWidget, public ActionHost {
   QCheckBox* chkClosedCurve = nullptr;
   QCheckBox* chkRndColors = nullptr;
   QToolButton* btnDebug = nullptr;
+  QToolButton* btnOverlay = nullptr;
   TImageArea* imgDraw = nullptr;
   TMemo* memoDebug = nullptr;
   TMemo* memoPoints = nullptr;
@@ -167,6 +169,7 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* Label6 = nullptr;
   QLabel* lblInfo4 = nullptr;
   QLabel* lblDataSet = nullptr;
+  QLabel* lblMeasures = nullptr;
 
  public:
   // Every command button's click: its command (Program::Run).
@@ -184,6 +187,8 @@ class TfrmMain : public QWidget, public ActionHost {
   void chkRandomizeClick();
   void btnDrawModeClick();
   void btnClearClick();
+  // The overlay of the last run's judgement on the image area, on or off.
+  void btnOverlayClick();
   void imgDrawMouseMove(QMouseEvent* event);
   void imgDrawMouseUp(QMouseEvent* event);
   // The button's context menu: "Open points file or picture...".
@@ -213,9 +218,12 @@ class TfrmMain : public QWidget, public ActionHost {
   // The control of that name, of that type (a handle of the window).
   template <class T>
   T* Control(std::string_view name) const;
-  // Sizes a label to its text within its room, wrapping a text too wide for it.
+  // Sizes a label to its text within its room, wrapping a text too wide for
+  // it; then places and sizes the labels that follow it.
   void FitLabel(LabelId which);
   void FitLabel(TLabel* label, const layout::Control& row);
+  // A follower's corner: right of its label's last row, or below it.
+  QPoint FollowerCorner(const TLabel* label, const layout::Control& row) const;
   // Every label the commands write, and the window's minimum size.
   void FitLabels();
   void FitMinimumSize();
@@ -276,6 +284,8 @@ class TfrmMain : public QWidget, public ActionHost {
   std::string saveFolder_;
   QRect pendingDirty_;
   QSize shownSize_;
+  // The judgement the overlay shows (RunJudge::Generation).
+  uint64_t overlayShown_ = 0;
   QElapsedTimer sinceView_;    // since the last copy of the logs and repaint
   QElapsedTimer sinceEvents_;  // since a pump last processed events
 };

@@ -1,6 +1,8 @@
 // Screenshots of the real window for looking at its layout: after start-up,
 // after a SmartDecimation chain with Hold-on, over a loaded picture with the
-// probe, and with a tooltip shown. A tool run by hand on a display, e.g.
+// probe, with a tooltip shown, and the measures label with the overlay after
+// a DouglasPeucker run (KernelParam 8, so that its distances show). A tool
+// run by hand on a display, e.g.
 //   xvfb-run -s "-screen 0 1024x900x24" ui_shots OUTDIR
 // It writes OUTDIR/<n>-<state>.png from the screen, -window.png the window's
 // part of the screen (popups over it included) and -widget.png from the
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
@@ -20,11 +23,13 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
 
+#include "actions/RunJudge.h"
 #include "ui/ImageArea.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
@@ -97,5 +102,21 @@ int main(int argc, char** argv) {
   QTest::mouseMove(w.windowHandle(), w.seKernelParam->mapTo(&w, QPoint(10, 10)));
   QToolTip::showText(over, w.seKernelParam->toolTip(), w.seKernelParam);
   Shot(w, out, "4-tooltip");
+  w.chkHoldOn->click();
+  w.CommandButton("InitRandom")->click();
+  w.seKernelParam->setValue(8);
+  w.CommandButton("DouglasPeucker")->click();
+  w.btnOverlay->click();
+  Shot(w, out, "5-measures-overlay");
+  std::printf("measures: %s\n", qPrintable(w.lblMeasures->text()));
+  // The realising segment enlarged: 80 x 80 pixels of the image area around it.
+  if (const RunJudgement* j = w.program().judge().Last()) {
+    const PointF from = j->measures.hausdorff.Max().from, to = j->measures.hausdorff.Max().to;
+    const QPoint centre(static_cast<int>((from.x + to.x) / 2), static_cast<int>((from.y + to.y) / 2));
+    w.imgDraw->grab(QRect(centre - QPoint(40, 40), QSize(80, 80)))
+        .scaled(480, 480, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .save(QDir(out).filePath("5-measures-overlay-zoom.png"));
+    std::printf("realising segment: (%.3f, %.3f) to (%.3f, %.3f)\n", from.x, from.y, to.x, to.y);
+  }
   return 0;
 }

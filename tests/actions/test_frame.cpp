@@ -158,6 +158,12 @@ const std::vector<UnwritableCase> kUnwritable = {
        return std::make_pair(host.PathOf("zzzDP-175.bmp"), std::string(std::strerror(EISDIR)));
      },
      [](TestHost& host) { std::filesystem::remove(host.PathOf("zzzDP-175.bmp")); }},
+    {"the runs' record is taken by a directory: vertices.txt and the snapshot are written first",
+     [](TestHost& host) {
+       std::filesystem::create_directory(host.PathOf("runs.csv"));
+       return std::make_pair(host.PathOf("runs.csv"), std::string(std::strerror(EISDIR)));
+     },
+     [](TestHost& host) { std::filesystem::remove(host.PathOf("runs.csv")); }},
 };
 
 class Unwritable : public ProgramTest, public ::testing::WithParamInterface<UnwritableCase> {};

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct Present {
   std::vector<std::string> vertices;
   int pointCount;
   std::string seedText;
+  std::shared_ptr<const RunJudgement> judgement;  // what the overlay shows
+  RunSource source;
 };
 
 Present Take(Program& program, TestHost& host) {
@@ -44,7 +47,8 @@ Present Take(Program& program, TestHost& host) {
   const DrawSurface& s = program.surface();
   Present p{ws.pinn, ws.pcur, ws.pout, ws.indexes, ws.kernel, ws.nPoints, ws.nCount, ws.dataFileName,
             ws.dataFileExt, program.rng().randSeed, s.PenColor(), s.BrushColor(), s.PenWidth(),
-            s.BrushIsClear(), s.PenPos(), s.Image().copy(), {}, {}, 0, {}};
+            s.BrushIsClear(), s.PenPos(), s.Image().copy(), {}, {}, 0, {}, program.judge().Shared(),
+            program.judge().source};
   for (const LabelId id : kViewLabels) {
     if (host.labels.count(id)) p.labels[id] = host.labels[id];
   }
@@ -74,6 +78,14 @@ std::vector<std::string> Differences(const Present& a, const Present& b) {
   if (a.vertices != b.vertices) d.push_back("vertices list");
   if (a.pointCount != b.pointCount) d.push_back("point count");
   if (a.seedText != b.seedText) d.push_back("seed text");
+  const bool sameJudgement =
+      a.judgement == b.judgement ||
+      (a.judgement != nullptr && b.judgement != nullptr &&
+       MeasuresText(a.judgement->measures) == MeasuresText(b.judgement->measures) &&
+       a.judgement->input.vertices == b.judgement->input.vertices &&
+       a.judgement->result.vertices == b.judgement->result.vertices);
+  if (!sameJudgement) d.push_back("judgement of the last run");
+  if (!(a.source == b.source)) d.push_back("source of the input");
   return d;
 }
 
@@ -136,6 +148,9 @@ TEST_F(Undo, APressAfterAnUndoDrawsWhatItDrewBefore) {
 }
 
 TEST_F(Undo, APressThatChangedNothingLeavesNoLevelAndKeepsRedo) {
+  // The empty measures label start-up left, which the fixture's record
+  // forgot: ResetPoints writes it again.
+  host.labels[LabelId::Measures] = "";
   program.Run("ResetPoints");  // draws the ring exactly as start-up left it
   program.Run("STOP");
   EXPECT_EQ(program.history().UndoLevels(), 0);

@@ -167,6 +167,15 @@ void ExpectUnchangedAndMakeWritable(OutputFaults& t, const char* name, const std
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
 }
 
+// An earlier record of runs, nearly as large as a file may grow under the
+// limit below: the next row does not fit.
+constexpr long long kRunsLimit = 1 << 20;  // above a 500 x 500 snapshot
+std::string EarlierRuns() {
+  std::string text = "time,command\r\n";
+  while (text.size() < kRunsLimit - 200) text += "2024-05-01T13:45:07+02:00,DouglasPeucker\r\n";
+  return text;
+}
+
 const OutputCase kOutputs[] = {
     {"ReadOnlyExecutableDirectory", "the executable's directory is read-only (as nobody)",
      "DouglasPeucker", "vertices.txt", "create", "Permission denied", AsNobody,
@@ -227,6 +236,26 @@ const OutputCase kOutputs[] = {
        ASSERT_EQ(::truncate(t.box.ExePath("filler").c_str(), st.st_size - 64 * 1024), 0);
      },
      [](OutputFaults& t) { ASSERT_EQ(::unlink(t.box.ExePath("filler").c_str()), 0); }},
+    {"RunsNameIsDirectory", "a directory holds the name runs.csv", "DouglasPeucker", "runs.csv", "create",
+     "Is a directory", nullptr,
+     [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("runs.csv").c_str(), 0755), 0); },
+     [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("runs.csv").c_str()), 0); }},
+    {"ReadOnlyRunsFile", "a read-only runs.csv (as nobody) was replaced by a new record, its rows lost",
+     "SmartDecimation", "runs.csv", "create", "Permission denied", AsNobody,
+     [](OutputFaults& t) { ReadOnlyFile(t, "runs.csv", "time,command\r\nearlier,run\r\n"); },
+     [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "runs.csv", "time,command\r\nearlier,run\r\n"); }},
+    {"RunsPastFileSizeLimit", "a row past the file-size limit left a part of itself at the end of runs.csv",
+     "DouglasPeucker", "runs.csv", "write", "File too large",
+     [](const Sandbox&) {
+       ChildSetup s;
+       s.fileSizeLimit = kRunsLimit;
+       return s;
+     },
+     [](OutputFaults& t) { WriteBytes(t.box.ExePath("runs.csv"), EarlierRuns()); },
+     [](OutputFaults& t) {
+       LiftFileSizeLimit();
+       EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns()) << "the earlier rows were not kept whole";
+     }},
     {"VerticesOnFullDisk", "a completely full file system refuses vertices.txt", "SmartDecimation",
      "vertices.txt", "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {

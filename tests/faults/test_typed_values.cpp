@@ -114,7 +114,8 @@ TEST_P(SnapshotNames, LandBesideTheExecutableOnly) {
   for (const std::string& p : box.Tree()) {
     if (before.count(p) == 0) added.insert(p);
   }
-  const std::set<std::string> want = {"exe/vertices.txt", "exe/zzzSmoothFIR-" + c.fileName,
+  // The seed text is also a field of the runs' record, never a name.
+  const std::set<std::string> want = {"exe/vertices.txt", "exe/runs.csv", "exe/zzzSmoothFIR-" + c.fileName,
                                       "exe/zzzSmoothFFT-" + c.fileName};
   EXPECT_EQ(added, want);
   EXPECT_TRUE(IsRegularFile(box.ExePath("zzzSmoothFIR-" + c.fileName)));

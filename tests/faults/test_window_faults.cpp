@@ -128,6 +128,7 @@ class TestWindowFaults : public QObject {
   void refusedPointsFile();
   void badPicture();
   void unwritableOutputDirectory();
+  void runsRecordTakenByADirectory();
   void badSpinTexts_data();
   void badSpinTexts();
   void namedPipeAtTheStartUpSnapshot();
@@ -234,6 +235,34 @@ void TestWindowFaults::unwritableOutputDirectory() {
   const int n = w->program().ws().nCount;
   QVERIFY(QFile::exists(QString("%1/%2").arg(out, QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
   QVERIFY(QFile::exists(out + "/vertices.txt"));
+}
+
+// A directory at runs.csv: the first run of a SmartDecimation chain shows
+// the box and ends the chain there, as a failed vertices.txt would; its
+// result, vertices.txt, snapshot and measures stay.
+void TestWindowFaults::runsRecordTakenByADirectory() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  QVERIFY(QDir().mkpath(o->Path("runs.csv")));
+  BoxAnswerer answer;
+  Click(w->CommandButton("SmartDecimation"));
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.icons[0], QMessageBox::Critical);
+  QCOMPARE(answer.texts[0], QString("Cannot create file \"%1\". Is a directory").arg(o->Path("runs.csv")));
+  QCOMPARE(w->program().ws().nCount, 101);
+  QVERIFY(QFile::exists(o->Path("zzzSD-101.bmp")));
+  QVERIFY(!QFile::exists(o->Path("zzzSD-50.bmp")));
+  QVERIFY(QFileInfo(o->Path("vertices.txt")).size() > 0);
+  QVERIFY(w->lblMeasures->text().startsWith("Hausdorff "));
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+  QVERIFY(QDir().rmdir(o->Path("runs.csv")));
+  ExpectNextClickWorks(*o, answer);
+  QFile runs(o->Path("runs.csv"));
+  QVERIFY(runs.open(QIODevice::ReadOnly));
+  QCOMPARE(runs.readAll().count("\r\n"), 2);  // the header and the DouglasPeucker run
 }
 
 void TestWindowFaults::badSpinTexts_data() {

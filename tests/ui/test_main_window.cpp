@@ -34,6 +34,8 @@
 
 #include "WindowFixture.h"
 #include "actions/Commands.h"
+#include "actions/FileNames.h"
+#include "actions/RunJudge.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/SpinEdit.h"
@@ -178,6 +180,9 @@ class TestMainWindow : public QObject {
   void closeDuringACommandWaitsForItsEnd();
   void unreachableDisplayIsNamed_data();
   void unreachableDisplayIsNamed();
+  void measuresLabelAndOverlay();
+  void measuresLabelFollowsTheDataSetName_data();
+  void measuresLabelFollowsTheDataSetName();
 };
 
 void TestMainWindow::window() {
@@ -194,6 +199,7 @@ void TestMainWindow::window() {
   // The debug toggle and the log follow the right edge when the window grows.
   w->resize(w->width() + 100, w->height() + 40);
   QCOMPARE(w->btnDebug->geometry(), QRect(884, 165, 23, 22));
+  QCOMPARE(w->btnOverlay->geometry(), QRect(854, 165, 23, 22));
   QCOMPARE(w->memoDebug->geometry(), QRect(550, 195, 361, 501));
   QCOMPARE(w->imgDraw->geometry(), QRect(35, 195, 500, 500));
 
@@ -259,6 +265,7 @@ void TestMainWindow::controls_data() {
   check("chkClosedCurve", "QCheckBox", {535, 105, 106, 17}, "chkClosedCurve", CheckSetting::ClosedCurve);
   check("chkRndColors", "QCheckBox", {535, 125, 106, 17}, "chkRndColors", CheckSetting::RndColors);
   check("btnDebug", "QToolButton", {784, 165, 23, 22}, "D", CheckSetting::Debug);
+  row("btnOverlay", "QToolButton", {754, 165, 23, 22}, "H", 0, 0, 0, 0);
   row("imgDraw", "pelorin::TImageArea", {35, 195, 500, 500}, "");
   // Start-up's InitRandom has emptied the log.
   row("memoDebug", "pelorin::TMemo", {550, 195, 261, 501}, "");
@@ -280,6 +287,8 @@ void TestMainWindow::controls_data() {
   row("Label6", "QLabel", {710, 60, 0, 13}, "Thrs");
   row("lblInfo4", "QLabel", {705, 135, 0, 13}, "lblInfo4");
   row("lblDataSet", "QLabel", {35, 715, 0, 13}, "lblDataSet");
+  // Emptied by start-up's ResetPoints; right of lblDataSet.
+  row("lblMeasures", "QLabel", {200, 715, 0, 13}, "");
 }
 
 void TestMainWindow::controls() {
@@ -606,7 +615,8 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
     const std::map<LabelId, QLabel*> labels = {{LabelId::Info1, w->lblInfo1}, {LabelId::Info2, w->lblInfo2},
                                                {LabelId::Info3, w->lblInfo3}, {LabelId::Info4, w->lblInfo4},
                                                {LabelId::DataSet, w->lblDataSet},
-                                               {LabelId::CurColor, w->labelCurColor}};
+                                               {LabelId::CurColor, w->labelCurColor},
+                                               {LabelId::Measures, w->lblMeasures}};
     for (LabelId id : c.shows) QVERIFY2(labels.at(id)->text() != "untouched", qPrintable(name + " left a label it shows"));
     QCOMPARE(QFile::exists(win->Path("vertices.txt")), c.algorithm);
     if (c.snapshot.kind != SnapshotRule::Kind::None) {
@@ -1319,6 +1329,140 @@ void TestMainWindow::unreachableDisplayIsNamed() {
   QVERIFY2(!err.contains('\n'), qPrintable(err));
   QVERIFY2(err.contains("\"" + display + "\""), qPrintable(err));
   QVERIFY2(err.contains("xvfb-run"), qPrintable(err));
+}
+
+// After a run the label shows its measures and, with the toggle down, the
+// image area paints the run's input in light gray and the realising segment
+// in red over the surface; the snapshot and the probe see the surface alone.
+void TestMainWindow::measuresLabelAndOverlay() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  QCOMPARE(w->lblMeasures->text(), QString());
+  QVERIFY(w->lblMeasures->toolTip().contains("crossings"));
+  QVERIFY(w->btnOverlay->toolTip().contains("light gray"));
+  QVERIFY(!w->btnOverlay->isChecked());
+  w->seKernelParam->setValue(8);  // distances of several pixels
+  Click(w->CommandButton("DouglasPeucker"));
+  const RunJudgement* judged = w->program().judge().Last();
+  QVERIFY(judged != nullptr);
+  QCOMPARE(w->lblMeasures->text(), QString::fromStdString(MeasuresText(judged->measures)));
+  QVERIFY(w->lblMeasures->text().startsWith("Hausdorff "));
+  QCOMPARE(w->lblMeasures->font(), w->font());
+  const QString snapshot = QString::fromStdString(CountSnapshotName("zzzDP-", win->Ws().nCount));
+  const QByteArray snapshotOff = [&] {
+    QFile f(win->Path(snapshot));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  QVERIFY(!snapshotOff.isEmpty());
+  const QImage surface = win->Surface().Image().copy(0, 0, 500, 500).convertToFormat(QImage::Format_RGB32);
+  QVERIFY(SameImage(win->Shown(), surface));
+
+  // The key clicks the toggle wherever the focus is, and types nothing.
+  w->txtRandSeed->setFocus();
+  QTest::keyClick(w->txtRandSeed, Qt::Key_H, Qt::ControlModifier);
+  QVERIFY(w->btnOverlay->isChecked());
+  QCOMPARE(w->txtRandSeed->text(), QString("2021"));
+  const QImage on = win->Shown();
+  const QColor gray(192, 192, 192), red(255, 0, 0);
+  // Only the overlay's two colours change, and both appear.
+  int grays = 0, reds = 0;
+  for (int y = 0; y < 500; ++y) {
+    for (int x = 0; x < 500; ++x) {
+      if (on.pixel(x, y) == surface.pixel(x, y)) continue;
+      const QColor c = on.pixelColor(x, y);
+      QVERIFY2(c == gray || c == red, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+      (c == gray ? grays : reds)++;
+    }
+  }
+  QVERIFY2(grays > 500, qPrintable(QString::number(grays)));
+  QCOMPARE(test_support::CountColour(surface, 0xC0C0C0), 0);
+  QVERIFY(reds > 0);
+  // Red at both ends of the realising segment: a point of the input and its
+  // nearest point on the result.
+  const DirectedDistance& d = judged->measures.hausdorff.Max();
+  QVERIFY(d.value > 1);
+  for (const PointF& p : {d.from, d.to}) {
+    bool near = false;
+    for (int y = int(p.y) - 4; y <= int(p.y) + 4; ++y) {
+      for (int x = int(p.x) - 4; x <= int(p.x) + 4; ++x) near = near || on.pixelColor(x, y) == red;
+    }
+    QVERIFY2(near, qPrintable(QString("no red near (%1, %2)").arg(p.x).arg(p.y)));
+  }
+  // The probe over the red reports the surface.
+  const QPoint end(int(d.from.x), int(d.from.y));
+  Hover(w, end);
+  const TColor under = *win->Pixel(end.x(), end.y());
+  QCOMPARE(w->panelCurColor->palette().color(QPalette::Window),
+           QColor(RedOf(under), GreenOf(under), BlueOf(under)));
+
+  // The same run with the overlay down writes the same snapshot, byte for byte.
+  QFile::remove(win->Path(snapshot));
+  Click(w->CommandButton("ResetPoints"));
+  QCOMPARE(w->lblMeasures->text(), QString());
+  QVERIFY(w->program().judge().Last() == nullptr);
+  // A cleared overlay paints nothing.
+  QVERIFY(SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
+  Click(w->CommandButton("DouglasPeucker"));
+  QFile f(win->Path(snapshot));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(f.readAll() == snapshotOff);
+  QVERIFY(!SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
+
+  // Off again: the surface alone.
+  QTest::keyClick(w, Qt::Key_H, Qt::ControlModifier);
+  QVERIFY(!w->btnOverlay->isChecked());
+  QVERIFY(SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
+}
+
+void TestMainWindow::measuresLabelFollowsTheDataSetName_data() {
+  QTest::addColumn<QString>("dataSet");
+  QTest::addColumn<QString>("measures");
+  QTest::addColumn<QString>("place");  // "designed", "beside" or "below"
+  QTest::addColumn<QString>("fault");
+  const QString usual = QString::fromUtf8(
+      "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
+      "area -0.8 % \u00b7 0 crossings");
+  const QString wide = QString::fromUtf8(
+      "Hausdorff 14.12 px (14.12 / 12.30) \u00b7 mean 11.03 \u00b7 rms 11.40 \u00b7 length -13.2 % \u00b7 "
+      "area -10.8 % \u00b7 12 crossings \u00b7 3 touchings");
+  QTest::newRow("the caption at start-up") << "lblDataSet" << usual << "designed"
+                                           << "the measures moved although the name left room";
+  QTest::newRow("two-digit figures and touchings") << "lblDataSet" << wide << "designed"
+                                                   << "the widest usual text did not fit the row";
+  QTest::newRow("a path of 40 characters")
+      << "/home/someone/curves/measured/points.txt" << usual << "beside"
+      << "the measures covered the end of the name";
+  QString path = "/tmp";
+  for (int i = 0; i < 3; ++i) path += "/" + QString(60, QChar('a' + i));
+  QTest::newRow("a path that wraps") << path << usual << "below"
+                                     << "the measures were put into the rows of a wrapped name";
+  QTest::newRow("measures longer than a row") << "lblDataSet" << usual + " " + usual + " " + usual << "below"
+                                              << "a text too long for the rest of the row was cut";
+}
+
+void TestMainWindow::measuresLabelFollowsTheDataSetName() {
+  QFETCH(QString, dataSet);
+  QFETCH(QString, measures);
+  QFETCH(QString, place);
+  QFETCH(QString, fault);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->SetLabel(LabelId::DataSet, dataSet.toStdString());
+  w->SetLabel(LabelId::Measures, measures.toStdString());
+  QApplication::processEvents();
+  const QRect name = w->lblDataSet->geometry(), shown = w->lblMeasures->geometry();
+  QCOMPARE(RowsOf(w->lblMeasures).join(QString()), measures);
+  if (place == "designed") QCOMPARE(shown.topLeft(), QPoint(200, 715));
+  if (place == "beside") {
+    QVERIFY2(shown.left() > name.right() && shown.top() == 715, qPrintable(fault));
+  }
+  if (place == "below") QVERIFY2(shown.top() >= name.bottom(), qPrintable(fault));
+  QCOMPARE(LayoutFaults(w), QStringList{});
+  // The data set name wraps as it does without the measures.
+  w->SetLabel(LabelId::Measures, "");
+  QCOMPARE(w->lblDataSet->geometry(), name);
 }
 
 QTEST_MAIN(TestMainWindow)
