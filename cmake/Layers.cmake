@@ -52,16 +52,22 @@ function(pelorin_layer target layer)
     file(CONFIGURE OUTPUT "${check}" CONTENT "#include \"${header}\"\n")
     list(APPEND checks "${check}")
   endforeach()
-  foreach(source IN LISTS sources)
-    file(STRINGS "${source}" relative REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][.][.]?/")
-    if(relative)
-      message(FATAL_ERROR "${source}: a relative include (${relative}) steps around the layer check; "
-                          "include by the folder, as \"core/Point.h\"")
-    endif()
-  endforeach()
   add_library(${target}_headers OBJECT ${checks})
   target_link_libraries(${target}_headers PRIVATE ${target})
   set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF)
+
+  # Run again whenever a file of the layer changes, before the layer compiles.
+  set(list "${PROJECT_BINARY_DIR}/layers/${layer}.files")
+  set(stamp "${PROJECT_BINARY_DIR}/layers/${layer}.checked")
+  file(CONFIGURE OUTPUT "${list}" CONTENT "${sources}")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} -DFILES=${list} -P "${PROJECT_SOURCE_DIR}/cmake/RelativeIncludes.cmake"
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS ${sources} "${list}" "${PROJECT_SOURCE_DIR}/cmake/RelativeIncludes.cmake"
+    COMMENT "No relative includes in ${layer}/"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_includes)
 endfunction()
 
 # Fails the configuration when a layer's target links a layer after its own.
