@@ -12,6 +12,7 @@
 #include "actions/Format.h"
 #include "actions/Program.h"
 #include "io/VerticesFile.h"
+#include "render/BitmapFile.h"
 #include "render/Colors.h"
 #include "render/RenderPolyline.h"
 
@@ -151,7 +152,7 @@ void CommandFrame::SaveSnapshot() {
   const std::string seedText = rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
   const std::string name = SnapshotName(rule, seedText, ws().nCount);
   if (name.empty()) return;
-  surface().SaveBitmap(OutputPath(name));
+  WriteBitmapFile(OutputPath(name), surface().Image());
 }
 
 std::string CommandFrame::OutputPath(const std::string& name) const {

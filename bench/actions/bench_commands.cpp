@@ -14,6 +14,7 @@
 #include "core/FourierSmoother.h"
 #include "core/Point.h"
 #include "io/VerticesFile.h"
+#include "render/BitmapFile.h"
 #include "render/Colors.h"
 #include "render/RenderPolyline.h"
 #include "tests/actions/TestHost.h"
@@ -138,7 +139,7 @@ void BM_SmoothFFT_DrawAndSave(benchmark::State& state) {
     b.host.ClearList(pelorin::ListId::Vertices);
     b.host.AppendLines(pelorin::ListId::Vertices, lines);
     pelorin::WriteVertices(b.host.PathOf("vertices.txt"), lines);
-    s.SaveBitmap(b.host.PathOf("zzzSmoothFFT-2021.bmp"));
+    pelorin::WriteBitmapFile(b.host.PathOf("zzzSmoothFFT-2021.bmp"), s.Image());
   }
 }
 

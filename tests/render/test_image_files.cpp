@@ -1,9 +1,13 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <csignal>
 #include <cstdio>
 #include <cstddef>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "core/PlatformError.h"
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
 #include "render/JpegDecoder.h"
@@ -30,6 +35,9 @@ namespace pelorin {
 namespace {
 
 using testing::Bytes;
+using testing::GetU16;
+using testing::GetU32;
+using test_support::DirectoryNames;
 using test_support::ErrorOf;
 using test_support::PrintTo;
 using test_support::ReadBytes;
@@ -78,7 +86,7 @@ TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
   const std::string path = dir.Path("in.bmp");
   WriteBytes(path, GetParam().make(pattern));
   DrawSurface s;
-  s.LoadBitmap(path);
+  s.AssignImage(ReadBitmapFile(path));
   ASSERT_EQ(s.Width(), 37);
   ASSERT_EQ(s.Height(), 23);
   EXPECT_EQ(s.Image().format(), QImage::Format_RGB32);
@@ -291,7 +299,7 @@ TEST_P(BadBitmaps, RefusedAndSurfaceUnchanged) {
   s.SetBrushColor(clRed);
   s.FillRect(0, 0, 50, 50);
   const QImage before = s.Image().copy();
-  EXPECT_EQ(ErrorOf([&] { s.LoadBitmap(path); }), "Bitmap image is not valid");
+  EXPECT_EQ(ErrorOf([&] { s.AssignImage(ReadBitmapFile(path)); }), "Bitmap image is not valid");
   EXPECT_EQ(s.Image(), before);
   EXPECT_EQ(s.Width(), 500);
 }
@@ -397,9 +405,136 @@ TEST(BitmapFileTest, UnopenableFileNamesPathAndReason) {
   for (const OpenFailure& f : OpenFailures(dir, ".bmp")) {
     SCOPED_TRACE(f.name);
     DrawSurface s;
-    EXPECT_EQ(ErrorOf([&] { s.LoadBitmap(f.path); }),
+    EXPECT_EQ(ErrorOf([&] { s.AssignImage(ReadBitmapFile(f.path)); }),
               "Cannot open file \"" + f.path + "\". " + f.reason);
     EXPECT_EQ(s.Width(), 500);
+  }
+}
+
+TEST(BitmapFileTest, WritesAStandard24BitBmpThatReadsBackIdentically) {
+  TempDir dir;
+  DrawSurface s;
+  s.AssignImage(testing::PatternImage(37, 23));  // odd width: rows need padding
+  s.SetPen(clPurple, 1);
+  s.MoveTo(0, 0);
+  s.LineTo(36, 22);
+  const std::string path = dir.Path("snap.bmp");
+  WriteBitmapFile(path, s.Image());
+
+  const Bytes b = ReadBytes<Bytes>(path);
+  ASSERT_EQ(b.size(), 54u + 112u * 23u);  // 37 * 3 = 111 bytes per row, padded to 112
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[1], 'M');
+  EXPECT_EQ(GetU32(b, 2), b.size());
+  EXPECT_EQ(GetU32(b, 10), 54u);
+  EXPECT_EQ(GetU32(b, 14), 40u);
+  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 18)), 37);
+  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 22)), 23) << "bottom-up rows";
+  EXPECT_EQ(GetU16(b, 26), 1u);
+  EXPECT_EQ(GetU16(b, 28), 24u);
+  EXPECT_EQ(GetU32(b, 30), 0u) << "uncompressed";
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const size_t at = 54 + static_cast<size_t>(22 - y) * 112 + x * 3;
+      const TColor c = *s.Pixel(x, y);
+      ASSERT_EQ(b[at], BlueOf(c)) << x << "," << y;
+      ASSERT_EQ(b[at + 1], GreenOf(c));
+      ASSERT_EQ(b[at + 2], RedOf(c));
+    }
+  }
+  const QImage viaQt(QString::fromStdString(path));
+  ASSERT_FALSE(viaQt.isNull());
+  EXPECT_EQ(viaQt.convertToFormat(QImage::Format_RGB32), s.Image());
+
+  DrawSurface loaded;
+  loaded.AssignImage(ReadBitmapFile(path));
+  EXPECT_EQ(loaded.Width(), 37);
+  EXPECT_EQ(loaded.Height(), 23);
+  EXPECT_EQ(loaded.Image(), s.Image());
+}
+
+// A snapshot is written beside its name and renamed over it: a write that
+// fails half way (here: past a file-size limit, which holds for root too)
+// says that writing failed, keeps the earlier file whole and leaves nothing
+// behind.
+TEST(BitmapFileTest, AFailedWriteKeepsTheEarlierFileWhole) {
+  TempDir dir;
+  const std::string path = dir.Path("snap.bmp");
+  DrawSurface first;
+  first.SetBrushColor(clRed);
+  first.FillRect(0, 0, 10, 10);
+  WriteBitmapFile(path, first.Image());
+  const Bytes earlier = ReadBytes<Bytes>(path);
+  ASSERT_EQ(earlier.size(), 54u + 1500u * 500u);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 0;
+    try {
+      DrawSurface other;
+      WriteBitmapFile(path, other.Image());
+      code = 1;
+    } catch (const PlatformError& e) {
+      if (std::string(e.what()) != "Cannot write file \"" + path + "\". File too large") code = 2;
+    }
+    if (ReadBytes<Bytes>(path) != earlier) code = 3;
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: earlier file changed";
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
+
+  DrawSurface second;
+  WriteBitmapFile(path, second.Image());  // replaces it when the write succeeds
+  DrawSurface back;
+  back.AssignImage(ReadBitmapFile(path));
+  EXPECT_EQ(back.Image(), second.Image());
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"});
+}
+
+// A link at the name is replaced by the snapshot; its target is never
+// opened for writing (it used to be overwritten through the link).
+TEST(BitmapFileTest, AWriteReplacesALinkedNameAndLeavesItsTarget) {
+  TempDir dir;
+  const std::string target = dir.Path("target.txt"), link = dir.Path("link.bmp");
+  WriteBytes(target, Bytes{'x'});
+  std::filesystem::create_symlink(target, link);
+  DrawSurface s;
+  WriteBitmapFile(link, s.Image());
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes<Bytes>(link).size(), 54u + 1500u * 500u);
+  EXPECT_EQ(ReadBytes<Bytes>(target), Bytes{'x'});
+}
+
+TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
+  TempDir dir;
+  WriteBytes(dir.Path("plain"), Bytes{'x'});
+  std::filesystem::create_directory(dir.Path("taken.bmp"));
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* reason;
+  };
+  std::vector<Row> rows = {
+      {"directory_missing", dir.Path("missing/snap.bmp"), "No such file or directory"},
+      {"name_taken_by_a_directory", dir.Path("taken.bmp"), "Is a directory"},
+      {"directory_is_a_regular_file", dir.Path("plain/snap.bmp"), "Not a directory"},
+  };
+  DrawSurface s;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    try {
+      WriteBitmapFile(r.path, s.Image());
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + r.path + "\". " + r.reason);
+    }
   }
 }
 
