@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 
 #include <jpeglib.h>
@@ -24,32 +23,37 @@
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
 #include "render/JpegDecoder.h"
-#include "tests/render/ImageFixtures.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/JpegScans.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Printing.h"
 #include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
 
-using testing::Bytes;
-using testing::GetU16;
-using testing::GetU32;
+using test_support::BmpFile;
+using test_support::Bytes;
 using test_support::DirectoryNames;
+using test_support::EncodeBmp;
+using test_support::EncodeJpeg;
 using test_support::ErrorOf;
+using test_support::FindScanData;
+using test_support::FindSof;
+using test_support::GetU16;
+using test_support::GetU32;
+using test_support::JpegKind;
+using test_support::PatternImage;
 using test_support::PrintTo;
+using test_support::PutU16;
+using test_support::PutU32;
+using test_support::RandomBytes;
 using test_support::ReadBytes;
+using test_support::SavePicture;
+using test_support::SetJpegSize;
 using test_support::TempDir;
 using test_support::WriteBytes;
-
-Bytes RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  Bytes b(n);
-  for (auto& c : b) c = static_cast<unsigned char>(gen());
-  return b;
-}
 
 // Largest difference of any channel between two images of the same size.
 int MaxChannelDiff(const QImage& a, const QImage& b) {
@@ -74,14 +78,14 @@ void PrintTo(const GoodBmp& c, std::ostream* os) { *os << c.name; }
 Bytes SavedByQt(const QImage& im, QImage::Format format) {
   TempDir dir;
   const std::string path = dir.Path("q.bmp");
-  EXPECT_TRUE(im.convertToFormat(format).save(QString::fromStdString(path), "BMP"));
+  EXPECT_TRUE(SavePicture(path, im.convertToFormat(format), "BMP"));
   return ReadBytes<Bytes>(path);
 }
 
 class BitmapVariants : public ::testing::TestWithParam<GoodBmp> {};
 
 TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
-  const QImage pattern = testing::PatternImage(37, 23);
+  const QImage pattern = PatternImage(37, 23);
   TempDir dir;
   const std::string path = dir.Path("in.bmp");
   WriteBytes(path, GetParam().make(pattern));
@@ -96,8 +100,8 @@ TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bitmap, BitmapVariants,
-    ::testing::Values(GoodBmp{"bottom_up_24_bit", [](const QImage& im) { return testing::MakeBmp24(im); }},
-                      GoodBmp{"top_down_24_bit", [](const QImage& im) { return testing::MakeBmp24(im, true); }},
+    ::testing::Values(GoodBmp{"bottom_up_24_bit", [](const QImage& im) { return EncodeBmp(im); }},
+                      GoodBmp{"top_down_24_bit", [](const QImage& im) { return EncodeBmp(im, true); }},
                       GoodBmp{"written_by_qt_24_bit",
                               [](const QImage& im) { return SavedByQt(im, QImage::Format_RGB32); }},
                       GoodBmp{"written_by_qt_from_alpha_image",
@@ -107,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
-  const Bytes b = testing::MakeBmp24(testing::PatternImage(37, 23), true);
+  const Bytes b = EncodeBmp(PatternImage(37, 23), true);
   BitmapHeader h;
   ASSERT_TRUE(ParseBitmapHeader(b.data(), b.size(), &h));
   EXPECT_EQ(h.fileSize, b.size());
@@ -123,24 +127,9 @@ TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
 // Run-length coded, 4 x 2, bottom-up: a run of four of colour 1, end of
 // line, a run of two of colour 0 and two of colour 1, end of bitmap.
 Bytes Rle8(uint32_t imageSize) {
-  const unsigned char rle[] = {4, 1, 0, 0, 2, 0, 2, 1, 0, 1};
-  Bytes b(62 + sizeof rle, 0);
-  for (size_t i = 0; i < sizeof rle; ++i) b[62 + i] = rle[i];
-  b[0] = 'B';
-  b[1] = 'M';
-  testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
-  testing::PutU32(b, 10, 62);
-  testing::PutU32(b, 14, 40);
-  testing::PutU32(b, 18, 4);
-  testing::PutU32(b, 22, 2);
-  testing::PutU16(b, 26, 1);
-  testing::PutU16(b, 28, 8);
-  testing::PutU32(b, 30, 1);
-  testing::PutU32(b, 34, imageSize);
-  testing::PutU32(b, 46, 2);
-  testing::PutU32(b, 54, 0x000000);
-  testing::PutU32(b, 58, 0xFF8040);  // B 0x40, G 0x80, R 0xFF
-  return b;
+  return BmpFile({.width = 4, .height = 2, .bitsPerPixel = 8, .compression = 1, .imageSize = imageSize,
+                  .coloursUsed = 2, .palette = {0x000000, 0xFF8040}},  // B 0x40, G 0x80, R 0xFF
+                 {4, 1, 0, 0, 2, 0, 2, 1, 0, 1});
 }
 
 TEST(BitmapFileTest, RunLengthCodedFileDecodes) {
@@ -172,23 +161,11 @@ void DirtyTheHeap(char byte) {
 // A run-length coded BMP with a palette in which no colour is black, so
 // that any pixel left to the memory would show.
 Bytes RunLength(int w, int h, int bpp, std::initializer_list<unsigned char> codes) {
-  const int colours = 1 << bpp;
-  const size_t offset = 54 + 4 * static_cast<size_t>(colours);
-  Bytes b(offset, 0);
-  b.insert(b.end(), codes.begin(), codes.end());
-  b[0] = 'B';
-  b[1] = 'M';
-  testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
-  testing::PutU32(b, 10, static_cast<uint32_t>(offset));
-  testing::PutU32(b, 14, 40);
-  testing::PutU32(b, 18, static_cast<uint32_t>(w));
-  testing::PutU32(b, 22, static_cast<uint32_t>(h));
-  testing::PutU16(b, 26, 1);
-  testing::PutU16(b, 28, static_cast<uint32_t>(bpp));
-  testing::PutU32(b, 30, bpp == 8 ? 1 : 2);
-  testing::PutU32(b, 34, static_cast<uint32_t>(codes.size()));
-  for (int i = 0; i < colours; ++i) testing::PutU32(b, 54 + 4 * i, 0xC80000u | ((i * 13 + 80) & 0xFF) << 8 | 1);
-  return b;
+  std::vector<uint32_t> palette(static_cast<size_t>(1) << bpp);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = 0xC80000u | ((i * 13 + 80) & 0xFF) << 8 | 1;
+  return BmpFile({.width = w, .height = h, .bitsPerPixel = bpp, .compression = bpp == 8 ? 1u : 2u,
+                  .imageSize = static_cast<uint32_t>(codes.size()), .palette = palette},
+                 Bytes(codes));
 }
 
 QRgb Colour(int index) { return 0xFF000000u | 0xC80000u | ((index * 13 + 80) & 0xFF) << 8 | 1; }
@@ -258,7 +235,7 @@ TEST(BitmapFileTest, PixelOffsetInsideThePaletteCountsFromThePalettesEnd) {
   EXPECT_EQ(h.requiredBytes, static_cast<long long>(b.size()));
   const QImage im = DecodeBitmap(b.data(), b.size());
   // Bottom-up rows of the pixel bytes 1 .. 64, each naming a palette entry.
-  const auto entry = [&](int i) { return 0xFF000000u | testing::GetU32(b, 54 + 4 * i); };
+  const auto entry = [&](int i) { return 0xFF000000u | GetU32(b, 54 + 4 * i); };
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(im.pixel(x, y), entry(1 + (7 - y) * 8 + x)) << x << "," << y;
 
@@ -273,13 +250,13 @@ struct BadBmp {
 };
 void PrintTo(const BadBmp& c, std::ostream* os) { *os << c.name; }
 
-Bytes Good() { return testing::MakeBmp24(testing::PatternImage(40, 30)); }
+Bytes Good() { return EncodeBmp(PatternImage(40, 30)); }
 Bytes Patched(size_t at, uint32_t value, bool u16 = false) {
   Bytes b = Good();
   if (u16) {
-    testing::PutU16(b, at, value);
+    PutU16(b, at, value);
   } else {
-    testing::PutU32(b, at, value);
+    PutU32(b, at, value);
   }
   return b;
 }
@@ -329,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBmp{"top_down_height_lies_larger", [] { return Patched(22, static_cast<uint32_t>(-31)); }},
         BadBmp{"dimensions_beyond_pixel_limit", [] {
                  Bytes b = Patched(18, 100000);
-                 testing::PutU32(b, 22, 100000);
+                 PutU32(b, 22, 100000);
                  return b;
                }},
         BadBmp{"width_zero", [] { return Patched(18, 0); }},
@@ -358,21 +335,10 @@ TEST(BitmapFileTest, TruncatedFileIsAcceptedByQtButRefusedHere) {
 // limit would refuse that many), one row more is not.
 TEST(BitmapFileTest, PixelLimitBoundary) {
   auto oneBit = [](int w, int h) {
-    const uint32_t stride = static_cast<uint32_t>((w + 31) / 32 * 4);
-    Bytes b(62 + static_cast<size_t>(stride) * h, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
-    testing::PutU32(b, 10, 62);
-    testing::PutU32(b, 14, 40);
-    testing::PutU32(b, 18, static_cast<uint32_t>(w));
-    testing::PutU32(b, 22, static_cast<uint32_t>(h));
-    testing::PutU16(b, 26, 1);
-    testing::PutU16(b, 28, 1);
-    testing::PutU32(b, 46, 2);
-    testing::PutU32(b, 54, 0x00000000);  // palette: black
-    testing::PutU32(b, 58, 0x00FFFFFF);  // white
-    return b;
+    const size_t stride = static_cast<size_t>((w + 31) / 32 * 4);
+    return BmpFile({.width = w, .height = h, .bitsPerPixel = 1, .coloursUsed = 2,
+                    .palette = {0x000000, 0xFFFFFF}},  // black, white
+                   Bytes(stride * h, 0));
   };
   const Bytes atLimit = oneBit(8000, 5000);
   const QImage im = DecodeBitmap(atLimit.data(), atLimit.size());
@@ -414,7 +380,7 @@ TEST(BitmapFileTest, UnopenableFileNamesPathAndReason) {
 TEST(BitmapFileTest, WritesAStandard24BitBmpThatReadsBackIdentically) {
   TempDir dir;
   DrawSurface s;
-  s.AssignImage(testing::PatternImage(37, 23));  // odd width: rows need padding
+  s.AssignImage(PatternImage(37, 23));  // odd width: rows need padding
   s.SetPen(clPurple, 1);
   s.MoveTo(0, 0);
   s.LineTo(36, 22);
@@ -542,7 +508,7 @@ TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
 
 struct JpegVariant {
   const char* name;
-  testing::JpegKind kind;
+  JpegKind kind;
   int tolerance;  // largest channel difference allowed
 };
 void PrintTo(const JpegVariant& c, std::ostream* os) { *os << c.name; }
@@ -551,10 +517,10 @@ class JpegVariants : public ::testing::TestWithParam<JpegVariant> {};
 
 TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
   const JpegVariant& v = GetParam();
-  const QImage pattern = testing::PatternImage(61, 45);
+  const QImage pattern = PatternImage(61, 45);
   TempDir dir;
   const std::string path = dir.Path("in.jpg");
-  WriteBytes(path, testing::EncodeJpeg(pattern, 95, v.kind));
+  WriteBytes(path, EncodeJpeg(pattern, {.quality = 95, .kind = v.kind}));
   int warnings = -1;
   const QImage im = DecodeJpegFile(path, &warnings);
   ASSERT_EQ(im.width(), 61);
@@ -562,7 +528,7 @@ TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
   EXPECT_EQ(warnings, 0);
   EXPECT_EQ(im.format(), QImage::Format_RGB32);
   QImage expected = pattern;
-  if (v.kind == testing::JpegKind::Gray) {
+  if (v.kind == JpegKind::Gray) {
     for (int y = 0; y < 45; ++y)
       for (int x = 0; x < 61; ++x) {
         const int g = qGray(pattern.pixel(x, y));
@@ -581,13 +547,13 @@ TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegVariants,
-                         ::testing::Values(JpegVariant{"rgb", testing::JpegKind::Rgb, 8},
-                                           JpegVariant{"progressive", testing::JpegKind::Progressive, 8},
-                                           JpegVariant{"gray", testing::JpegKind::Gray, 4},
-                                           JpegVariant{"adobe_cmyk", testing::JpegKind::AdobeCmyk, 8}),
+                         ::testing::Values(JpegVariant{"rgb", JpegKind::Rgb, 8},
+                                           JpegVariant{"progressive", JpegKind::Progressive, 8},
+                                           JpegVariant{"gray", JpegKind::Gray, 4},
+                                           JpegVariant{"adobe_cmyk", JpegKind::AdobeCmyk, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-Bytes SmallJpeg() { return testing::EncodeJpeg(testing::PatternImage(64, 48)); }
+Bytes SmallJpeg() { return EncodeJpeg(PatternImage(64, 48)); }
 
 struct BadJpeg {
   const char* name;
@@ -622,21 +588,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadJpeg{"cut_after_frame_header",
                 [] {
                   Bytes b = SmallJpeg();
-                  b.resize(testing::FindSof(b) + 19);  // SOF of 3 components is 19 bytes
+                  b.resize(FindSof(b) + 19);  // SOF of 3 components is 19 bytes
                   return b;
                 },
                 59, JERR_SOF_NO_SOS},
         BadJpeg{"width_zero",
                 [] {
                   Bytes b = SmallJpeg();
-                  testing::SetJpegSize(b, 0, 48);
+                  SetJpegSize(b, 0, 48);
                   return b;
                 },
                 32, JERR_EMPTY_IMAGE},
         BadJpeg{"beyond_libjpeg_dimension_limit",
                 [] {
                   Bytes b = SmallJpeg();
-                  testing::SetJpegSize(b, 65535, 65535);
+                  SetJpegSize(b, 65535, 65535);
                   return b;
                 },
                 41, JERR_IMAGE_TOO_BIG},
@@ -645,9 +611,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
-  const QImage pattern = testing::PatternImage(256, 192);
-  Bytes b = testing::EncodeJpeg(pattern);
-  const size_t data = testing::FindScanData(b);
+  const QImage pattern = PatternImage(256, 192);
+  Bytes b = EncodeJpeg(pattern);
+  const size_t data = FindScanData(b);
   ASSERT_GT(data, 0u);
   b.resize(data + (b.size() - data) / 2);
   int warnings = 0;
@@ -663,8 +629,8 @@ TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
 // the same warning: the count grows, nothing else does.
 TEST(JpegDecoderTest, RepeatedWarningsAreOnlyCounted) {
   Bytes b = SmallJpeg();
-  b.resize(testing::FindScanData(b) + 4);
-  testing::SetJpegSize(b, 4000, 3000);
+  b.resize(FindScanData(b) + 4);
+  SetJpegSize(b, 4000, 3000);
   int warnings = 0;
   const QImage im = DecodeJpegMemory(b.data(), b.size(), &warnings);
   EXPECT_EQ(im.width(), 4000);
@@ -674,16 +640,16 @@ TEST(JpegDecoderTest, RepeatedWarningsAreOnlyCounted) {
 
 TEST(JpegDecoderTest, HeaderBeyondPixelLimitIsRefusedBeforeDecoding) {
   Bytes b = SmallJpeg();
-  testing::SetJpegSize(b, 65000, 65000);
+  SetJpegSize(b, 65000, 65000);
   EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }),
             "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
-  testing::SetJpegSize(b, 8000, 5001);
+  SetJpegSize(b, 8000, 5001);
   EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }),
             "JPEG image too large: 8000 x 5001 pixels (limit 40000000)");
 }
 
 TEST(JpegDecoderTest, PixelLimitIsInclusive) {
-  const Bytes b = testing::EncodeJpeg(testing::PatternImage(100, 100));
+  const Bytes b = EncodeJpeg(PatternImage(100, 100));
   EXPECT_EQ(DecodeJpegMemory(b.data(), b.size(), nullptr, 10000).width(), 100);
   EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size(), nullptr, 9999); }),
             "JPEG image too large: 100 x 100 pixels (limit 9999)");
@@ -717,7 +683,7 @@ TEST_P(JpegScans, WorkIsBoundedByScansTimesPixels) {
   const ScanCase& c = GetParam();
   QImage flat(c.width, c.height, QImage::Format_RGB32);
   flat.fill(qRgb(120, 130, 140));
-  const Bytes b = test_support::WithScans(testing::EncodeJpeg(flat, 90, testing::JpegKind::Progressive), c.scans);
+  const Bytes b = test_support::WithScans(EncodeJpeg(flat, {.quality = 90, .kind = JpegKind::Progressive}), c.scans);
   const std::string error = ErrorOf([&] {
     const QImage im = DecodeJpegMemory(b.data(), b.size(), nullptr, 4'000'000);
     EXPECT_EQ(im.size(), flat.size());

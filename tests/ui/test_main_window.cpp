@@ -906,7 +906,8 @@ void TestMainWindow::probe() {
   QCOMPARE(w->labelCurColor->text(), QString("P[250, 250] = RGB-Gr (255, 255, 255) 255"));
 
   // Over a loaded picture: its colour and gray value.
-  const QString bmp = WritePicture(win->Path("olive.bmp"), {300, 200}, QColor(10, 200, 30), "BMP");
+  const QString bmp = win->Path("olive.bmp");
+  QVERIFY(SavePicture(bmp.toStdString(), FlatImage(300, 200, PackRGB(10, 200, 30)), "BMP"));
   QVERIFY(Drop(w, {bmp}));
   QCOMPARE(win->Surface().Width(), 300);
   Hover(w, QPoint(120, 80));
@@ -924,7 +925,8 @@ void TestMainWindow::clearWipesOnlyTheArea() {
   TfrmMain* w = win->w.get();
   Click(w->CommandButton("DouglasPeucker"));
   QVERIFY(!win->Lines(ListId::Debug).isEmpty());
-  const QString big = WritePicture(win->Path("big.bmp"), {700, 600}, QColor(200, 20, 40), "BMP");
+  const QString big = win->Path("big.bmp");
+  QVERIFY(SavePicture(big.toStdString(), FlatImage(700, 600, PackRGB(200, 20, 40)), "BMP"));
   QVERIFY(Drop(w, {big}));
   const int nCount = win->Ws().nCount;
   const TPoint first = win->Ws().pcur[0];
@@ -1014,7 +1016,8 @@ void TestMainWindow::droppedPointsFile() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("10,10\r\n490,10\r\n490,490\r\nbreak\r\n10,490\r\n250,250\r\n");
   }
-  const QString other = WritePicture(win->Path("ignored.bmp"), {50, 50}, Qt::red, "BMP");
+  const QString other = win->Path("ignored.bmp");
+  QVERIFY(SavePicture(other.toStdString(), FlatImage(50, 50, PackRGB(255, 0, 0)), "BMP"));
   // Dropped over an edit box, which would otherwise take the text.
   QVERIFY(Drop(w, {path, other}, w->txtRandSeed));
   QCOMPARE(w->txtRandSeed->text(), QString("2021"));
@@ -1044,8 +1047,8 @@ void TestMainWindow::droppedJpegUnderHoldOn() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  const QString jpg =
-      WritePicture(win->Path("backdrop.jpeg"), {640, 480}, QColor(40, 90, 200), "JPEG");
+  const QString jpg = win->Path("backdrop.jpeg");
+  QVERIFY(SavePicture(jpg.toStdString(), FlatImage(640, 480, PackRGB(40, 90, 200)), "JPEG"));
   const int nCount = win->Ws().nCount;
   QVERIFY(Drop(w, {jpg}));
   QCOMPARE(win->Surface().Width(), 640);
