@@ -208,7 +208,7 @@ TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
   const std::string bmpPath = Input("big.bmp", bmp);
   ChildSetup setup;
   setup.addressSpaceMargin = 1LL << 30;  // 1 GiB over what the process maps now
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     const State before = Now();
     EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
     EXPECT_EQ(ErrorOf([&] { Drop(bmpPath); }), kBitmapNotValid);
@@ -321,7 +321,7 @@ TEST_F(FaultTest, APictureAtTheFileLimitIsHeldOnce) {
   }
   ChildSetup setup;
   setup.addressSpaceMargin = 384LL << 20;  // room for the file once, not twice
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "<no error>");
     EXPECT_EQ(program.surface().Width(), 64);
     EXPECT_EQ(ErrorOf([&] { Drop(bmp); }), "<no error>");

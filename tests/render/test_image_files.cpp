@@ -1,13 +1,10 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <csignal>
 #include <cstdio>
 #include <cstddef>
 #include <cstdlib>
@@ -23,6 +20,7 @@
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
 #include "render/JpegDecoder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/JpegScans.h"
@@ -35,6 +33,7 @@ namespace {
 
 using test_support::BmpFile;
 using test_support::Bytes;
+using test_support::ChildSetup;
 using test_support::DirectoryNames;
 using test_support::EncodeBmp;
 using test_support::EncodeJpeg;
@@ -433,27 +432,14 @@ TEST(BitmapFileTest, AFailedWriteKeepsTheEarlierFileWhole) {
   const Bytes earlier = ReadBytes<Bytes>(path);
   ASSERT_EQ(earlier.size(), 54u + 1500u * 500u);
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    try {
-      DrawSurface other;
-      WriteBitmapFile(path, other.Image());
-      code = 1;
-    } catch (const PlatformError& e) {
-      if (std::string(e.what()) != "Cannot write file \"" + path + "\". File too large") code = 2;
-    }
-    if (ReadBytes<Bytes>(path) != earlier) code = 3;
-    ::_exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: earlier file changed";
+  ChildSetup setup;
+  setup.fileSizeLimit = 64 * 1024;
+  RUN_IN_CHILD(setup, [&] {
+    const DrawSurface other;
+    EXPECT_EQ(ErrorOf([&] { WriteBitmapFile(path, other.Image()); }),
+              "Cannot write file \"" + path + "\". File too large");
+    EXPECT_TRUE(ReadBytes<Bytes>(path) == earlier) << "the earlier file changed";
+  });
   EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
 
   DrawSurface second;
