@@ -200,19 +200,26 @@ TEST(ReplaceFile, AnotherHardLinkKeepsTheEarlierContent) {
   EXPECT_EQ(ReadBytes(other), "old");
 }
 
-// Permission bits do not stop root: the write runs as nobody, in a folder
-// nobody may write, on a file only readable by its owner nobody.
+// Permission bits do not stop root, so the writes below run as nobody (in a
+// child): this is a file only readable by its owner, nobody when the tests
+// run as root, in a folder out/ anyone may write. Returns its path.
+std::string ReadOnlyFileInOpenFolder(const TempDir& dir, const std::string& name, const std::string& content) {
+  const std::string folder = dir.Path("out");
+  EXPECT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string path = folder + "/" + name;
+  WriteBytes(path, content);
+  EXPECT_EQ(::chmod(path.c_str(), 0444), 0);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  }
+  return path;
+}
+
 TEST(ReplaceFile, AFileTheProcessMayNotWriteStaysAndGivesThePlainOpensError) {
   TempDir dir;
+  const std::string path = ReadOnlyFileInOpenFolder(dir, "vertices.txt", "5, 5\r\n");
   const std::string folder = dir.Path("out");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  const std::string path = folder + "/vertices.txt";
-  WriteBytes(path, "5, 5\r\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-  }
   ChildSetup setup;
   setup.asNobody = true;
   RUN_IN_CHILD(setup, [&] {
@@ -480,15 +487,7 @@ TEST(AppendFileContents, FailuresNameTheFileAndTheReason) {
 
 TEST(AppendFileContents, AFileTheProcessMayNotWriteStays) {
   TempDir dir;
-  const std::string folder = dir.Path("out");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  const std::string path = folder + "/experiments.log";
-  WriteBytes(path, "header\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-  }
+  const std::string path = ReadOnlyFileInOpenFolder(dir, "experiments.log", "header\n");
   ChildSetup setup;
   setup.asNobody = true;
   RUN_IN_CHILD(setup, [&] {

@@ -16,6 +16,19 @@ namespace pelorin::test_support {
 // The user and group the unprivileged children run as.
 inline constexpr unsigned kNobody = 65534;
 
+// Whether this build runs under AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A forked child that runs body and exits 0 (body may end it sooner). The
 // parent may watch it, signal it and wait for its end; a child still
 // running when its ChildProcess goes is killed and reaped.
@@ -71,7 +84,8 @@ struct ChildSetup {
   std::string tmpfsAt;
   std::string tmpfsSize;
   // RLIMIT_AS set this many bytes above what the child maps when it starts;
-  // negative: unchanged. (Not for sanitizer builds, whose shadow needs it all.)
+  // negative: unchanged. (Not under kAddressSanitizer: its shadow memory
+  // needs an unlimited address space.)
   long long addressSpaceMargin = -1;
   // Ends the child (SIGALRM) when the body has not finished after this many
   // seconds, so that a call that blocks fails the test instead of hanging
