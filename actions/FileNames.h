@@ -20,9 +20,17 @@ std::string UpperExtension(std::string_view path);
 // Typed text can thus never steer a snapshot out of its directory.
 std::string FileNameSafe(std::string_view text);
 
-// "zzzSmoothFIR-" / "zzzSmoothFFT-" + the seed text as typed (made safe) + ".bmp".
+// The snapshots: ResetPoints writes kPolylineSnapshot; each algorithm names
+// its own after the seed text or the point count, with its prefix.
+inline constexpr std::string_view kPolylineSnapshot = "zzzPolyline.bmp";
+inline constexpr std::string_view kSmartDecimationSnapshotPrefix = "zzzSD-";
+inline constexpr std::string_view kDouglasPeuckerSnapshotPrefix = "zzzDP-";
+inline constexpr std::string_view kSmoothFIRSnapshotPrefix = "zzzSmoothFIR-";
+inline constexpr std::string_view kSmoothFFTSnapshotPrefix = "zzzSmoothFFT-";
+
+// prefix + the seed text as typed (made safe) + ".bmp".
 std::string SeedSnapshotName(std::string_view prefix, std::string_view seedText);
-// "zzzSD-" / "zzzDP-" + decimal count + ".bmp".
+// prefix + decimal count + ".bmp".
 std::string CountSnapshotName(std::string_view prefix, int count);
 
 // How a command names its snapshot (its row in actions/Commands.cpp).
@@ -36,10 +44,10 @@ struct SnapshotRule {
   Kind kind = Kind::None;
   std::string_view text;
 };
-// The name by the rule; empty for Kind::None.
+// The snapshot name `rule` gives for this seed text and count; empty for
+// Kind::None.
 std::string SnapshotName(const SnapshotRule& rule, std::string_view seedText, int count);
 
-inline constexpr std::string_view kPolylineSnapshot = "zzzPolyline.bmp";
 inline constexpr std::string_view kVerticesFile = "vertices.txt";
 inline constexpr std::string_view kDefaultPointsFile = "points.txt";
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/Commands.h"
+#include "actions/FileNames.h"
 #include "actions/Program.h"
 #include "core/FourierSmoother.h"
 #include "core/Point.h"
@@ -138,8 +139,9 @@ void BM_SmoothFFT_DrawAndSave(benchmark::State& state) {
     ws.Commit(ws.pout.data(), kCapacity);
     b.host.ClearList(pelorin::ListId::Vertices);
     b.host.AppendLines(pelorin::ListId::Vertices, lines);
-    pelorin::WriteVertices(b.host.PathOf("vertices.txt"), lines);
-    pelorin::WriteBitmapFile(b.host.PathOf("zzzSmoothFFT-2021.bmp"), s.Image());
+    pelorin::WriteVertices(b.host.PathOf(std::string(pelorin::kVerticesFile)), lines);
+    pelorin::WriteBitmapFile(b.host.PathOf(pelorin::SeedSnapshotName(pelorin::kSmoothFFTSnapshotPrefix, "2021")),
+                             s.Image());
   }
 }
 

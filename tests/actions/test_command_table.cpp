@@ -2,7 +2,7 @@
 // (settings read, labels shown, pumping, outputs, pen and brush) are checked
 // by running the command, so a tooltip made from a row tells the truth and a
 // new row is checked without a new test. The drawing styles are checked
-// against the designed ones by the pixels each command draws.
+// against each command's drawing written out here, by the pixels it draws.
 
 #include <filesystem>
 #include <set>
@@ -115,8 +115,9 @@ TEST(CommandTable, NamesButtonsAndSnapshotPrefixesAreOneEach) {
 
 // ---------------------------------------------------------------- styles
 
-// The designed drawing of each command: pen colour, marker rings (a clear
-// brush) or white discs, separators lifting the pen, the marker box.
+// Each command's drawing, written out here rather than taken from the
+// table: pen colour, marker rings (a clear brush) or white discs, separators
+// lifting the pen, the marker box.
 struct StyleCase {
   const char* fault;
   const char* command;
@@ -138,7 +139,7 @@ const StyleCase kStyles[] = {
 
 using test_support::PrintTo;
 
-class DesignedStyle : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {};
+class WrittenOutStyle : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {};
 
 // The hooks of a plain run: markers and the closing line, no random colours.
 struct PlainHooks final : RenderHooks {
@@ -149,7 +150,7 @@ struct PlainHooks final : RenderHooks {
   bool PumpAndCheckStop() override { return false; }
 };
 
-TEST_P(DesignedStyle, IsWhatTheCommandDraws) {
+TEST_P(WrittenOutStyle, IsWhatTheCommandDraws) {
   const StyleCase& c = GetParam();
   host.checks[CheckSetting::AutoMode] = false;
   Load(WritePoints("points.txt", PointsFile()));
@@ -171,7 +172,7 @@ TEST_P(DesignedStyle, IsWhatTheCommandDraws) {
   EXPECT_TRUE(program.surface().Image() == want.Image()) << c.fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, DesignedStyle, ::testing::ValuesIn(kStyles));
+INSTANTIATE_TEST_SUITE_P(Commands, WrittenOutStyle, ::testing::ValuesIn(kStyles));
 
 }  // namespace
 }  // namespace pelorin::testing

@@ -1,6 +1,7 @@
 // Bad points files, end to end through InitFromFile: each ends in the items
-// the text rule gives, in a refusal that changes nothing, or in an error
-// that names the file, and the next command works.
+// the points-file text rule (io/PointsText.h) gives, in a refusal that
+// changes nothing, or in an error that names the file, and the next command
+// works.
 
 #include <fcntl.h>
 #include <sys/stat.h>

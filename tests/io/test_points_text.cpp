@@ -49,7 +49,7 @@ struct LineCase {
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase kLineCases[] = {
-    // The documented table.
+    // Each delimiter, a number with something after it, separators.
     {"comma_delimiter", "10,20", TPoint{10, 20}},
     {"semicolon_then_leading_space", "10; 20", TPoint{10, 20}},
     {"space_delimiter", "10 20", TPoint{10, 20}},

@@ -179,7 +179,8 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   EXPECT_EQ(Changed(s), diag);
 }
 
-// The pixels of the line that lie on a width x height surface, from the rule.
+// The pixels of the line that lie on a width x height surface, from
+// ref::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
 PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
                         int height = 500) {
   PxSet out;
@@ -515,7 +516,8 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
 // and pen, and stamped as offsets when the box and its pen lie on the
 // surface; otherwise the same rows are clipped. Sizes around the limit, pens
 // of 1 to 5 pixels, clear and solid brushes, boxes inside, just inside and
-// just across each edge: every pixel as the definition says.
+// just across each edge: every pixel as the plain raster
+// (tests/render/reference_raster.h) sets it.
 TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
   constexpr int kW = 90, kH = 80;
   struct Size {
@@ -555,7 +557,7 @@ TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
 }
 
 // The stamp's offsets depend on the row length: after the surface changes
-// size, the same box, pen and brush must still land where the definition
+// size, the same box, pen and brush must still land where the plain raster
 // puts them.
 TEST(DrawSurfaceTest, StampFollowsTheSurfaceWidth) {
   for (const int pen : {1, 3}) {

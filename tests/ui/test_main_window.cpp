@@ -73,8 +73,8 @@ QStringList RowsOf(const QLabel* l) {
 // Everything wrong with what the window shows: a caption or label text that
 // does not fit its control, a control reaching out of the client area, and
 // controls that overlap. What a control paints, in window coordinates: a
-// check box only its box and caption (the designed boxes of chkAutoMode and
-// seSafePercent overlap by two empty rows).
+// check box only its box and caption (the layout table's boxes of
+// chkAutoMode and seSafePercent overlap by two empty rows).
 QStringList LayoutFaults(TfrmMain* w) {
   QStringList faults;
   const QRect client = w->rect();
@@ -197,13 +197,14 @@ void TestMainWindow::window() {
   QCOMPARE(w->memoDebug->geometry(), QRect(550, 195, 361, 501));
   QCOMPARE(w->imgDraw->geometry(), QRect(35, 195, 500, 500));
 
-  // It cannot be made smaller than its designed client area, and says so to
-  // the window system; shrunk as far as it goes, nothing slides over another.
-  const QSize designed(TfrmMain::kClientWidth, TfrmMain::kClientHeight);
+  // It cannot be made smaller than the client area the layout table is laid
+  // out in, and says so to the window system; shrunk as far as it goes,
+  // nothing slides over another.
+  const QSize laidOut(TfrmMain::kClientWidth, TfrmMain::kClientHeight);
   w->resize(400, 300);
-  QCOMPARE(w->size(), designed);
-  QCOMPARE(w->minimumSize(), designed);
-  QCOMPARE(w->windowHandle()->minimumSize(), designed);
+  QCOMPARE(w->size(), laidOut);
+  QCOMPARE(w->minimumSize(), laidOut);
+  QCOMPARE(w->windowHandle()->minimumSize(), laidOut);
   QCOMPARE(w->btnDebug->geometry(), QRect(784, 165, 23, 22));
   QCOMPARE(LayoutFaults(w), QStringList{});
 }
@@ -231,8 +232,8 @@ void TestMainWindow::controls_data() {
   row("cmdSmoothFIR", "QPushButton", {705, 10, 106, 36}, "SmoothFIR");
   row("cmdSmoothFFT", "QPushButton", {705, 85, 106, 36}, "SmoothFFT");
   // A spin box, check box or toggle starts as its setting's row says
-  // (actions/Settings.h); the values themselves are held to their designed
-  // ones by what the commands do with them and by the spin-box rule below.
+  // (actions/Settings.h); the values themselves are held to the table's by
+  // what the commands do with them and by spinBoxRule below.
   auto spin = [&row](const char* name, QRect g, SpinSetting setting) {
     const SpinBox& box = SpinBoxOf(setting);
     row(name, "pelorin::TSpinEdit", g, qPrintable(QString::number(box.value)), box.min, box.max, box.step,
@@ -338,7 +339,7 @@ void TestMainWindow::captionsFitAndNothingOverlaps() {
 
 void TestMainWindow::labelsShowTheirWholeText_data() {
   QTest::addColumn<int>("label");
-  QTest::addColumn<QPoint>("position");  // designed
+  QTest::addColumn<QPoint>("position");  // as the layout table gives it
   QTest::addColumn<QString>("text");     // empty: what the command below writes
   QTest::addColumn<QString>("fault");
   auto row = [](const char* name, LabelId id, QPoint at, const QString& text, const char* fault) {
