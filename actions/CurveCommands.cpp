@@ -15,6 +15,7 @@
 #include "actions/SeedChoice.h"
 #include "core/Ring.h"
 #include "io/PointsText.h"
+#include "render/BitmapFile.h"
 #include "render/Colors.h"
 #include "render/JpegDecoder.h"
 
@@ -121,7 +122,7 @@ void InitFromFile(CommandFrame& f) {
   }
   if (ext == ".BMP") {
     ws.dataFileExt = ext;
-    f.surface().LoadBitmap(ws.dataFileName);
+    f.surface().AssignImage(ReadBitmapFile(ws.dataFileName));
     f.host().Repaint();
     return;
   }

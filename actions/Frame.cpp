@@ -19,6 +19,7 @@
 #include "io/FileAppend.h"
 #include "io/RunLog.h"
 #include "io/VerticesFile.h"
+#include "render/BitmapFile.h"
 #include "render/Colors.h"
 #include "render/RenderPolyline.h"
 
@@ -204,9 +205,9 @@ void CommandFrame::SaveSnapshot() {
   const SnapshotRule& rule = Current().snapshot;
   // The seed text is read only by a rule that names the file after it.
   const std::string seedText = rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
-  const std::string name = SnapshotName(rule, seedText, ws().nCount);
+  const std::string name = SnapshotName(rule, Current().name, seedText, ws().nCount);
   if (name.empty()) return;
-  surface().SaveBitmap(OutputPath(name));
+  WriteBitmapFile(OutputPath(name), surface().Image());
 }
 
 std::string CommandFrame::OutputPath(const std::string& name) const {

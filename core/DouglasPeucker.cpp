@@ -72,8 +72,8 @@ constexpr int kBlock = 256;
 // code may read whole groups of eight.
 constexpr int kPad = 8;
 
-// The split as defined: PointLineDistance of every interior point, strict
-// '>' so that the lowest position wins ties.
+// The plain split (SplitScan::kExact): PointLineDistance of every interior
+// point, strict '>' so that the lowest position wins ties.
 bool SplitExact(const TPoint* points, int first, int last, double eps, int& at) {
   double best = -1.0;
   at = 0;
@@ -121,7 +121,8 @@ struct DoubleScan {
   bool Split(int first, int last, double eps, int& at) const {
     const int f = first - base, l = last - base;
     const double dx = X[l] - X[f], dy = Y[l] - Y[f];
-    // Coinciding ends make every distance 0 / 0: as defined, by the plain scan.
+    // Coinciding ends make every distance 0 / 0: left to the plain split,
+    // where PointLineDistance decides what that means.
     if (dx == 0 && dy == 0) return SplitExact(points, first, last, eps, at);
     const double k = dx * Y[f] - dy * X[f];
     double best = -1.0;

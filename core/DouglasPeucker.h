@@ -17,7 +17,7 @@ double PointLineDistance(TPoint A, TPoint B, TPoint P);
 // from the centre of the points' bounding box; the half-span is the largest
 // distance of a coordinate from it.
 enum class SplitScan {
-  kExact,   // PointLineDistance of every interior point: the plain definition
+  kExact,   // PointLineDistance of every interior point: the plain split
   kScalar,  // exact integer cross products in doubles, one point at a time;
             // for a half-span up to 2^24, else as kExact
   kAvx2,    // exact cross products in 32-bit integers, eight points at a time
@@ -34,10 +34,11 @@ SplitScan EffectiveSplitScan(const TPoint* points, int first, int last, SplitSca
 
 // The split of first .. last: appends split positions to indexes[count ..]
 // (growing it when too short) and advances count. The positions appended and
-// their order equal those of the recursive definition; no recursion is used,
-// so a split tree as deep as the polyline is long is safe. A chord whose ends
-// coincide is always scanned as defined (its distances are 0 / 0). A scan the
-// machine cannot run is replaced by the default.
+// their order equal those of the plain recursive split (ref::DouglasPeucker
+// in tests/core/reference_geometry.h); no recursion is used, so a split tree
+// as deep as the polyline is long is safe. A chord whose ends coincide is
+// always scanned with PointLineDistance itself (kExact), since its distances
+// are 0 / 0. A scan the machine cannot run is replaced by the default.
 void DouglasPeucker(const TPoint* points, int first, int last, double eps,
                     std::vector<int32_t>& indexes, int& count, SplitScan scan = DefaultSplitScan());
 // The same positions in ascending order, found sooner (the split tree is

@@ -3,11 +3,13 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <QImageWriter>
 #include <algorithm>
-#include <optional>
+#include <string_view>
 
 #include "core/PlatformError.h"
-#include "io/FileRead.h"
+#include "io/FileError.h"
+#include "io/FileReplace.h"
 
 namespace pelorin {
 
@@ -182,18 +184,22 @@ QImage DecodeBitmap(const unsigned char* data, size_t size, uint32_t scratchFill
   return rgb;
 }
 
-std::string ReadPictureFile(const std::string& path, const char* kind) {
-  std::optional<std::string> bytes = ReadWholeFile(path, static_cast<size_t>(kMaxImageFileBytes));
-  if (!bytes) {
-    throw PlatformError(std::string(kind) + " file too large (limit " + std::to_string(kMaxImageFileBytes) +
-                        " bytes)");
-  }
-  return std::move(*bytes);
-}
-
 QImage ReadBitmapFile(const std::string& path) {
   const std::string bytes = ReadPictureFile(path, "Bitmap");
   return DecodeBitmap(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+void WriteBitmapFile(const std::string& path, const QImage& image) {
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image)) ThrowFileError("create", path, writer.errorString().toStdString());
+  }
+  // Replaced as vertices.txt is: a failed write keeps the earlier snapshot
+  // whole, a link or device at the name is replaced, never written through.
+  ReplaceFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace pelorin

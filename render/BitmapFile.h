@@ -1,20 +1,20 @@
 #pragma once
-// BMP files read into a 24-bit QImage, with the header checks the image
+// BMP files: read into a 24-bit QImage, with the header checks the image
 // library leaves out (it accepts a truncated file and leaves the missing rows
-// as the memory held them), and with every pixel the file does not define
-// black.
+// as the memory held them) and with every pixel the file does not define
+// black; and written from an image, replacing the file safely.
 
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "render/PictureFile.h"
+
 namespace pelorin {
 
 // Largest picture accepted, in pixels (the same bound as for JPEG files).
 inline constexpr long long kMaxBitmapPixels = 40'000'000;
-// Largest picture file read into memory.
-inline constexpr long long kMaxImageFileBytes = 256LL * 1024 * 1024;
 
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 
@@ -55,10 +55,9 @@ QImage DecodeBitmap(const unsigned char* data, size_t size, uint32_t scratchFill
 // or "Bitmap image is not valid".
 QImage ReadBitmapFile(const std::string& path);
 
-// The whole content of a picture file, read as ReadWholeFile reads it
-// (io/FileRead.h: the same open and read failures) into the one buffer the
-// decoder then uses. A file of more than kMaxImageFileBytes throws
-// PlatformError "<kind> file too large (limit 268435456 bytes)".
-std::string ReadPictureFile(const std::string& path, const char* kind);
+// Writes the image as a standard 24-bit BMP, replacing the file as
+// ReplaceFile does (io/FileReplace.h); throws PlatformError ("Cannot create
+// file ..." or, when writing the data failed, "Cannot write file ...").
+void WriteBitmapFile(const std::string& path, const QImage& image);
 
 }  // namespace pelorin

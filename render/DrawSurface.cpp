@@ -1,9 +1,6 @@
 #include "render/DrawSurface.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
-#include <QImageWriter>
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
@@ -11,12 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
-
-#include "core/PlatformError.h"
-#include "io/FileError.h"
-#include "io/FileReplace.h"
-#include "render/BitmapFile.h"
 
 namespace pelorin {
 
@@ -475,24 +466,6 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
 std::optional<TColor> DrawSurface::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return std::nullopt;
   return FromQRgb(image_.pixel(x, y));
-}
-
-void DrawSurface::SaveBitmap(const std::string& path) const {
-  QByteArray bytes;
-  {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(image_)) ThrowFileError("create", path, writer.errorString().toStdString());
-  }
-  // Replaced as vertices.txt is: a failed write keeps the earlier snapshot
-  // whole, a link or device at the name is replaced, never written through.
-  ReplaceFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
-
-void DrawSurface::LoadBitmap(const std::string& path) {
-  const QImage image = ReadBitmapFile(path);  // throws before anything changes
-  AssignImage(image);
 }
 
 void DrawSurface::AssignImage(const QImage& image) {

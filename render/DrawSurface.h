@@ -31,7 +31,6 @@
 #include <QRgb>
 #include <algorithm>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/Point.h"
@@ -94,16 +93,9 @@ class DrawSurface {
   // The colour at (x, y), or nullopt outside the surface.
   std::optional<TColor> Pixel(int x, int y) const;
 
-  // Writes a standard 24-bit BMP, replacing the file as ReplaceFile does
-  // (io/FileReplace.h); throws PlatformError ("Cannot create file ..." or,
-  // when writing the data failed, "Cannot write file ...").
-  void SaveBitmap(const std::string& path) const;
-  // Replaces the surface by a BMP file at its own size; throws PlatformError
-  // ("Bitmap image is not valid", or cannot open with path and reason).
-  // On failure the surface is unchanged.
-  void LoadBitmap(const std::string& path);
   // Replaces the surface by a decoded image at its own size (converted to
-  // 24-bit colour). A null image leaves the surface unchanged.
+  // 24-bit colour). A null image leaves the surface unchanged. Picture files
+  // are read and written by render/BitmapFile.h and render/JpegDecoder.h.
   void AssignImage(const QImage& image);
   // Copies part into the surface with its top-left corner at (x, y), clipped
   // to the surface; pen, brush and position stay (undo puts pixels back).

@@ -12,7 +12,7 @@
 #include <jpeglib.h>
 
 #include "core/PlatformError.h"
-#include "render/BitmapFile.h"
+#include "render/PictureFile.h"
 
 namespace pelorin {
 

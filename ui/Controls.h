@@ -23,7 +23,8 @@ QString ToQString(std::string_view text);
 QRect QRectOf(const Box& box);
 
 // The check boxes' style: the classic 13-pixel mark and a 4-pixel gap, so
-// that their captions fit the designed widths. Owned by window.
+// that their captions fit the widths the layout table gives them. Owned by
+// window.
 QStyle* MakeCheckBoxStyle(QWidget* window);
 
 // The command's button, not yet wired.

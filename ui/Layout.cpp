@@ -94,8 +94,8 @@ const Control& ControlNamed(std::string_view name) {
   throw std::out_of_range("no control is named \"" + std::string(name) + "\"");
 }
 
-Box RectAt(const Box& designed, Anchor anchor, int clientWidth) {
-  Box r = designed;
+Box RectAt(const Box& laidOut, Anchor anchor, int clientWidth) {
+  Box r = laidOut;
   const int grown = clientWidth - kClientWidth;
   switch (anchor) {
     case Anchor::Left: break;

@@ -1,7 +1,8 @@
 #pragma once
 // The window's layout: every control but the command buttons (those are
-// rows of the command table, actions/Commands.h), with its kind, designed
-// rectangle, caption and anchoring. The window creates its controls from
+// rows of the command table, actions/Commands.h), with its kind, its
+// rectangle in a client area of kClientWidth x kClientHeight, caption and
+// anchoring. The window creates its controls from
 // it, in its order (which is the order Tab walks them, after the command
 // buttons); the captions the window font must fit, the room each label has
 // before the next control and the movement of the anchored controls when
@@ -19,8 +20,9 @@
 
 namespace pelorin::layout {
 
-// The designed client area; with a classic 8-pixel border and a 31-pixel
-// caption the outer size is 843 x 773.
+// The client area the rows' rectangles are laid out in, which is also the
+// window's starting and smallest one; with a classic 8-pixel border and a
+// 31-pixel caption the outer size is 843 x 773.
 inline constexpr int kClientWidth = 827;
 inline constexpr int kClientHeight = 734;
 // The row height of a label.
@@ -78,8 +80,9 @@ std::span<const Control> Controls();
 // The row of that name; throws std::out_of_range for none.
 const Control& ControlNamed(std::string_view name);
 
-// The rectangle at this client width.
-Box RectAt(const Box& designed, Anchor anchor, int clientWidth);
+// A row's rectangle (laid out at kClientWidth) moved or stretched by its
+// anchor to this client width.
+Box RectAt(const Box& laidOut, Anchor anchor, int clientWidth);
 
 // The room a label has at this client width: up to the nearest shown
 // control to its right that its first row meets, command buttons included,
@@ -89,14 +92,15 @@ int LabelRoom(const Control& label, int clientWidth);
 int LabelRoomAt(const Control& label, int left, int top, int clientWidth);
 
 // The captions that must fit unbroken, each with the width it has: a label's
-// room at the designed width, a check box's width less its mark and gap.
+// room at kClientWidth, a check box's width less its mark and gap.
 struct TightCaption {
   std::string_view caption;
   int room;
 };
 std::vector<TightCaption> TightCaptions();
 
-// The room below the lowest control in the designed client area.
+// The room below the lowest control in the kClientWidth x kClientHeight
+// client area.
 int BottomMargin();
 
 }  // namespace pelorin::layout

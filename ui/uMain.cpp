@@ -68,8 +68,8 @@ constexpr qint64 kEventIntervalNs = 1'000'000;
 
 QFont DesignedFont() {
   QFont font;
-  // The condensed face keeps the captions inside their designed boxes where
-  // the designed face is missing.
+  // The layout table's boxes fit captions in MS Sans Serif 8 pt; where that
+  // face is missing, a condensed one keeps the captions inside them.
   font.setFamilies(QStringList{"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
                                "Liberation Sans Narrow", "Arial", "Liberation Sans", "DejaVu Sans"});
   font.setStyleHint(QFont::SansSerif);
@@ -350,9 +350,9 @@ void TfrmMain::FitLabels() {
 }
 
 void TfrmMain::FitMinimumSize() {
-  // The window is never smaller than its designed client area, nor than it
-  // takes to show every label whole (a long data set name wraps below the
-  // designed bottom edge).
+  // The window is never smaller than the client area the layout table is
+  // laid out in, nor than it takes to show every label whole (a long data
+  // set name wraps below that area's bottom edge).
   int height = kClientHeight;
   for (const QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
     height = std::max(height, l->y() + l->height() + layout::BottomMargin());

@@ -51,8 +51,9 @@ class TSpinEdit;
 
 inline constexpr const char* kAppTitle = "Pelorin for Tavrosk";
 
-// The window font narrowed, when its face is wider than the designed one,
-// until every caption fits the room the layout gives it.
+// The window font narrowed, when its face is wider than the MS Sans Serif
+// the layout table was measured with, until every caption fits the room the
+// layout gives it.
 QFont FitDesignedCaptions(QFont font);
 
 // Application name and display name: the title every box shows.
@@ -62,7 +63,8 @@ class TfrmMain : public QWidget, public ActionHost {
   Q_OBJECT
 
  public:
-  // The designed client area (ui/Layout.h) and the outer size it makes with
+  // The client area the layout table is laid out in (ui/Layout.h), the
+  // window's starting and smallest, and the outer size it makes with
   // a classic 8-pixel border and a 31-pixel caption.
   static constexpr int kClientWidth = layout::kClientWidth;
   static constexpr int kClientHeight = layout::kClientHeight;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "actions/Commands.h"
+#include "actions/FileNames.h"
 #include "actions/Program.h"
 #include "core/FourierSmoother.h"
 #include "core/Point.h"
 #include "io/VerticesFile.h"
+#include "render/BitmapFile.h"
 #include "render/Colors.h"
 #include "render/RenderPolyline.h"
 #include "tests/actions/TestHost.h"
@@ -137,8 +139,9 @@ void BM_SmoothFFT_DrawAndSave(benchmark::State& state) {
     ws.Commit(ws.pout.data(), kCapacity);
     b.host.ClearList(pelorin::ListId::Vertices);
     b.host.AppendLines(pelorin::ListId::Vertices, lines);
-    pelorin::WriteVertices(b.host.PathOf("vertices.txt"), lines);
-    s.SaveBitmap(b.host.PathOf("zzzSmoothFFT-2021.bmp"));
+    pelorin::WriteVertices(b.host.PathOf(std::string(pelorin::kVerticesFile)), lines);
+    pelorin::WriteBitmapFile(b.host.PathOf(pelorin::SeedSnapshotName(pelorin::SnapshotPrefixOf("SmoothFFT"), "2021")),
+                             s.Image());
   }
 }
 

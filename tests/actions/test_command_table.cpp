@@ -2,7 +2,7 @@
 // (settings read, labels shown, pumping, outputs, pen and brush) are checked
 // by running the command, so a tooltip made from a row tells the truth and a
 // new row is checked without a new test. The drawing styles are checked
-// against the designed ones by the pixels each command draws.
+// against each command's drawing written out here, by the pixels it draws.
 
 #include <filesystem>
 #include <set>
@@ -86,7 +86,7 @@ TEST_P(EveryCommand, DoesWhatItsRowSays) {
   EXPECT_EQ(host.pumps > 0, c.pumps);
   EXPECT_EQ(Output("vertices.txt"), c.algorithm) << "an algorithm, and only an algorithm, writes vertices.txt";
   if (c.snapshot.kind != SnapshotRule::Kind::None) {
-    const std::string name = SnapshotName(c.snapshot, host.seedText, program.ws().nCount);
+    const std::string name = SnapshotName(c.snapshot, c.name, host.seedText, program.ws().nCount);
     EXPECT_TRUE(Output(name)) << name;
   }
   if (c.style) {
@@ -101,12 +101,14 @@ TEST_P(EveryCommand, DoesWhatItsRowSays) {
 INSTANTIATE_TEST_SUITE_P(Table, EveryCommand, ::testing::ValuesIn(AllCommands()), NameOf);
 
 TEST(CommandTable, NamesButtonsAndSnapshotPrefixesAreOneEach) {
-  std::set<std::string_view> names, buttons, snapshots;
+  std::set<std::string_view> names, buttons;
+  std::set<std::string> snapshots;
   for (const Command& c : Commands()) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;
     EXPECT_TRUE(buttons.insert(c.button).second) << c.button;
     if (c.snapshot.kind != SnapshotRule::Kind::None) {
-      EXPECT_TRUE(snapshots.insert(c.snapshot.text).second) << c.name << ": two commands would overwrite one snapshot";
+      const std::string prefix = c.snapshot.text.empty() ? SnapshotPrefixOf(c.name) : std::string(c.snapshot.text);
+      EXPECT_TRUE(snapshots.insert(prefix).second) << c.name << ": two commands would overwrite one snapshot";
     }
     EXPECT_EQ(&CommandNamed(c.name), &c);
   }
@@ -115,8 +117,9 @@ TEST(CommandTable, NamesButtonsAndSnapshotPrefixesAreOneEach) {
 
 // ---------------------------------------------------------------- styles
 
-// The designed drawing of each command: pen colour, marker rings (a clear
-// brush) or white discs, separators lifting the pen, the marker box.
+// Each command's drawing, written out here rather than taken from the
+// table: pen colour, marker rings (a clear brush) or white discs, separators
+// lifting the pen, the marker box.
 struct StyleCase {
   const char* fault;
   const char* command;
@@ -138,7 +141,7 @@ const StyleCase kStyles[] = {
 
 using test_support::PrintTo;
 
-class DesignedStyle : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {};
+class WrittenOutStyle : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {};
 
 // The hooks of a plain run: markers and the closing line, no random colours.
 struct PlainHooks final : RenderHooks {
@@ -149,7 +152,7 @@ struct PlainHooks final : RenderHooks {
   bool PumpAndCheckStop() override { return false; }
 };
 
-TEST_P(DesignedStyle, IsWhatTheCommandDraws) {
+TEST_P(WrittenOutStyle, IsWhatTheCommandDraws) {
   const StyleCase& c = GetParam();
   host.checks[CheckSetting::AutoMode] = false;
   Load(WritePoints("points.txt", PointsFile()));
@@ -171,7 +174,7 @@ TEST_P(DesignedStyle, IsWhatTheCommandDraws) {
   EXPECT_TRUE(program.surface().Image() == want.Image()) << c.fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, DesignedStyle, ::testing::ValuesIn(kStyles));
+INSTANTIATE_TEST_SUITE_P(Commands, WrittenOutStyle, ::testing::ValuesIn(kStyles));
 
 }  // namespace
 }  // namespace pelorin::testing

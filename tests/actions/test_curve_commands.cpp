@@ -243,7 +243,7 @@ TEST_F(CurveCommands, TheDefaultFileIsPointsTxtBesideTheExecutable) {
 
 TEST_F(CurveCommands, AMissingPointsFileIsReportedAfterTheSurfaceIsReset) {
   const std::string jpeg = host.PathOf("wide.jpg");
-  WriteJpeg(jpeg, 37, 23, PackRGB(200, 30, 30));
+  WriteBytes(jpeg, EncodeJpeg(FlatImage(37, 23, PackRGB(200, 30, 30))));
   Load(jpeg);
   ASSERT_EQ(program.surface().Width(), 37);
   const std::vector<TPoint> before = Prefix(program.ws().pinn, 200);
@@ -374,9 +374,9 @@ TEST_P(Backdrop, ReplacesTheSurfaceAtItsOwnSizeAndNothingElse) {
   const TColor colour = PackRGB(40, 160, 220);
   const std::string path = host.PathOf(c.name);
   if (c.jpeg) {
-    WriteJpeg(path, 61, 43, colour);
+    WriteBytes(path, EncodeJpeg(FlatImage(61, 43, colour)));
   } else {
-    WriteBmp(path, 61, 43, colour);
+    ASSERT_TRUE(SavePicture(path, FlatImage(61, 43, colour), "BMP"));
   }
   const std::vector<TPoint> pcur = Prefix(program.ws().pcur, 200);
   const auto labels = host.labels;
@@ -446,7 +446,7 @@ TEST_F(CurveCommands, AMissingPictureNamesTheFileAndTheReason) {
 }
 
 TEST_F(CurveCommands, ADroppedJpegStaysBehindLaterDrawingsOnlyWithHoldOn) {
-  WriteJpeg(host.PathOf("gray.jpg"), 500, 500, PackRGB(128, 128, 128));
+  WriteBytes(host.PathOf("gray.jpg"), EncodeJpeg(FlatImage(500, 500, PackRGB(128, 128, 128))));
   Load(host.PathOf("gray.jpg"));
   auto grayish = [this] {
     const TColor c = *program.surface().Pixel(5, 5);

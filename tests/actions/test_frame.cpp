@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,7 +25,7 @@ namespace pelorin::testing {
 namespace {
 
 using test_support::CountColour;
-using test_support::LocaleScope;
+using test_support::DecimalCommaLocale;
 using test_support::PrintTo;
 using test_support::ReferenceRing;
 using test_support::WriteBytes;
@@ -278,11 +277,9 @@ TEST_F(Frame, EveryAlgorithmRunsOnExtremeCoordinatesAndSeparators) {
 }
 
 TEST_F(Frame, LabelsKeepTheDecimalPointUnderADecimalCommaLocale) {
-  LocaleScope german("de_DE.UTF-8");
-  if (!german.Active()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (run scripts/setup.sh)";
-  char printed[32];
-  std::snprintf(printed, sizeof printed, "%f", 86.5);
-  ASSERT_STREQ(printed, "86,500000") << "the locale must really use a decimal comma";
+  DecimalCommaLocale german;
+  if (!german.Active()) GTEST_SKIP() << german.kName << " is not installed (run scripts/setup.sh)";
+  ASSERT_TRUE(german.PrintsAComma()) << "the locale must really use a decimal comma";
 
   program.Run("InitRandom");
   EXPECT_EQ(host.labels[LabelId::Info3], "Percent: 0.00");

@@ -110,7 +110,7 @@ TEST_F(Freehand, TheProbeReportsColourAndGray) {
 }
 
 TEST_F(Freehand, TheProbeReadsALoadedPicture) {
-  WriteBmp(host.PathOf("pic.bmp"), 640, 520, PackRGB(200, 100, 50));
+  ASSERT_TRUE(SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
   Load(host.PathOf("pic.bmp"));
   program.Probe(600, 510);
   EXPECT_EQ(host.labels[LabelId::CurColor], "P[600, 510] = RGB-Gr (200, 100, 50) 124");
@@ -118,7 +118,7 @@ TEST_F(Freehand, TheProbeReadsALoadedPicture) {
 }
 
 TEST_F(Freehand, ClearWipesTheImageAreaOnly) {
-  WriteBmp(host.PathOf("pic.bmp"), 640, 520, PackRGB(200, 100, 50));
+  ASSERT_TRUE(SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
   host.checks[CheckSetting::HoldOn] = true;
   Load(host.PathOf("pic.bmp"));
   program.Run("ResetPoints");

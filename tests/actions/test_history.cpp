@@ -15,6 +15,8 @@
 #include "actions/History.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/Pictures.h"
 
 using namespace pelorin;
 using namespace pelorin::testing;
@@ -166,7 +168,8 @@ TEST_F(Undo, FileLoadsArePutBack) {
   const Present file = Take(program, host);
   ASSERT_EQ(file.nCount, 6);
   const std::string picture = host.PathOf("backdrop.jpg");
-  WriteJpeg(picture, 640, 480, PackRGB(0, 128, 128));
+  test_support::WriteBytes(picture,
+                           test_support::EncodeJpeg(test_support::FlatImage(640, 480, PackRGB(0, 128, 128))));
   Load(picture);
   const Present backdrop = Take(program, host);
   ASSERT_EQ(backdrop.image.size(), QSize(640, 480));
@@ -352,8 +355,8 @@ TEST(UndoBudget, ALargeBackdropDoesNotMultiplyMemory) {
   constexpr int kSide = 6320;  // 39 942 400 pixels, within the picture limit
   const std::string a = host.PathOf("a.jpg");
   const std::string b = host.PathOf("b.jpg");
-  WriteJpeg(a, kSide, kSide, PackRGB(192, 192, 192));
-  WriteJpeg(b, kSide, kSide, PackRGB(128, 128, 0));
+  test_support::WriteBytes(a, test_support::EncodeJpeg(test_support::FlatImage(kSide, kSide, PackRGB(192, 192, 192))));
+  test_support::WriteBytes(b, test_support::EncodeJpeg(test_support::FlatImage(kSide, kSide, PackRGB(128, 128, 0))));
   const long residentBefore = ResidentBytes();
 
   program.FileDropped(a);

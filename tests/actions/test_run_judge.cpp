@@ -19,8 +19,9 @@
 #include "io/RunLog.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
-#include "tests/support/Csv.h"
 #include "tests/support/Files.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Csv.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin::testing {
@@ -210,7 +211,7 @@ const InputCase kInputCases[] = {
      [](Program& p, TestHost&) { p.DrawModeToggled(true); }, true},
     {"a picture is only a backdrop: the polyline stays",
      [](Program& p, TestHost& h) {
-       WriteBmp(h.PathOf("backdrop.bmp"), 40, 30, clGreen);
+       ASSERT_TRUE(test_support::SavePicture(h.PathOf("backdrop.bmp"), test_support::FlatImage(40, 30, clGreen), "BMP"));
        p.FileDropped(h.PathOf("backdrop.bmp"));
      },
      false},

@@ -15,6 +15,7 @@
 #include "core/PlatformError.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/Pictures.h"
 
 using namespace pelorin;
 using namespace pelorin::testing;
@@ -114,7 +115,7 @@ TEST_F(SaveResult, SvgHasAPathPerStrokeAtTheSurfaceSize) {
 TEST_F(SaveResult, SvgOfTheDecimatedRingOverAPicture) {
   // A picture of another size: the drawing takes the surface's size.
   const std::string picture = host.PathOf("p.bmp");
-  WriteBmp(picture, 800, 300, clWhite);
+  ASSERT_TRUE(test_support::SavePicture(picture, test_support::FlatImage(800, 300, clWhite), "BMP"));
   Load(picture);
   program.Run("SmartDecimation");
   const Svg svg = ParseSvg(Save(ResultFormat::Svg, "ring.svg"));

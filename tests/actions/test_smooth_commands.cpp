@@ -111,7 +111,7 @@ TEST_F(SmoothCommands, FftSnapshotIsNamedAfterTheSeedText) {
 class Markers : public ProgramTest {
  protected:
   void LoadGray() {
-    WriteBmp(host.PathOf("gray.bmp"), 500, 500, kGray);
+    ASSERT_TRUE(SavePicture(host.PathOf("gray.bmp"), FlatImage(500, 500, kGray), "BMP"));
     Load(host.PathOf("gray.bmp"));
   }
   static constexpr TColor kGray = PackRGB(128, 128, 128);

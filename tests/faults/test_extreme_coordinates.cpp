@@ -116,8 +116,9 @@ std::vector<AlgorithmRun> AlgorithmRuns() {
   return runs;
 }
 
-// The result each algorithm must give, from its rule as written; a command
-// without one here is held to what every command is (below).
+// The result each algorithm must give, from a literal statement of it here
+// (LiteralCount, LiteralFir, ...) or from what its result must keep; a
+// command without one here is held to what every command is (below).
 using ResultCheck = std::function<void(const std::vector<TPoint>& in, const Workspace& ws, int kernelParam)>;
 
 const std::map<std::string_view, ResultCheck>& ResultChecks() {
@@ -215,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, ExtremeCoordinates,
 
 // ---------------------------------------------------------------- figures
 
-// Concrete results at the limits, from the rules as written.
+// Concrete results at the limits, worked out by hand from each algorithm's
+// arithmetic (the rounding and 32-bit wrap each row names).
 struct FigureCase {
   const char* name;
   const char* fault;

@@ -32,7 +32,6 @@
 #include "io/ExecutableFolder.h"
 #include "io/FileAppend.h"
 #include "tests/faults/FaultFixture.h"
-#include "tests/support/Interrupt.h"
 
 namespace pelorin::faults {
 namespace {
@@ -114,7 +113,7 @@ TEST_P(OutputFaults, ErrorNamesFileAndReasonNothingLost) {
     Check(c, working, tree);
     return;
   }
-  FAULTS_RUN_IN_CHILD(c.child(box), [&] { Check(c, working, tree); });
+  RUN_IN_CHILD(c.child(box), [&] { Check(c, working, tree); });
 }
 
 ChildSetup AsNobody(const Sandbox& b) {
@@ -288,7 +287,7 @@ TEST_P(SnapshotTakenByDirectory, TheErrorNamesItNothingLost) {
   const Command& c = *GetParam();
   host.checks[CheckSetting::AutoMode] = false;
   const State working = WorkingRun(std::string(c.name));
-  const std::string path = JoinPath(box.Exe(), SnapshotName(c.snapshot, host.seedText, working.nCount));
+  const std::string path = JoinPath(box.Exe(), SnapshotName(c.snapshot, c.name, host.seedText, working.nCount));
   ::unlink(path.c_str());  // zzzPolyline.bmp, from the start
   ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
 
@@ -318,7 +317,7 @@ TEST_F(FaultTest, FailedSnapshotKeepsTheEarlierFile) {
   ASSERT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
   ChildSetup setup;
   setup.fileSizeLimit = 64 * 1024;
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     host.checks[CheckSetting::Vertices] = false;  // another picture under the same name
     EXPECT_NE(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
     const std::string now = ReadBytes(path);
@@ -361,7 +360,7 @@ TEST_P(OutputNames, AreReplacedNeverWrittenThroughNorBlocking) {
   const State working = WorkingRun(c.command);
   ChildSetup setup;
   setup.timeoutSeconds = 20;
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     EXPECT_EQ(ErrorOf([&] { program.Run(c.command); }), "<no error>");
     EXPECT_EQ(DiffDrawnAndCommitted(working, Now()), "");
     ASSERT_TRUE(IsRegularFile(path)) << c.file << " is still no regular file";
@@ -423,7 +422,7 @@ TEST_F(FaultTest, FifoAtTheStartUpSnapshotNameDoesNotBlockTheStart) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
   ChildSetup setup;
   setup.timeoutSeconds = 20;
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     pelorin::testing::TestHost other;
     Program fresh(other, box.Exe());
     EXPECT_EQ(ErrorOf([&] { fresh.Start(); }), "<no error>");
@@ -505,16 +504,10 @@ std::string TemporaryOf(long pid, int serial) {
 // during a large snapshot): start-up removes those of writers that no longer
 // run, and never a live instance's.
 TEST_F(FaultTest, StartUpRemovesTheTemporariesOfEndedWriters) {
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(gone, &status, 0);
-  const pid_t live = ::fork();  // another instance, busy writing
-  if (live == 0) {
-    ::pause();
-    ::_exit(0);
-  }
-  const std::string stale = TemporaryOf(gone, 1), busy = TemporaryOf(live, 1);
+  const pid_t gone = test_support::EndedProcessId();
+  test_support::ChildProcess live([] { ::pause(); });  // another instance, busy writing
+  ASSERT_TRUE(live.Started());
+  const std::string stale = TemporaryOf(gone, 1), busy = TemporaryOf(live.Pid(), 1);
   WriteBytes(box.ExePath(stale), std::string(1 << 20, 's'));
   WriteBytes(box.ExePath(busy), "being written");
 
@@ -524,8 +517,6 @@ TEST_F(FaultTest, StartUpRemovesTheTemporariesOfEndedWriters) {
   const std::set<std::string> entries = Sandbox::Entries(box.Exe());
   EXPECT_EQ(entries.count(stale), 0u) << "the temporary of an ended writer was left";
   EXPECT_EQ(entries.count(busy), 1u) << "a live instance's temporary was removed";
-  ::kill(live, SIGKILL);
-  ::waitpid(live, &status, 0);
 }
 
 // SIGTERM during a large snapshot (a 4000 x 3000 backdrop, 36 MB) ends the
@@ -582,7 +573,7 @@ TEST_P(LogAppend, LosesNothingFollowsNoLinkAndNeverBlocks) {
   const std::string path = box.ExePath("experiments.log");
   ChildSetup setup = c.child ? c.child(box) : ChildSetup{};
   setup.timeoutSeconds = 20;
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     const std::string expected = c.make(box);
     const std::string error = ErrorOf([&] { AppendFileContents(path, kRecord, "header\n"); });
     std::string want = c.error;

@@ -194,13 +194,7 @@ TEST_F(FaultTest, SoundPicturesShowTheirPixels) {
 // after trying: the load runs where the address space cannot hold such a
 // picture, and still ends with the size message rather than a memory failure.
 TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#endif
-#endif
+  if (test_support::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
   const std::string jpeg = Input("huge.jpg", JpegDeclaring(JpegBytes(64, 48), 65000, 65000));
   std::string bmp = BmpBytes(20, 10);
   PutU32(bmp, 18, 6000);
@@ -208,7 +202,7 @@ TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
   const std::string bmpPath = Input("big.bmp", bmp);
   ChildSetup setup;
   setup.addressSpaceMargin = 1LL << 30;  // 1 GiB over what the process maps now
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     const State before = Now();
     EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
     EXPECT_EQ(ErrorOf([&] { Drop(bmpPath); }), kBitmapNotValid);
@@ -295,13 +289,7 @@ TEST_F(FaultTest, BitmapOverTheFileLimitSaysTooLarge) {
 // the decoder's buffer). Read straight into one buffer it loads where the
 // address space has room for it once, not twice.
 TEST_F(FaultTest, APictureAtTheFileLimitIsHeldOnce) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#endif
-#endif
+  if (test_support::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
   // A small picture and then junk up to the limit: both decoders stop where
   // the picture ends.
   const std::string jpeg = Input("big.jpg", JpegBytes(64, 48));
@@ -321,7 +309,7 @@ TEST_F(FaultTest, APictureAtTheFileLimitIsHeldOnce) {
   }
   ChildSetup setup;
   setup.addressSpaceMargin = 384LL << 20;  // room for the file once, not twice
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "<no error>");
     EXPECT_EQ(program.surface().Width(), 64);
     EXPECT_EQ(ErrorOf([&] { Drop(bmp); }), "<no error>");

@@ -1,12 +1,11 @@
 // Bad points files, end to end through InitFromFile: each ends in the items
-// the text rule gives, in a refusal that changes nothing, or in an error
-// that names the file, and the next command works.
+// the points-file text rule (io/PointsText.h) gives, in a refusal that
+// changes nothing, or in an error that names the file, and the next command
+// works.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -323,7 +322,7 @@ TEST_F(FaultTest, UnreadablePointsFileNamesTheFileAndChangesNothing) {
   GiveToNobody(box.Exe());
   ChildSetup setup;
   setup.asNobody = true;
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     const State before = Now();
     const std::string error = ErrorOf([&] { Drop(path); });
     EXPECT_EQ(error, "Cannot open file \"" + path + "\". Permission denied");
@@ -339,21 +338,14 @@ TEST_F(FaultTest, UnreadablePointsFileNamesTheFileAndChangesNothing) {
 TEST_F(FaultTest, APipeIsRefusedBeforeItIsOpened) {
   const std::string fifo = box.InPath("pipe.txt");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
-    ::_exit(fd >= 0 ? 0 : 1);
-  }
+  test_support::ChildProcess writer = test_support::FifoWriter(fifo);
+  ASSERT_TRUE(writer.Started());
   ::usleep(50'000);
   const State before = Now();
   EXPECT_EQ(ErrorOf([&] { Drop(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
   EXPECT_EQ(Diff(before, Now()), "");
   ::usleep(100'000);
-  int status = 0;
-  EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the load opened the pipe and released its writer";
-  ::kill(writer, SIGKILL);
-  ::waitpid(writer, &status, 0);
+  EXPECT_TRUE(writer.Running()) << "the load opened the pipe and released its writer";
   ExpectNextCommandRuns();
 }
 

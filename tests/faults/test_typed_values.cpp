@@ -1,7 +1,7 @@
-// Typed values: seed texts from the integer rule's bad cases, seed texts
-// that look like paths (the snapshot still lands beside the executable and
-// nowhere else), and spin-box values far outside their ranges (read while
-// the user is still typing).
+// Typed values: seed texts TryParseInt (io/IntegerSyntax.h) refuses, seed
+// texts that look like paths (the snapshot still lands beside the
+// executable and nowhere else), and spin-box values far outside their ranges
+// (read while the user is still typing).
 
 #include <sys/stat.h>
 
@@ -43,7 +43,7 @@ const SeedCase kSeeds[] = {
     {"EightHexDigitsNegative", "$FFFFFFFF is -1", "$FFFFFFFF", -1},
     {"EmbeddedNul", "a NUL between digits", std::string("1\0" "2", 3), 2021},
     {"TrailingNulTrimmed", "a NUL at the end is trimmed with the blanks", std::string("12\0", 3), 12},
-    {"TrailingSpaceTrimmed", "the seed text is trimmed before the rule", "12 ", 12},
+    {"TrailingSpaceTrimmed", "the seed text is trimmed before it is read as an integer", "12 ", 12},
     {"InnerSpace", "a space between digits", "1 2", 2021},
     {"TabsAround", "tabs around the number are trimmed", "\t77\t", 77},
     {"TwoSigns", "two signs", "+-5", 2021},

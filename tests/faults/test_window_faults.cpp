@@ -1,9 +1,9 @@
 // The real window after refused input: a refused points file, a bad picture
 // and an unwritable output directory each end in a box that the test
 // answers, leave the window's labels, lists and surface as they were, and
-// the next click works. Spin-box texts from the integer rule's bad cases
-// act as the box's minimum. A pipe at the first snapshot's name does not
-// keep the window from appearing, running out of memory gets a sentence,
+// the next click works. Spin-box texts TryParseInt (io/IntegerSyntax.h)
+// refuses act as the box's minimum. A pipe at the first snapshot's name does
+// not keep the window from appearing, running out of memory gets a sentence,
 // and the program writes into its own folder whatever its name's bytes.
 
 #include <fcntl.h>

@@ -28,24 +28,23 @@
 
 #include "io/FileAppend.h"
 #include "io/FileReplace.h"
-#include "tests/io/Unprivileged.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
-#include "tests/support/Interrupt.h"
 #include "tests/support/Printing.h"
 #include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
 
+using test_support::ChildSetup;
 using test_support::DirectoryNames;
 using test_support::ErrorOf;
 using test_support::PrintTo;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
-
-constexpr unsigned kNobody = 65534;
+using test_support::kNobody;
 
 struct stat LinkStat(const std::string& path) {
   struct stat st {};
@@ -201,23 +200,32 @@ TEST(ReplaceFile, AnotherHardLinkKeepsTheEarlierContent) {
   EXPECT_EQ(ReadBytes(other), "old");
 }
 
-// Permission bits do not stop root: the write runs as nobody, in a folder
-// nobody may write, on a file only readable by its owner nobody.
+// Permission bits do not stop root, so the writes below run as nobody (in a
+// child): this is a file only readable by its owner, nobody when the tests
+// run as root, in a folder out/ anyone may write. Returns its path.
+std::string ReadOnlyFileInOpenFolder(const TempDir& dir, const std::string& name, const std::string& content) {
+  const std::string folder = dir.Path("out");
+  EXPECT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string path = folder + "/" + name;
+  WriteBytes(path, content);
+  EXPECT_EQ(::chmod(path.c_str(), 0444), 0);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  }
+  return path;
+}
+
 TEST(ReplaceFile, AFileTheProcessMayNotWriteStaysAndGivesThePlainOpensError) {
   TempDir dir;
+  const std::string path = ReadOnlyFileInOpenFolder(dir, "vertices.txt", "5, 5\r\n");
   const std::string folder = dir.Path("out");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  const std::string path = folder + "/vertices.txt";
-  WriteBytes(path, "5, 5\r\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-  }
-  const auto message = testing_io::RunUnprivileged([&] { return ErrorOf([&] { ReplaceFile(path, "1, 2\r\n"); }); });
-  if (!message) GTEST_SKIP() << "cannot drop privileges here";
-  EXPECT_EQ(*message, "Cannot create file \"" + path + "\". Permission denied")
-      << "the read-only file was replaced silently";
+  ChildSetup setup;
+  setup.asNobody = true;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { ReplaceFile(path, "1, 2\r\n"); }), "Cannot create file \"" + path + "\". Permission denied")
+        << "the read-only file was replaced silently";
+  });
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
   EXPECT_EQ(DirectoryNames(folder), std::vector<std::string>{"vertices.txt"});
 }
@@ -357,15 +365,6 @@ TEST_P(InterruptedReplace, AnInterruptedAppendCutsTheLogBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedReplace, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
-// A process id that no process has (a child that has ended and been reaped).
-pid_t GonePid() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return pid;
-}
-
 std::string TemporaryOf(pid_t pid, int serial) {
   char name[64];
   std::snprintf(name, sizeof name, ".pelorin-%010d-%04d.tmp", static_cast<int>(pid), serial);
@@ -374,26 +373,23 @@ std::string TemporaryOf(pid_t pid, int serial) {
 
 TEST(StaleTemporaries, OnlyThoseOfEndedWritersAreRemoved) {
   TempDir dir;
-  const pid_t gone = GonePid();
-  // A live writer: a child that holds its temporary locked until told to end.
-  int ready[2], finish[2];
+  const pid_t gone = test_support::EndedProcessId();
+  // A live writer: a child that holds its temporary locked until it is killed.
+  int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(finish), 0);
   const std::string lockedByLiveWriter = TemporaryOf(gone, 2);
   WriteBytes(dir.Path(lockedByLiveWriter), "another instance, its id not visible here");
-  const pid_t live = ::fork();
-  if (live == 0) {
+  test_support::ChildProcess live([&] {
     const int fd = ::open(dir.Path(lockedByLiveWriter).c_str(), O_RDONLY);
     ::flock(fd, LOCK_EX);
-    char c;
-    if (::write(ready[1], "l", 1) != 1 || ::read(finish[0], &c, 1) < 0) ::_exit(1);
-    ::_exit(0);
-  }
+    if (::write(ready[1], "l", 1) != 1) ::_exit(1);
+    ::pause();
+  });
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
 
   const std::vector<std::string> stale = {TemporaryOf(gone, 1), TemporaryOf(::getpid(), 3)};
-  const std::vector<std::string> kept = {TemporaryOf(live, 1), lockedByLiveWriter, ".pelorin-12-1.tmp", "notes.tmp",
+  const std::vector<std::string> kept = {TemporaryOf(live.Pid(), 1), lockedByLiveWriter, ".pelorin-12-1.tmp", "notes.tmp",
                                          "zzzPolyline.bmp"};
   for (const std::string& name : stale) WriteBytes(dir.Path(name), "left by a killed write");
   for (const std::string& name : kept) {
@@ -408,10 +404,7 @@ TEST(StaleTemporaries, OnlyThoseOfEndedWritersAreRemoved) {
   expected.push_back(linkName);  // not a regular file: not one of ours
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(DirectoryNames(dir.Root()), expected);
-  EXPECT_EQ(::write(finish[1], "e", 1), 1);
-  int status = 0;
-  ::waitpid(live, &status, 0);
-  for (const int fd : {ready[0], ready[1], finish[0], finish[1]}) ::close(fd);
+  for (const int fd : ready) ::close(fd);
 }
 
 // ---- the log append ----------------------------------------------------------
@@ -459,19 +452,12 @@ TEST_P(FailedAppend, LosesNothingAndLeavesNothing) {
   TempDir dir;
   const std::string path = dir.Path("experiments.log");
   if (c.before != nullptr) WriteBytes(path, c.before);
-  std::fflush(stdout);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string error = ErrorOf([&] { AppendFileContents(path, std::string(1000, 'r'), "header\n"); });
-    ::_exit(error == "Cannot write file \"" + path + "\". File too large" ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no \"Cannot write file\" error";
+  ChildSetup setup;
+  setup.fileSizeLimit = c.limit;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { AppendFileContents(path, std::string(1000, 'r'), "header\n"); }),
+              "Cannot write file \"" + path + "\". File too large");
+  });
   if (c.before != nullptr) {
     EXPECT_EQ(ReadBytes(path), c.before);
   } else {
@@ -501,19 +487,13 @@ TEST(AppendFileContents, FailuresNameTheFileAndTheReason) {
 
 TEST(AppendFileContents, AFileTheProcessMayNotWriteStays) {
   TempDir dir;
-  const std::string folder = dir.Path("out");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  const std::string path = folder + "/experiments.log";
-  WriteBytes(path, "header\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-  }
-  const auto message =
-      testing_io::RunUnprivileged([&] { return ErrorOf([&] { AppendFileContents(path, "row\n", "header\n"); }); });
-  if (!message) GTEST_SKIP() << "cannot drop privileges here";
-  EXPECT_EQ(*message, "Cannot create file \"" + path + "\". Permission denied");
+  const std::string path = ReadOnlyFileInOpenFolder(dir, "experiments.log", "header\n");
+  ChildSetup setup;
+  setup.asNobody = true;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { AppendFileContents(path, "row\n", "header\n"); }),
+              "Cannot create file \"" + path + "\". Permission denied");
+  });
   EXPECT_EQ(ReadBytes(path), "header\n");
 }
 

@@ -1,9 +1,7 @@
 #include "io/PointsText.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "io/IntegerSyntax.h"
-#include "tests/io/Unprivileged.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -25,6 +23,7 @@ namespace pelorin {
 namespace {
 
 using namespace std::string_literals;
+using test_support::ChildSetup;
 using test_support::ErrorOf;
 using test_support::TempDir;
 using test_support::WriteBytes;
@@ -50,7 +49,7 @@ struct LineCase {
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase kLineCases[] = {
-    // The documented table.
+    // Each delimiter, a number with something after it, separators.
     {"comma_delimiter", "10,20", TPoint{10, 20}},
     {"semicolon_then_leading_space", "10; 20", TPoint{10, 20}},
     {"space_delimiter", "10 20", TPoint{10, 20}},
@@ -278,9 +277,11 @@ TEST(ReadTextFile, UnreadableFileForAnUnprivilegedUser) {
   const std::string path = dir.Path("secret.txt");
   WriteBytes(path, "1,2\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  const auto message = testing_io::RunUnprivileged([&] { return ErrorOf([&] { ReadTextFile(path); }); });
-  if (!message) GTEST_SKIP() << "cannot drop privileges here";
-  EXPECT_EQ(*message, "Cannot open file \"" + path + "\". Permission denied");
+  ChildSetup setup;
+  setup.asNobody = true;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { ReadTextFile(path); }), "Cannot open file \"" + path + "\". Permission denied");
+  });
 }
 
 // At most the cap plus one byte is read, whatever the file's size says:
@@ -319,19 +320,12 @@ TEST(ReadTextFile, APipeIsRefusedWithoutOpeningIt) {
   TempDir dir;
   const std::string fifo = dir.Path("pipe.txt");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
-    ::_exit(fd >= 0 ? 0 : 1);
-  }
+  test_support::ChildProcess writer = test_support::FifoWriter(fifo);
+  ASSERT_TRUE(writer.Started());
   ::usleep(50'000);
   EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
   ::usleep(100'000);
-  int status = 0;
-  EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the read opened the pipe and released its writer";
-  ::kill(writer, SIGKILL);
-  ::waitpid(writer, &status, 0);
+  EXPECT_TRUE(writer.Running()) << "the read opened the pipe and released its writer";
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // Plain, literal versions of the surface's 1-pixel line and ellipse: every
-// pixel decided on its own from the rule, nothing clipped in advance, nothing
-// stepped incrementally, no stamps. The surface draws the same pixels faster;
-// these are the yardstick the tests hold it to.
+// pixel decided on its own from the rules render/DrawSurface.h states at its
+// top, nothing clipped in advance, nothing stepped incrementally, no stamps.
+// The surface draws the same pixels faster; these are the yardstick the
+// tests hold it to.
 
 #include <QImage>
 
@@ -69,8 +70,9 @@ struct PlainCanvas {
     ThinLinePixels(pos.x, pos.y, x, y, [&](long long px, long long py) { Set(px, py, pen); });
     pos = TPoint{x, y};
   }
-  // A 1-pixel pen reaches at most half a pixel beyond the box: the rule is
-  // evaluated for every pixel of the box and a margin of two around it.
+  // A 1-pixel pen reaches at most half a pixel beyond the box: the ellipse
+  // rule is evaluated for every pixel of the box and a margin of two around
+  // it.
   void Ellipse(long long x1, long long y1, long long x2, long long y2) {
     for (long long y = y1 - 2; y < y2 + 2; ++y) {
       for (long long x = x1 - 2; x < x2 + 2; ++x) {

@@ -6,11 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include <csignal>
 #include <climits>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -19,25 +15,13 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <filesystem>
 #include <algorithm>
 
-#include "core/PlatformError.h"
-#include "tests/render/ImageFixtures.h"
 #include "tests/render/reference_raster.h"
-#include "tests/support/Files.h"
-#include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
 
-using testing::Bytes;
-using testing::GetU16;
-using testing::GetU32;
-using test_support::DirectoryNames;
-using test_support::ReadBytes;
-using test_support::TempDir;
-using test_support::WriteBytes;
 using Px = std::pair<int, int>;
 using PxSet = std::set<Px>;
 
@@ -195,7 +179,8 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   EXPECT_EQ(Changed(s), diag);
 }
 
-// The pixels of the line that lie on a width x height surface, from the rule.
+// The pixels of the line that lie on a width x height surface, from
+// ref::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
 PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
                         int height = 500) {
   PxSet out;
@@ -531,7 +516,8 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
 // and pen, and stamped as offsets when the box and its pen lie on the
 // surface; otherwise the same rows are clipped. Sizes around the limit, pens
 // of 1 to 5 pixels, clear and solid brushes, boxes inside, just inside and
-// just across each edge: every pixel as the definition says.
+// just across each edge: every pixel as the plain raster
+// (tests/render/reference_raster.h) sets it.
 TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
   constexpr int kW = 90, kH = 80;
   struct Size {
@@ -571,7 +557,7 @@ TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
 }
 
 // The stamp's offsets depend on the row length: after the surface changes
-// size, the same box, pen and brush must still land where the definition
+// size, the same box, pen and brush must still land where the plain raster
 // puts them.
 TEST(DrawSurfaceTest, StampFollowsTheSurfaceWidth) {
   for (const int pen : {1, 3}) {
@@ -673,133 +659,6 @@ TEST(DrawSurfaceTest, ImagesAndCopiesTakenEarlierDoNotChangeLater) {
   EXPECT_EQ(*copy.Pixel(220, 220), clWhite);
   EXPECT_EQ(*s.Pixel(50, 20), clBlack);
   EXPECT_EQ(*s.Pixel(220, 220), clRed);
-}
-
-TEST(DrawSurfaceTest, SaveBitmapWritesStandard24BitBmpThatReadsBackIdentically) {
-  TempDir dir;
-  DrawSurface s;
-  s.AssignImage(testing::PatternImage(37, 23));  // odd width: rows need padding
-  s.SetPen(clPurple, 1);
-  s.MoveTo(0, 0);
-  s.LineTo(36, 22);
-  const std::string path = dir.Path("snap.bmp");
-  s.SaveBitmap(path);
-
-  const Bytes b = ReadBytes<Bytes>(path);
-  ASSERT_EQ(b.size(), 54u + 112u * 23u);  // 37 * 3 = 111 bytes per row, padded to 112
-  EXPECT_EQ(b[0], 'B');
-  EXPECT_EQ(b[1], 'M');
-  EXPECT_EQ(GetU32(b, 2), b.size());
-  EXPECT_EQ(GetU32(b, 10), 54u);
-  EXPECT_EQ(GetU32(b, 14), 40u);
-  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 18)), 37);
-  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 22)), 23) << "bottom-up rows";
-  EXPECT_EQ(GetU16(b, 26), 1u);
-  EXPECT_EQ(GetU16(b, 28), 24u);
-  EXPECT_EQ(GetU32(b, 30), 0u) << "uncompressed";
-  for (int y = 0; y < 23; ++y) {
-    for (int x = 0; x < 37; ++x) {
-      const size_t at = 54 + static_cast<size_t>(22 - y) * 112 + x * 3;
-      const TColor c = *s.Pixel(x, y);
-      ASSERT_EQ(b[at], BlueOf(c)) << x << "," << y;
-      ASSERT_EQ(b[at + 1], GreenOf(c));
-      ASSERT_EQ(b[at + 2], RedOf(c));
-    }
-  }
-  const QImage viaQt(QString::fromStdString(path));
-  ASSERT_FALSE(viaQt.isNull());
-  EXPECT_EQ(viaQt.convertToFormat(QImage::Format_RGB32), s.Image());
-
-  DrawSurface loaded;
-  loaded.LoadBitmap(path);
-  EXPECT_EQ(loaded.Width(), 37);
-  EXPECT_EQ(loaded.Height(), 23);
-  EXPECT_EQ(loaded.Image(), s.Image());
-}
-
-// A snapshot is written beside its name and renamed over it: a write that
-// fails half way (here: past a file-size limit, which holds for root too)
-// says that writing failed, keeps the earlier file whole and leaves nothing
-// behind.
-TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
-  TempDir dir;
-  const std::string path = dir.Path("snap.bmp");
-  DrawSurface first;
-  first.SetBrushColor(clRed);
-  first.FillRect(0, 0, 10, 10);
-  first.SaveBitmap(path);
-  const Bytes earlier = ReadBytes<Bytes>(path);
-  ASSERT_EQ(earlier.size(), 54u + 1500u * 500u);
-
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    try {
-      DrawSurface other;
-      other.SaveBitmap(path);
-      code = 1;
-    } catch (const PlatformError& e) {
-      if (std::string(e.what()) != "Cannot write file \"" + path + "\". File too large") code = 2;
-    }
-    if (ReadBytes<Bytes>(path) != earlier) code = 3;
-    ::_exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: earlier file changed";
-  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
-
-  DrawSurface second;
-  second.SaveBitmap(path);  // replaces it when the write succeeds
-  DrawSurface back;
-  back.LoadBitmap(path);
-  EXPECT_EQ(back.Image(), second.Image());
-  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"});
-}
-
-// A link at the name is replaced by the snapshot; its target is never
-// opened for writing (it used to be overwritten through the link).
-TEST(DrawSurfaceTest, SaveBitmapReplacesALinkedNameAndLeavesItsTarget) {
-  TempDir dir;
-  const std::string target = dir.Path("target.txt"), link = dir.Path("link.bmp");
-  WriteBytes(target, Bytes{'x'});
-  std::filesystem::create_symlink(target, link);
-  DrawSurface s;
-  s.SaveBitmap(link);
-  EXPECT_FALSE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadBytes<Bytes>(link).size(), 54u + 1500u * 500u);
-  EXPECT_EQ(ReadBytes<Bytes>(target), Bytes{'x'});
-}
-
-TEST(DrawSurfaceTest, SaveBitmapFailureNamesTheFileAndTheSystemsReason) {
-  TempDir dir;
-  WriteBytes(dir.Path("plain"), Bytes{'x'});
-  std::filesystem::create_directory(dir.Path("taken.bmp"));
-  struct Row {
-    const char* name;
-    std::string path;
-    const char* reason;
-  };
-  std::vector<Row> rows = {
-      {"directory_missing", dir.Path("missing/snap.bmp"), "No such file or directory"},
-      {"name_taken_by_a_directory", dir.Path("taken.bmp"), "Is a directory"},
-      {"directory_is_a_regular_file", dir.Path("plain/snap.bmp"), "Not a directory"},
-  };
-  DrawSurface s;
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    try {
-      s.SaveBitmap(r.path);
-      ADD_FAILURE() << "no error";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + r.path + "\". " + r.reason);
-    }
-  }
 }
 
 }  // namespace

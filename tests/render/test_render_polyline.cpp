@@ -345,9 +345,10 @@ TEST(RenderPolylineTest, ExtremeCoordinatesDrawAndFinish) {
   }
 }
 
-// The same result drawn pixel by pixel from the rules, in the order the
-// style says: markers from the ellipse's definition, lines from the line
-// rule, the colour picks of the same generator.
+// The same result drawn pixel by pixel on the plain raster
+// (tests/render/reference_raster.h: the line and ellipse rules of
+// render/DrawSurface.h), in the order the style says, with the colour picks
+// of the same generator.
 QImage PlainRender(const std::vector<TPoint>& pts, const RenderStyle& style, int width, int height, bool clearBrush,
                    bool rndColors, TPoint close) {
   ref::PlainCanvas c(width, height);

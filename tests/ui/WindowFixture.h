@@ -22,6 +22,7 @@
 #include "render/DrawSurface.h"
 #include "ui/ImageArea.h"
 #include "tests/support/ModalBoxes.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Pixels.h"
 #include "ui/uMain.h"
 
@@ -70,6 +71,8 @@ inline std::unique_ptr<Window> OpenWindow() {
 }
 
 using test_support::BoxAnswerer;
+using test_support::FlatImage;
+using test_support::SavePicture;
 
 inline void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
@@ -114,14 +117,6 @@ inline bool Drop(TfrmMain* w, const QStringList& paths, QWidget* target = nullpt
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &drop);
   return true;
-}
-
-// A picture file filled with one colour.
-inline QString WritePicture(const QString& path, QSize size, QColor colour, const char* format) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(colour);
-  image.save(path, format, 100);
-  return path;
 }
 
 }  // namespace pelorin::testing

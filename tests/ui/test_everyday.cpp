@@ -297,7 +297,8 @@ void TestEveryday::openMenu() {
   TfrmMain* w = win->w.get();
   Click(w->CommandButton("DouglasPeucker"));
   const Seen before = Look(*win);
-  const QString picture = WritePicture(win->Path("pic.bmp"), QSize(300, 200), Qt::darkCyan, "BMP");
+  const QString picture = win->Path("pic.bmp");
+  QVERIFY(SavePicture(picture.toStdString(), FlatImage(300, 200, PackRGB(0, 128, 128)), "BMP"));
   QString menuText;
   QTimer::singleShot(0, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -75,8 +75,8 @@ QStringList RowsOf(const QLabel* l) {
 // Everything wrong with what the window shows: a caption or label text that
 // does not fit its control, a control reaching out of the client area, and
 // controls that overlap. What a control paints, in window coordinates: a
-// check box only its box and caption (the designed boxes of chkAutoMode and
-// seSafePercent overlap by two empty rows).
+// check box only its box and caption (the layout table's boxes of
+// chkAutoMode and seSafePercent overlap by two empty rows).
 QStringList LayoutFaults(TfrmMain* w) {
   QStringList faults;
   const QRect client = w->rect();
@@ -203,13 +203,14 @@ void TestMainWindow::window() {
   QCOMPARE(w->memoDebug->geometry(), QRect(550, 195, 361, 501));
   QCOMPARE(w->imgDraw->geometry(), QRect(35, 195, 500, 500));
 
-  // It cannot be made smaller than its designed client area, and says so to
-  // the window system; shrunk as far as it goes, nothing slides over another.
-  const QSize designed(TfrmMain::kClientWidth, TfrmMain::kClientHeight);
+  // It cannot be made smaller than the client area the layout table is laid
+  // out in, and says so to the window system; shrunk as far as it goes,
+  // nothing slides over another.
+  const QSize laidOut(TfrmMain::kClientWidth, TfrmMain::kClientHeight);
   w->resize(400, 300);
-  QCOMPARE(w->size(), designed);
-  QCOMPARE(w->minimumSize(), designed);
-  QCOMPARE(w->windowHandle()->minimumSize(), designed);
+  QCOMPARE(w->size(), laidOut);
+  QCOMPARE(w->minimumSize(), laidOut);
+  QCOMPARE(w->windowHandle()->minimumSize(), laidOut);
   QCOMPARE(w->btnDebug->geometry(), QRect(784, 165, 23, 22));
   QCOMPARE(LayoutFaults(w), QStringList{});
 }
@@ -237,8 +238,8 @@ void TestMainWindow::controls_data() {
   row("cmdSmoothFIR", "QPushButton", {705, 10, 106, 36}, "SmoothFIR");
   row("cmdSmoothFFT", "QPushButton", {705, 85, 106, 36}, "SmoothFFT");
   // A spin box, check box or toggle starts as its setting's row says
-  // (actions/Settings.h); the values themselves are held to their designed
-  // ones by what the commands do with them and by the spin-box rule below.
+  // (actions/Settings.h); the values themselves are held to the table's by
+  // what the commands do with them and by spinBoxRule below.
   auto spin = [&row](const char* name, QRect g, SpinSetting setting) {
     const SpinBox& box = SpinBoxOf(setting);
     row(name, "pelorin::TSpinEdit", g, qPrintable(QString::number(box.value)), box.min, box.max, box.step,
@@ -347,7 +348,7 @@ void TestMainWindow::captionsFitAndNothingOverlaps() {
 
 void TestMainWindow::labelsShowTheirWholeText_data() {
   QTest::addColumn<int>("label");
-  QTest::addColumn<QPoint>("position");  // designed
+  QTest::addColumn<QPoint>("position");  // as the layout table gives it
   QTest::addColumn<QString>("text");     // empty: what the command below writes
   QTest::addColumn<QString>("fault");
   auto row = [](const char* name, LabelId id, QPoint at, const QString& text, const char* fault) {
@@ -620,7 +621,7 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
     for (LabelId id : c.shows) QVERIFY2(labels.at(id)->text() != "untouched", qPrintable(name + " left a label it shows"));
     QCOMPARE(QFile::exists(win->Path("vertices.txt")), c.algorithm);
     if (c.snapshot.kind != SnapshotRule::Kind::None) {
-      const std::string file = SnapshotName(c.snapshot, w->SeedText(), win->Ws().nCount);
+      const std::string file = SnapshotName(c.snapshot, c.name, w->SeedText(), win->Ws().nCount);
       QVERIFY2(QFile::exists(win->Path(QString::fromStdString(file))), file.c_str());
     }
   }
@@ -916,7 +917,8 @@ void TestMainWindow::probe() {
   QCOMPARE(w->labelCurColor->text(), QString("P[250, 250] = RGB-Gr (255, 255, 255) 255"));
 
   // Over a loaded picture: its colour and gray value.
-  const QString bmp = WritePicture(win->Path("olive.bmp"), {300, 200}, QColor(10, 200, 30), "BMP");
+  const QString bmp = win->Path("olive.bmp");
+  QVERIFY(SavePicture(bmp.toStdString(), FlatImage(300, 200, PackRGB(10, 200, 30)), "BMP"));
   QVERIFY(Drop(w, {bmp}));
   QCOMPARE(win->Surface().Width(), 300);
   Hover(w, QPoint(120, 80));
@@ -934,7 +936,8 @@ void TestMainWindow::clearWipesOnlyTheArea() {
   TfrmMain* w = win->w.get();
   Click(w->CommandButton("DouglasPeucker"));
   QVERIFY(!win->Lines(ListId::Debug).isEmpty());
-  const QString big = WritePicture(win->Path("big.bmp"), {700, 600}, QColor(200, 20, 40), "BMP");
+  const QString big = win->Path("big.bmp");
+  QVERIFY(SavePicture(big.toStdString(), FlatImage(700, 600, PackRGB(200, 20, 40)), "BMP"));
   QVERIFY(Drop(w, {big}));
   const int nCount = win->Ws().nCount;
   const TPoint first = win->Ws().pcur[0];
@@ -1024,7 +1027,8 @@ void TestMainWindow::droppedPointsFile() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("10,10\r\n490,10\r\n490,490\r\nbreak\r\n10,490\r\n250,250\r\n");
   }
-  const QString other = WritePicture(win->Path("ignored.bmp"), {50, 50}, Qt::red, "BMP");
+  const QString other = win->Path("ignored.bmp");
+  QVERIFY(SavePicture(other.toStdString(), FlatImage(50, 50, PackRGB(255, 0, 0)), "BMP"));
   // Dropped over an edit box, which would otherwise take the text.
   QVERIFY(Drop(w, {path, other}, w->txtRandSeed));
   QCOMPARE(w->txtRandSeed->text(), QString("2021"));
@@ -1054,8 +1058,8 @@ void TestMainWindow::droppedJpegUnderHoldOn() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  const QString jpg =
-      WritePicture(win->Path("backdrop.jpeg"), {640, 480}, QColor(40, 90, 200), "JPEG");
+  const QString jpg = win->Path("backdrop.jpeg");
+  QVERIFY(SavePicture(jpg.toStdString(), FlatImage(640, 480, PackRGB(40, 90, 200)), "JPEG"));
   const int nCount = win->Ws().nCount;
   QVERIFY(Drop(w, {jpg}));
   QCOMPARE(win->Surface().Width(), 640);
