@@ -95,7 +95,7 @@ constexpr double kChunkLength = 8;
 constexpr int kMostChunks = 64;
 // Pieces per R-tree: each tree holds a run of consecutive pieces along the
 // curve, so its bounds stay compact, and the trees are built in parallel.
-constexpr int kPiecesPerTree = 1024;
+constexpr int kPiecesPerTree = 512;
 // Children per node.
 constexpr int kFan = 16;
 
