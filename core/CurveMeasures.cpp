@@ -122,13 +122,16 @@ struct alignas(64) Node {
   enum Kind : int32_t { kLeaf, kInner, kTrees } kind;
 };
 
+// A float at or below v, and one at or above: the nearest float moved out
+// by at least one unit in its last place (the rounding moved it by half a
+// unit at most). Boxes only need to hold what they stand for.
 inline float Down(double v) {
   const float f = static_cast<float>(v);
-  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+  return f - (std::fabs(f) * 0x1p-23f + 0x1p-126f);
 }
 inline float Up(double v) {
   const float f = static_cast<float>(v);
-  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+  return f + (std::fabs(f) * 0x1p-23f + 0x1p-126f);
 }
 
 // A point and how far around it boxes are looked into, in single
