@@ -808,8 +808,9 @@ struct VertexPass {
   int JobCount() const { return Jobs(static_cast<int>(nearest.size()), kVertexRun); }
 
   // One run of vertices. Each search starts from the previous vertex's
-  // nearest piece, which only saves work: the nearest piece found is the
-  // same from any start.
+  // nearest piece and first looks within its distance plus half a pixel,
+  // which only saves work: the nearest piece found is the same from any
+  // start.
   void Run(int job) {
     const int first = job * kVertexRun, last = std::min(static_cast<int>(nearest.size()), first + kVertexRun);
     const Piece* pieces = to.pieces();
@@ -868,7 +869,7 @@ struct CrossingPass {
   int JobCount() const { return nseg < 2 ? 0 : static_cast<int>(counts.size()); }
 
   void Run(int job) {
-    // marks[j] == Mark(i): segment j is already a candidate of segment i.
+    // marks[j] == mark(i): segment j is already a candidate of segment i.
     // The pass's number in the upper half keeps other passes' marks apart.
     static thread_local std::vector<uint64_t> marks;
     if (marks.size() < static_cast<size_t>(nseg)) marks.resize(nseg, 0);
