@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/CurveMeasures.h"
 #include "core/DouglasPeucker.h"
 #include "core/DrawnCurve.h"
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("PlainScan/") + name).c_str(), BM_PlainScan, name)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
   }
-  pelorin::bench::MedianReporter reporter;
+  pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRun measures, %d-point ring against its result, %d threads:\n", kN, omp_get_max_threads());
   for (const char* name : {"fir128", "dp2"}) {
