@@ -24,10 +24,14 @@ TComplexRec MakeComplex(double re, double im);
 // Outputs are computed in parallel; the bits do not depend on the thread count.
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n = -1);
 
-// The sine and cosine a transform evaluates. Best takes the vectorised 1-ulp
-// routine where it is built in and the CPU runs it, else the platform's;
-// Scalar always takes the platform's sin and cos, as the sequential sum does.
-enum class TrigKernel { Best, Scalar };
+// The sine and cosine a transform evaluates. Vector takes the vectorised
+// 1-ulp routine, Scalar the platform's sin and cos (as the sequential sum
+// does); Best takes Vector where it is built in and the CPU runs it, else
+// Scalar. Vector where it is not available is Scalar (VectorTrigInUse says).
+// Either way every distinct rounded angle is evaluated once where the work
+// can see it, and inputs that are zero are left out: the bits are those of
+// one evaluation per (input, output) pair, summed in input order.
+enum class TrigKernel { Best, Scalar, Vector };
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
          TrigKernel kernel);
 
