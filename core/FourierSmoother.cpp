@@ -142,7 +142,7 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
 }
 
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
-                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient) {
+                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient, TrigKernel kernel) {
   SpectrumStats stats;
   if (N <= 0) return stats;
   std::vector<TComplexRec>& xin = buffers.xin;
@@ -150,7 +150,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   std::vector<TComplexRec>& xtmp = buffers.xtmp;
   xin.resize(N);
   for (int i = 0; i < N; ++i) xin[i] = MakeComplex(src[i].x, src[i].y);
-  DFT(xin, xout, 1, -1);
+  DFT(xin, xout, 1, -1, kernel);
 
   // The statistics describe the spectrum before any coefficient is removed.
   double sum = 0;
@@ -164,7 +164,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   stats.avg = sum / N;
   stats.mx = mx / N;
 
-  DFT(xout, xtmp, -1, -1);
+  DFT(xout, xtmp, -1, -1, kernel);
   for (int j = 0; j < N; ++j) dst[j] = TPoint{RoundHalfUp(xtmp[j].re), RoundHalfUp(xtmp[j].im)};
   return stats;
 }

@@ -51,8 +51,10 @@ struct SpectrumBuffers {
   std::vector<TComplexRec> xin, xout, xtmp;
 };
 
-// pcur[0 .. N-1] -> dst[0 .. N-1]. onCoefficient may be empty.
+// pcur[0 .. N-1] -> dst[0 .. N-1]. onCoefficient may be empty. Both
+// transforms use the given sine and cosine.
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
-                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient);
+                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient,
+                             TrigKernel kernel = TrigKernel::Best);
 
 }  // namespace pelorin
