@@ -64,6 +64,7 @@ constexpr int kLevels = 2 * kTopGroup + 1;
 // parallel width; at n 32768 there are 128 pieces per side.
 constexpr int kBlockWidth = 256;
 constexpr int kBlocksPerPiece = 1;
+constexpr int kMinBlocks = 64;
 // Outputs summed together by the per-element sums.
 constexpr int kPlainLanes = 8;
 
@@ -75,72 +76,66 @@ inline bool SameAngle(double a, double b) {
   return ia == ib;
 }
 
-// Adds input rows j0 .. j1-1 to outputs k0 .. k1-1 (k1 - k0 <= kPlainLanes),
-// one evaluation per pair.
+#pragma GCC diagnostic push
+// Only inlined helpers with internal linkage pass these by value.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef double V4u __attribute__((vector_size(32), aligned(8)));
+
+inline V4 Load4(const double* p) { return *reinterpret_cast<const V4u*>(p); }
+inline void Store4(double* p, V4 v) { *reinterpret_cast<V4u*>(p) = v; }
+typedef int64_t I4 __attribute__((vector_size(32)));
+
+// Adds, in order, the input rows rows[0 .. count-1] (or j0 .. j0+count-1 when
+// rows is null) to the sums of outputs k0 .. k0+7 (those below n), one
+// evaluation per pair. w must hold 8 readable entries from k0.
 template <class Trig>
-void PlainSums(const double* xr, const double* xi, const double* w, int j0, int j1, int k0, int k1,
-               double* re, double* im) {
-  const int L = k1 - k0;
-  double a[kPlainLanes] = {};
-  double s[kPlainLanes];
-  double c[kPlainLanes];
-  double r[kPlainLanes];
-  double m[kPlainLanes];
+void RowSums(const double* xr, const double* xi, const double* w, const int* rows, int j0, int count, int k0,
+             int n, double* re, double* im) {
+  const int L = n - k0 < kPlainLanes ? n - k0 : kPlainLanes;
+  double start[2 * kPlainLanes] = {};
   for (int l = 0; l < L; ++l) {
-    r[l] = re[k0 + l];
-    m[l] = im[k0 + l];
+    start[l] = re[k0 + l];
+    start[kPlainLanes + l] = im[k0 + l];
   }
-  for (int j = j0; j < j1; ++j) {
-    for (int l = 0; l < L; ++l) a[l] = j * w[k0 + l];
-    Trig::SinCos(a, L, s, c);
-    const double xrj = xr[j];
-    const double xij = xi[j];
-    for (int l = 0; l < L; ++l) {
-      r[l] = r[l] + xrj * c[l] - xij * s[l];
-      m[l] = m[l] + xij * c[l] + xrj * s[l];
-    }
+  V4 r0 = Load4(start);
+  V4 r1 = Load4(start + 4);
+  V4 m0 = Load4(start + kPlainLanes);
+  V4 m1 = Load4(start + kPlainLanes + 4);
+  const V4 w0 = Load4(w + k0);
+  const V4 w1 = Load4(w + k0 + 4);
+  V4 s0, c0, s1, c1;
+  for (int e = 0; e < count; ++e) {
+    const int j = rows ? rows[e] : j0 + e;
+    const double dj = j;
+    const V4 j4 = {dj, dj, dj, dj};
+    Trig::SinCos4(j4 * w0, s0, c0);
+    Trig::SinCos4(j4 * w1, s1, c1);
+    const V4 xa = {xr[j], xr[j], xr[j], xr[j]};
+    const V4 xb = {xi[j], xi[j], xi[j], xi[j]};
+    r0 = r0 + xa * c0 - xb * s0;
+    m0 = m0 + xb * c0 + xa * s0;
+    r1 = r1 + xa * c1 - xb * s1;
+    m1 = m1 + xb * c1 + xa * s1;
   }
+  Store4(start, r0);
+  Store4(start + 4, r1);
+  Store4(start + kPlainLanes, m0);
+  Store4(start + kPlainLanes + 4, m1);
   for (int l = 0; l < L; ++l) {
-    re[k0 + l] = r[l];
-    im[k0 + l] = m[l];
+    re[k0 + l] = start[l];
+    im[k0 + l] = start[kPlainLanes + l];
   }
 }
 
-// The same sums over the listed inputs only (increasing), one evaluation per
-// pair; outputs in groups of kPlainLanes.
+// One evaluation per pair over the listed inputs (increasing), all outputs;
+// re and im start at zero.
 template <class Trig>
 void SparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
                 double* re, double* im, bool parallel) {
   const int chunks = (n + kPlainLanes - 1) / kPlainLanes;
-#pragma omp parallel for schedule(dynamic, 4) if (parallel)
-  for (int ch = 0; ch < chunks; ++ch) {
-    const int k0 = ch * kPlainLanes;
-    const int L = k0 + kPlainLanes < n ? kPlainLanes : n - k0;
-    double a[kPlainLanes] = {};
-    double s[kPlainLanes];
-    double c[kPlainLanes];
-    double r[kPlainLanes];
-    double m[kPlainLanes];
-    for (int l = 0; l < L; ++l) {
-      r[l] = 0;
-      m[l] = 0;
-    }
-    for (int e = 0; e < count; ++e) {
-      const int j = rows[e];
-      for (int l = 0; l < L; ++l) a[l] = j * w[k0 + l];
-      Trig::SinCos(a, L, s, c);
-      const double xrj = xr[j];
-      const double xij = xi[j];
-      for (int l = 0; l < L; ++l) {
-        r[l] = r[l] + xrj * c[l] - xij * s[l];
-        m[l] = m[l] + xij * c[l] + xrj * s[l];
-      }
-    }
-    for (int l = 0; l < L; ++l) {
-      re[k0 + l] = r[l];
-      im[k0 + l] = m[l];
-    }
-  }
+#pragma omp parallel for schedule(dynamic, 2) if (parallel)
+  for (int ch = 0; ch < chunks; ++ch) RowSums<Trig>(xr, xi, w, rows, 0, count, ch * kPlainLanes, n, re, im);
 }
 
 struct Unit {
@@ -221,16 +216,6 @@ inline void PlaceLayers(const Plan& plan, int level, int rb, int cb, Layer* laye
     free += 2 * cells;
   }
 }
-
-#pragma GCC diagnostic push
-// Only inlined helpers with internal linkage pass these by value.
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double V4 __attribute__((vector_size(32)));
-typedef double V4u __attribute__((vector_size(32), aligned(8)));
-
-inline V4 Load4(const double* p) { return *reinterpret_cast<const V4u*>(p); }
-inline void Store4(double* p, V4 v) { *reinterpret_cast<V4u*>(p) = v; }
-typedef int64_t I4 __attribute__((vector_size(32)));
 
 #if defined(__AVX2__)
 // For a 4-bit lane mask: the 32-bit halves of the chosen doubles, front first,
@@ -674,7 +659,12 @@ inline int GroupStart(int n, int t) {
 // the scheme to pay (the caller then sums per element).
 inline bool MakePlan(int n, Plan& plan) {
   plan.n = n;
-  plan.NB = n / kBlockWidth > 0 ? n / kBlockWidth : 1;
+  // At least kMinBlocks blocks per side where blocks of a quarter width
+  // allow it, so that smaller transforms still have units for every thread.
+  const int wide = n / kBlockWidth;
+  const int narrow = n / (kBlockWidth / 4);
+  plan.NB = wide >= kMinBlocks ? wide : (narrow < kMinBlocks ? narrow : kMinBlocks);
+  if (plan.NB < 1) plan.NB = 1;
   plan.pieces = (plan.NB + kBlocksPerPiece - 1) / kBlocksPerPiece;
   plan.J0 = GroupStart(n, kTopGroup);
   const int NB = plan.NB;
@@ -772,8 +762,7 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
 #pragma omp parallel for schedule(dynamic, 8) if (parallel)
   for (int ch = 0; ch < chunks; ++ch) {
     const int k0 = ch * kPlainLanes;
-    const int k1 = k0 + kPlainLanes < n ? k0 + kPlainLanes : n;
-    PlainSums<Trig>(xr, xi, w, 0, J0, k0, k1, re, im);
+    RowSums<Trig>(xr, xi, w, nullptr, 0, J0, k0, n, re, im);
   }
   // The units, then the remaining rows of the first columns, per element.
   const int plainTasks = (J0 + kPlainLanes - 1) / kPlainLanes;
@@ -790,8 +779,10 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
   {
     Scratch sc(plan.maxLayerCells);
     int idle = 0;
+    int own = -1;  // a successor this thread made ready and keeps: its columns are in this cache
     while (__atomic_load_n(&finished, __ATOMIC_ACQUIRE) < total) {
-      const int i = ready.Pop();
+      const int i = own >= 0 ? own : ready.Pop();
+      own = -1;
       if (i < 0) {
         if (++idle < 2000) {
           Pause();
@@ -804,18 +795,24 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
       if (i < plan.unitCount) {
         Unit& u = plan.units[i];
         RunUnit<Trig>(plan, xr, xi, w, u, re, im, sc);
-        // The lock in Push and the counters order the sums this unit wrote
+        // The counters (and the lock in Push) order the sums this unit wrote
         // before the next unit on the same columns reads them.
         const int nexts[2] = {u.nextP, u.nextQ};
         for (const int next : nexts) {
           if (next >= 0 && __atomic_sub_fetch(&plan.units[next].waiting, 1, __ATOMIC_ACQ_REL) == 0) {
-            ready.Push(next);
+            if (own < 0) {
+              own = next;
+            } else {
+              ready.Push(next > own ? next : own);
+              own = next > own ? own : next;
+            }
           }
         }
       } else {
+        // Columns k0 .. k0+7 below J0; RowSums may also reach columns at or
+        // above J0, which belong to units: keep to the ones below.
         const int k0 = (i - plan.unitCount) * kPlainLanes;
-        const int k1 = k0 + kPlainLanes < J0 ? k0 + kPlainLanes : J0;
-        PlainSums<Trig>(xr, xi, w, J0, n, k0, k1, re, im);
+        RowSums<Trig>(xr, xi, w, nullptr, J0, n - J0, k0, k0 + kPlainLanes < J0 ? k0 + kPlainLanes : J0, re, im);
       }
       __atomic_fetch_add(&finished, 1, __ATOMIC_RELEASE);
     }

@@ -61,7 +61,7 @@ constexpr int64_t kParallelTerms = 4096;
 
 // With fewer nonzero inputs than this share of n, summing only those, one
 // evaluation per pair, costs less than the paired sums over all inputs (which
-// evaluate about half of the n * n angles).
+// evaluate about half of the n * n angles and cannot leave rows out).
 constexpr double kSparseShare = 0.45;
 
 }  // namespace
@@ -97,7 +97,7 @@ void VectorSparseSums(const double*, const double*, const int*, int, const doubl
 }  // namespace detail
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
-         TrigKernel kernel) {
+         TrigKernel kernel, SumPlan plan) {
   const int size = static_cast<int>(X.size());
   if (n < 0 || n > size) n = size;
   // Only re and im are read; packed copies also make Y aliasing X harmless.
@@ -121,7 +121,9 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
   // A zero input adds +0 or -0 terms to a sum that starts at +0 and never
   // becomes -0, so leaving such inputs out changes no bit.
   const int count = static_cast<int>(nonzero.size());
-  if (count < kSparseShare * n) {
+  const bool paired = plan == SumPlan::Paired ||
+                      (plan == SumPlan::Best && n >= kPairedFrom && count >= kSparseShare * n);
+  if (!paired) {
     if (vector) {
       detail::VectorSparseSums(xr.data(), xi.data(), nonzero.data(), count, w.data(), n, re.data(), im.data(),
                                parallel);
@@ -142,7 +144,8 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
 }
 
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
-                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient, TrigKernel kernel) {
+                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient, TrigKernel kernel,
+                             SumPlan plan) {
   SpectrumStats stats;
   if (N <= 0) return stats;
   std::vector<TComplexRec>& xin = buffers.xin;
@@ -150,7 +153,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   std::vector<TComplexRec>& xtmp = buffers.xtmp;
   xin.resize(N);
   for (int i = 0; i < N; ++i) xin[i] = MakeComplex(src[i].x, src[i].y);
-  DFT(xin, xout, 1, -1, kernel);
+  DFT(xin, xout, 1, -1, kernel, plan);
 
   // The statistics describe the spectrum before any coefficient is removed.
   double sum = 0;
@@ -164,7 +167,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   stats.avg = sum / N;
   stats.mx = mx / N;
 
-  DFT(xout, xtmp, -1, -1, kernel);
+  DFT(xout, xtmp, -1, -1, kernel, plan);
   for (int j = 0; j < N; ++j) dst[j] = TPoint{RoundHalfUp(xtmp[j].re), RoundHalfUp(xtmp[j].im)};
   return stats;
 }

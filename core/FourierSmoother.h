@@ -28,12 +28,22 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
 // 1-ulp routine, Scalar the platform's sin and cos (as the sequential sum
 // does); Best takes Vector where it is built in and the CPU runs it, else
 // Scalar. Vector where it is not available is Scalar (VectorTrigInUse says).
-// Either way every distinct rounded angle is evaluated once where the work
-// can see it, and inputs that are zero are left out: the bits are those of
-// one evaluation per (input, output) pair, summed in input order.
+// The bits are those of one evaluation per (input, output) pair, summed in
+// input order, whatever the plan below.
 enum class TrigKernel { Best, Scalar, Vector };
+
+// How the sums are organised; every plan gives the same bits. PerElement
+// evaluates every pair of a nonzero input and an output; Paired evaluates
+// each distinct rounded angle once where the work can see it (about half of
+// all pairs) at the cost of ordering the work. Best takes Paired from
+// kPairedFrom points on unless most inputs are zero, else PerElement.
+enum class SumPlan { Best, PerElement, Paired };
+// Measured on the 15-core machine (all threads): Paired 0.78x of PerElement
+// at 8192 points, 1.0x at 16384, 1.1-1.3x at 32768.
+inline constexpr int kPairedFrom = 16384;
+
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
-         TrigKernel kernel);
+         TrigKernel kernel, SumPlan plan = SumPlan::Best);
 
 // True when DFT with TrigKernel::Best (and so SmoothSpectrum) uses the vectorised routine.
 bool VectorTrigInUse();
@@ -55,6 +65,6 @@ struct SpectrumBuffers {
 // transforms use the given sine and cosine.
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
                              SpectrumBuffers& buffers, const CoefficientHook& onCoefficient,
-                             TrigKernel kernel = TrigKernel::Best);
+                             TrigKernel kernel = TrigKernel::Best, SumPlan plan = SumPlan::Best);
 
 }  // namespace pelorin

@@ -48,6 +48,8 @@ int FirstDifference(const std::vector<TComplexRec>& a, const std::vector<TComple
 }
 
 const char* PathName(TrigKernel k) { return k == TrigKernel::Vector ? "vector sin/cos" : "platform sin/cos"; }
+const char* PlanName(SumPlan p) { return p == SumPlan::Paired ? "paired sums" : "per-element sums"; }
+constexpr SumPlan kPlans[] = {SumPlan::PerElement, SumPlan::Paired};
 
 // The sine/cosine routines this machine runs; says which one it cannot test.
 std::vector<TrigKernel> TrigPaths() {
@@ -312,13 +314,15 @@ TEST(DFT, ReusedAnglesGiveThePerElementBitsOnEveryPathAndThreadCount) {
     for (const TrigKernel path : TrigPaths()) {
       std::vector<TComplexRec> want;
       reference::DftPerElement(x, want, c.dir, path);
-      for (int threads : {1, 2, 7}) {
-        ThreadCount tc(threads);
-        std::vector<TComplexRec> got;
-        DFT(x, got, c.dir, -1, path);
-        EXPECT_EQ(FirstDifference(got, want), -1)
-            << c.fault << " (n " << c.n << ", dir " << c.dir << ", " << PathName(path) << ", " << threads
-            << " threads)";
+      for (const SumPlan plan : kPlans) {
+        for (int threads : {1, 2, 7}) {
+          ThreadCount tc(threads);
+          std::vector<TComplexRec> got;
+          DFT(x, got, c.dir, -1, path, plan);
+          EXPECT_EQ(FirstDifference(got, want), -1)
+              << c.fault << " (n " << c.n << ", dir " << c.dir << ", " << PathName(path) << ", " << PlanName(plan)
+              << ", " << threads << " threads)";
+        }
       }
     }
   }
@@ -340,7 +344,7 @@ TEST(DFT, ReusedAnglesGiveThePerElementBitsAt32768Points) {
     for (int threads : threadCounts) {
       ThreadCount tc(threads);
       std::vector<TComplexRec> got;
-      DFT(x, got, 1, -1, path);
+      DFT(x, got, 1, -1, path, SumPlan::Paired);
       EXPECT_EQ(FirstDifference(got, want), -1) << PathName(path) << ", " << threads << " threads";
     }
   }
@@ -376,9 +380,12 @@ TEST(DFT, ZeroInputsLeftOutChangeNoBit) {
       for (int dir : {1, -1}) {
         std::vector<TComplexRec> want;
         reference::DftPerElement(x, want, dir, path);
-        std::vector<TComplexRec> got;
-        DFT(x, got, dir, -1, path);
-        EXPECT_EQ(FirstDifference(got, want), -1) << c.fault << " (" << PathName(path) << ", dir " << dir << ")";
+        for (const SumPlan plan : {SumPlan::Best, SumPlan::PerElement, SumPlan::Paired}) {
+          std::vector<TComplexRec> got;
+          DFT(x, got, dir, -1, path, plan);
+          EXPECT_EQ(FirstDifference(got, want), -1)
+              << c.fault << " (" << PathName(path) << ", " << PlanName(plan) << ", dir " << dir << ")";
+        }
       }
     }
   }
@@ -578,12 +585,13 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
     std::vector<TComplexRec> refForward;
     reference::DFT(ref.xin, refForward, 1, -1);
     for (const TrigKernel path : paths) {
-      SCOPED_TRACE(PathName(path));
+     for (const SumPlan plan : kPlans) {
+      SCOPED_TRACE(std::string(PathName(path)) + ", " + PlanName(plan));
       std::vector<TPoint> got(n);
       SpectrumBuffers b;
       std::vector<TComplexRec> forward;
       const SpectrumStats sg = SmoothSpectrum(in.points.data(), n, in.threshold, got.data(), b,
-                                              [&](int, const TComplexRec& c) { forward.push_back(c); }, path);
+                                              [&](int, const TComplexRec& c) { forward.push_back(c); }, path, plan);
       EXPECT_EQ(got, want);
       EXPECT_LE(ExcessDeviation(forward, refForward), 0);
       EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
@@ -610,6 +618,7 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
         EXPECT_EQ(sg.avg, sp.avg);
         EXPECT_EQ(sg.mx, sp.mx);
       }
+     }
     }
   }
 }
