@@ -13,9 +13,30 @@ int FirWindowLength(int kernelParam, int N);
 // The M weights, normalised to sum 1 (largest at both ends).
 std::vector<double> BuildKernel(int M);
 
+// How each term is rounded; every path gives the same bits. General calls
+// the library rule for every term; Sse3 inlines it with the truncating x87
+// store SSE3 brings, for weights of at most 1 in size (BuildKernel's), and is
+// General where the CPU lacks SSE3 or a weight is larger; Best is Sse3.
+enum class FirPath { Best, General, Sse3 };
+
+// True when the CPU runs the Sse3 path.
+bool FirSse3Available();
+
+// Rows per chunk of the parallel split: 128 chunks at 32768 points, about
+// 0.1 ms each on one thread with the longest window.
+inline constexpr int kFirChunkRows = 256;
+
 // dst[i] accumulates src[(i + j) mod N] * kernel[j] for j < M, rounding to an
 // integer after every term; product and sum in extended precision.
-// M == kernel.size(), 1 <= M <= N.
-void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoint* dst);
+// M == kernel.size(), 1 <= M <= N. Rows in parallel chunks.
+void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoint* dst,
+              FirPath path = FirPath::Best);
+
+namespace detail {
+// Rows i0 .. i1-1 of Convolve on the calling thread; sse3 as Convolve decides
+// it (the caller checks the CPU and the weights).
+void ConvolveRange(const TPoint* src, int N, const double* kernel, int M, int i0, int i1, TPoint* dst,
+                   bool sse3);
+}  // namespace detail
 
 }  // namespace pelorin
