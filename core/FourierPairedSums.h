@@ -374,8 +374,6 @@ void ResolveMirrored(const double* w, int level, int t, Layer* layers, const Lay
     }
     const double* ms = mirror.s + static_cast<size_t>(k - mirror.r0) * h;
     const double* mc = mirror.c + static_cast<size_t>(k - mirror.r0) * h;
-    std::memcpy(srow, ms, sizeof(double) * h);
-    std::memcpy(crow, mc, sizeof(double) * h);
     const double wk = w[k];
     const double dk = k;
     const int cell0 = kk * h;
@@ -386,6 +384,8 @@ void ResolveMirrored(const double* w, int level, int t, Layer* layers, const Lay
              static_cast<double>(L.r0 + 3)};
     const V4 four = {4, 4, 4, 4};
     for (; i + 4 <= h; i += 4) {
+      Store4(srow + i, Load4(ms + i));
+      Store4(crow + i, Load4(mc + i));
       const V4 a = j4 * wk4;
       const V4 b = dk4 * Load4(wr + i);
       j4 = j4 + four;
@@ -410,6 +410,8 @@ void ResolveMirrored(const double* w, int level, int t, Layer* layers, const Lay
 #endif
     }
     for (; i < h; ++i) {
+      srow[i] = ms[i];
+      crow[i] = mc[i];
       const double a = (L.r0 + i) * wk;
       const double b = dk * wr[i];
       sc.angles[pending] = a;

@@ -41,7 +41,11 @@ Spread SpreadOf(std::vector<double> v) {
   return {v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2, v.front(), v.back()};
 }
 
+// Each call starts after a pause in which idle threads of the previous one go
+// to sleep (OpenMP's spin and the pool's wait end), as between two clicks;
+// back to back, threads still spinning from the other variant hold cores.
 double Ms(const std::function<void()>& f) {
+  usleep(20000);
   const Clock::time_point t0 = Clock::now();
   f();
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -10,6 +10,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +144,33 @@ void Compare(int n, int pairs, double limit) {
               100 * pairsPerRun / p.median / limit);
 }
 
+// One forward transform with each sine/cosine path, one evaluation per pair,
+// alternating; the vectorised path's records may differ from the platform's
+// in the last bits (another 1-ulp routine), so only the rounded spectrum
+// magnitudes are compared.
+void CompareTrig(int n, int pairs) {
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  std::vector<TComplexRec> x(n);
+  for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+  std::vector<double> scalar, vector;
+  std::vector<TComplexRec> ys, yv;
+  for (int i = 0; i < pairs; ++i) {
+    Clock::time_point t0 = Clock::now();
+    DFT(x, ys, 1, -1, TrigKernel::Scalar, SumPlan::PerElement);
+    scalar.push_back(Seconds(t0, Clock::now()));
+    t0 = Clock::now();
+    DFT(x, yv, 1, -1, TrigKernel::Vector, SumPlan::PerElement);
+    vector.push_back(Seconds(t0, Clock::now()));
+  }
+  double worst = 0;
+  for (int k = 0; k < n; ++k) worst = std::max(worst, std::abs(ys[k].mag - yv[k].mag) / (ys[k].mag + 1));
+  const Spread s = SpreadOf(scalar);
+  const Spread v = SpreadOf(vector);
+  std::printf("DFT N %d per element, %d pairs: platform sin/cos %.4f s (%.4f-%.4f), vectorised %.4f s (%.4f-%.4f):"
+              " %.2fx; largest relative difference of a magnitude %.1e\n",
+              n, pairs, s.median, s.lo, s.hi, v.median, v.lo, v.hi, s.median / v.median, worst);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +184,7 @@ int main(int argc, char** argv) {
   }
   const double limit = VectorTrigInUse() ? VectorTrigThroughput() : 0;
   if (VectorTrigInUse()) std::printf("vectorised sine/cosine on all threads: %.3g pairs/s\n", limit);
+  if (VectorTrigInUse()) CompareTrig(4096, pairsSmall);
   Compare(4096, pairsSmall, limit);
   Compare(32768, pairsLarge, limit);
   return 0;
