@@ -2,6 +2,10 @@
 // The transform's sums with a vectorised sine/cosine, kept in a unit of its
 // own because it is compiled for AVX2 and FMA; callers check the CPU first
 // (VectorTrigAvailable) before calling anything else here.
+// Measured by bench/core/bench_fourier_smoother (15-core AMD EPYC under KVM,
+// shared with other work, 2026-12-23, one forward transform of 4096 points,
+// one evaluation per pair, all threads, median of 9): the platform's sin/cos
+// 63 ms, this routine 22 ms (2.9x).
 
 namespace pelorin::detail {
 
