@@ -37,6 +37,14 @@
 // Rows and columns below the smallest group kept (the first n / 256 or so)
 // are summed per element: rows before every unit starts, columns as tasks of
 // their own.
+//
+// Measured by bench/core/bench_fourier_smoother (15-core AMD EPYC under KVM,
+// shared with other work, 2026-12-23, the 32768-point ring): 51.4 % of the
+// n * n angles evaluated. SmoothSpectrum on all threads, 7 alternating pairs:
+// 1.05 s (1.00-1.19) against 1.24 s (1.12-1.33) with one evaluation per pair,
+// 1.18x; one forward transform on one thread 5.89 s against 7.65 s, 1.30x.
+// What is left beyond the evaluations (placing, comparing and adding the
+// values, and the order between units) is about a third of the time.
 
 #include <pthread.h>
 #include <sched.h>

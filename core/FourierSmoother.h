@@ -38,8 +38,10 @@ enum class TrigKernel { Best, Scalar, Vector };
 // all pairs) at the cost of ordering the work. Best takes Paired from
 // kPairedFrom points on unless most inputs are zero, else PerElement.
 enum class SumPlan { Best, PerElement, Paired };
-// Measured on the 15-core machine (all threads): Paired 0.78x of PerElement
-// at 8192 points, 1.0x at 16384, 1.1-1.3x at 32768.
+// Measured on the 15-core machine shared with other work (all threads,
+// 2026-12-23, medians of alternating runs): Paired 0.78x the speed of
+// PerElement at 8192 points, 1.0x at 16384, 1.15-1.26x at 32768 over four
+// runs of bench/core/bench_fourier_smoother.
 inline constexpr int kPairedFrom = 16384;
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,

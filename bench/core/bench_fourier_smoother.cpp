@@ -5,7 +5,8 @@
 // machine's limit (pairs per second against the vectorised sine/cosine's
 // throughput on all cores, measured here too).
 //
-// Arguments: [pairs at 32768, default 5] [pairs at 4096, default 15].
+// Arguments: [pairs at 32768, default 5] [pairs at 4096, default 15]
+// [N: also one forward transform of N points on one thread with each plan].
 
 #include <omp.h>
 
@@ -133,15 +134,18 @@ void Compare(int n, int pairs, double limit) {
   }
   const Spread f = SpreadOf(fast);
   const Spread p = SpreadOf(plain);
-  std::printf("SmoothSpectrum N %d, %d pairs: reuse %.3f s (%.3f-%.3f), per element %.3f s (%.3f-%.3f): %.2fx"
-              " (%.2f-%.2f); records and points %s\n",
-              n, pairs, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median, p.lo / f.hi, p.hi / f.lo,
-              same ? "identical in every bit" : "DIFFER");
+  const char* plan = n >= kPairedFrom ? "paired sums" : "per element";
+  std::printf("SmoothSpectrum N %d, %d pairs: best plan (%s) %.3f s (%.3f-%.3f), one evaluation per pair %.3f s"
+              " (%.3f-%.3f): %.2fx (%.2f-%.2f); records and points %s\n",
+              n, pairs, plan, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median, p.lo / f.hi,
+              p.hi / f.lo, same ? "identical in every bit" : "DIFFER");
   const double pairsPerRun = 2.0 * n * n;
-  std::printf("  pairs per second: reuse %.3g, per element %.3g; the sine/cosine alone %.3g on all cores: "
-              "reuse at %.0f %% of it, per element at %.0f %%\n",
-              pairsPerRun / f.median, pairsPerRun / p.median, limit, 100 * pairsPerRun / f.median / limit,
-              100 * pairsPerRun / p.median / limit);
+  if (limit > 0) {
+    std::printf("  pairs per second: best plan %.3g, per pair %.3g; the sine/cosine alone %.3g on all cores:"
+                " best plan at %.0f %% of it, per pair at %.0f %%\n",
+                pairsPerRun / f.median, pairsPerRun / p.median, limit, 100 * pairsPerRun / f.median / limit,
+                100 * pairsPerRun / p.median / limit);
+  }
 }
 
 // One forward transform with each sine/cosine path, one evaluation per pair,
@@ -171,6 +175,32 @@ void CompareTrig(int n, int pairs) {
               n, pairs, s.median, s.lo, s.hi, v.median, v.lo, v.hi, s.median / v.median, worst);
 }
 
+// One forward transform of n points on one thread with each plan, alternating.
+void CompareOneThread(int n, int pairs) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  std::vector<TComplexRec> x(n);
+  for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+  std::vector<double> paired, plain;
+  std::vector<TComplexRec> yp, ye;
+  for (int i = 0; i < pairs; ++i) {
+    Clock::time_point t0 = Clock::now();
+    DFT(x, ye, 1, -1, TrigKernel::Best, SumPlan::PerElement);
+    plain.push_back(Seconds(t0, Clock::now()));
+    t0 = Clock::now();
+    DFT(x, yp, 1, -1, TrigKernel::Best, SumPlan::Paired);
+    paired.push_back(Seconds(t0, Clock::now()));
+  }
+  omp_set_num_threads(saved);
+  const Spread a = SpreadOf(paired);
+  const Spread b = SpreadOf(plain);
+  std::printf("DFT N %d on one thread, %d pairs: paired sums %.2f s (%.2f-%.2f), per element %.2f s (%.2f-%.2f):"
+              " %.2fx; records %s\n",
+              n, pairs, a.median, a.lo, a.hi, b.median, b.lo, b.hi, b.median / a.median,
+              SameBits(yp, ye) ? "identical in every bit" : "DIFFER");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,5 +217,6 @@ int main(int argc, char** argv) {
   if (VectorTrigInUse()) CompareTrig(4096, pairsSmall);
   Compare(4096, pairsSmall, limit);
   Compare(32768, pairsLarge, limit);
+  if (argc > 3) CompareOneThread(std::atoi(argv[3]), 1);
   return 0;
 }
