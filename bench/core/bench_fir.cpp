@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
       after.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, out.data()); }));
     }
     delete busy;
-    PrintPair(loaded ? "one core held by a busy process" : "idle machine", before, after);
+    PrintPair(loaded ? "one core held by a busy child process" : "no busy child process", before, after);
     if (out != fixed) std::printf("  outputs DIFFER\n");
   }
 
