@@ -585,40 +585,40 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
     std::vector<TComplexRec> refForward;
     reference::DFT(ref.xin, refForward, 1, -1);
     for (const TrigKernel path : paths) {
-     for (const SumPlan plan : kPlans) {
-      SCOPED_TRACE(std::string(PathName(path)) + ", " + PlanName(plan));
-      std::vector<TPoint> got(n);
-      SpectrumBuffers b;
-      std::vector<TComplexRec> forward;
-      const SpectrumStats sg = SmoothSpectrum(in.points.data(), n, in.threshold, got.data(), b,
-                                              [&](int, const TComplexRec& c) { forward.push_back(c); }, path, plan);
-      EXPECT_EQ(got, want);
-      EXPECT_LE(ExcessDeviation(forward, refForward), 0);
-      EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
-      EXPECT_NEAR(sg.avg, sw.avg, 1e-12 * sw.avg);
-      EXPECT_NEAR(sg.mx, sw.mx, 1e-12 * sw.mx);
-      if (path == TrigKernel::Scalar) {
-        // The platform's sin/cos: the sequential procedure's bits.
-        EXPECT_TRUE(SameRecords(forward, refForward));
-        EXPECT_TRUE(SameRecords(b.xtmp, ref.xtmp));
-        EXPECT_EQ(sg.avg, sw.avg);
-        EXPECT_EQ(sg.mx, sw.mx);
-      } else {
-        // The vectorised routine: the bits of one evaluation per pair.
-        std::vector<TPoint> perElement(n);
-        SpectrumBuffers pe;
-        const SpectrumStats sp =
-            reference::SmoothSpectrumPerElement(in.points.data(), n, in.threshold, perElement.data(), pe, path);
-        std::vector<TComplexRec> peForward;
-        reference::DftPerElement(pe.xin, peForward, 1, path);
-        EXPECT_EQ(got, perElement);
-        EXPECT_EQ(FirstDifference(forward, peForward), -1);
-        EXPECT_EQ(FirstDifference(b.xout, pe.xout), -1);
-        EXPECT_EQ(FirstDifference(b.xtmp, pe.xtmp), -1);
-        EXPECT_EQ(sg.avg, sp.avg);
-        EXPECT_EQ(sg.mx, sp.mx);
+      for (const SumPlan plan : kPlans) {
+        SCOPED_TRACE(std::string(PathName(path)) + ", " + PlanName(plan));
+        std::vector<TPoint> got(n);
+        SpectrumBuffers b;
+        std::vector<TComplexRec> forward;
+        const SpectrumStats sg = SmoothSpectrum(in.points.data(), n, in.threshold, got.data(), b,
+                                                [&](int, const TComplexRec& c) { forward.push_back(c); }, path, plan);
+        EXPECT_EQ(got, want);
+        EXPECT_LE(ExcessDeviation(forward, refForward), 0);
+        EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
+        EXPECT_NEAR(sg.avg, sw.avg, 1e-12 * sw.avg);
+        EXPECT_NEAR(sg.mx, sw.mx, 1e-12 * sw.mx);
+        if (path == TrigKernel::Scalar) {
+          // The platform's sin/cos: the sequential procedure's bits.
+          EXPECT_TRUE(SameRecords(forward, refForward));
+          EXPECT_TRUE(SameRecords(b.xtmp, ref.xtmp));
+          EXPECT_EQ(sg.avg, sw.avg);
+          EXPECT_EQ(sg.mx, sw.mx);
+        } else {
+          // The vectorised routine: the bits of one evaluation per pair.
+          std::vector<TPoint> perElement(n);
+          SpectrumBuffers pe;
+          const SpectrumStats sp =
+              reference::SmoothSpectrumPerElement(in.points.data(), n, in.threshold, perElement.data(), pe, path);
+          std::vector<TComplexRec> peForward;
+          reference::DftPerElement(pe.xin, peForward, 1, path);
+          EXPECT_EQ(got, perElement);
+          EXPECT_EQ(FirstDifference(forward, peForward), -1);
+          EXPECT_EQ(FirstDifference(b.xout, pe.xout), -1);
+          EXPECT_EQ(FirstDifference(b.xtmp, pe.xtmp), -1);
+          EXPECT_EQ(sg.avg, sp.avg);
+          EXPECT_EQ(sg.mx, sp.mx);
+        }
       }
-     }
     }
   }
 }
