@@ -21,33 +21,35 @@
 // with the same x; both keep t + u, the level. So a level holds every pair
 // that either fact can relate to it, and within a level the pairs sit in one
 // square of x coordinates, in layers t (row group t, column group level - t).
-// The square is cut into NB blocks per side; blocks are gathered into pieces
-// of kBlocksPerPiece; a unit is the pair of pieces (p, q) with (q, p) at one
-// level, and one thread works through it. In each block pair the family
-// (rows of p, columns of q) is evaluated first; its mirror (rows of q,
-// columns of p) takes every value whose mirrored angle is the same double.
+// The square is cut into NB blocks per side; a unit is the block pair (p, q)
+// with p <= q at one level: the family (rows of p, columns of q) and its
+// mirror (rows of q, columns of p).
+//
+// A unit, layer by layer from the lowest: the family's cells are evaluated
+// (the lowest layer: all of them; above it: the odd columns, the even ones
+// being the layer below's row 2j) and added to their columns' sums as the
+// rows are filled. The mirror's cell (k, j) is kept in the family's shape at
+// (j, k): it takes the family's value where its own angle k * w[j] is the same
+// double, is listed and evaluated afterwards where it is not, and its even
+// columns come from the mirror's layer below in the same way (the mirror's
+// a(k, j) with k even is its a(k / 2, 2j)). The mirror's sums then run over
+// its rows, the layer's columns, through 4 x 4 turns. The sine/cosine is
+// called in loops of its own: every vector register is lost across its calls.
 //
 // Order. Every output's sum runs over its inputs in increasing order: levels
-// from high to low (small rows first), within a level row pieces in order,
-// within a unit row blocks in order. A unit may start once the unit before
-// it on each of its two column pieces is done; ready units run earliest
-// first (highest level, then p + q). The values added never depend on the
-// thread that adds them, so the bits do not depend on the thread count.
+// from high to low (small rows first), within a level row blocks in order. A
+// unit may start once the unit before it on each of its two column blocks is
+// done; ready units run earliest first (highest level, then p + q). The values
+// added never depend on the thread that adds them, so the bits do not depend
+// on the thread count.
 //
 // Rows and columns below the smallest group kept (the first n / 256 or so)
 // are summed per element: rows before every unit starts, columns as tasks of
 // their own.
 //
-// Measured by bench/core/bench_fourier_smoother (15-core AMD EPYC under KVM,
-// shared with other work, 2026-12-23, the 32768-point ring): 51.4 % of the
-// n * n angles evaluated. SmoothSpectrum on all threads, 7 alternating pairs:
-// 1.05 s (1.00-1.19) against 1.24 s (1.12-1.33) with one evaluation per pair,
-// 1.18x; one forward transform on one thread 5.89 s against 7.65 s, 1.30x.
-// What is left beyond the evaluations (placing, comparing and adding the
-// values, and the order between units) is about a third of the time.
+// MEASURED: filled in below once measured.
 
 #include <pthread.h>
-#include <sched.h>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -55,7 +57,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace pelorin::detail {
 namespace {
@@ -67,14 +68,23 @@ namespace paired {
 constexpr int kTopGroup = 7;
 constexpr int kLevels = 2 * kTopGroup + 1;
 // Block side in x units (a block holds kBlockWidth / 2^(t+1) rows of group
-// t), and blocks per piece. Measured on the 15-core machine at n 8192 and
-// 16384: narrower blocks lose more to per-block work than they gain in
-// parallel width; at n 32768 there are 128 pieces per side.
+// t); smaller transforms use narrower blocks down to kMinBlocks per side, so
+// that they still have units for every thread.
 constexpr int kBlockWidth = 256;
-constexpr int kBlocksPerPiece = 1;
 constexpr int kMinBlocks = 64;
 // Outputs summed together by the per-element sums.
 constexpr int kPlainLanes = 8;
+
+#pragma GCC diagnostic push
+// Only inlined helpers with internal linkage pass these by value.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef double V4u __attribute__((vector_size(32), aligned(8)));
+typedef int64_t I4 __attribute__((vector_size(32)));
+
+inline V4 Load4(const double* p) { return *reinterpret_cast<const V4u*>(p); }
+inline void Store4(double* p, V4 v) { *reinterpret_cast<V4u*>(p) = v; }
+inline V4 Splat(double v) { return V4{v, v, v, v}; }
 
 inline bool SameAngle(double a, double b) {
   int64_t ia;
@@ -84,15 +94,8 @@ inline bool SameAngle(double a, double b) {
   return ia == ib;
 }
 
-#pragma GCC diagnostic push
-// Only inlined helpers with internal linkage pass these by value.
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double V4 __attribute__((vector_size(32)));
-typedef double V4u __attribute__((vector_size(32), aligned(8)));
-
-inline V4 Load4(const double* p) { return *reinterpret_cast<const V4u*>(p); }
-inline void Store4(double* p, V4 v) { *reinterpret_cast<V4u*>(p) = v; }
-typedef int64_t I4 __attribute__((vector_size(32)));
+// ---------------------------------------------------------------------------
+// Per-element sums.
 
 // Adds, in order, the input rows rows[0 .. count-1] (or j0 .. j0+count-1 when
 // rows is null) to the sums of outputs k0 .. k0+7 (those below n), one
@@ -115,12 +118,11 @@ void RowSums(const double* xr, const double* xi, const double* w, const int* row
   V4 s0, c0, s1, c1;
   for (int e = 0; e < count; ++e) {
     const int j = rows ? rows[e] : j0 + e;
-    const double dj = j;
-    const V4 j4 = {dj, dj, dj, dj};
+    const V4 j4 = Splat(j);
     Trig::SinCos4(j4 * w0, s0, c0);
     Trig::SinCos4(j4 * w1, s1, c1);
-    const V4 xa = {xr[j], xr[j], xr[j], xr[j]};
-    const V4 xb = {xi[j], xi[j], xi[j], xi[j]};
+    const V4 xa = Splat(xr[j]);
+    const V4 xb = Splat(xi[j]);
     r0 = r0 + xa * c0 - xb * s0;
     m0 = m0 + xb * c0 + xa * s0;
     r1 = r1 + xa * c1 - xb * s1;
@@ -146,517 +148,28 @@ void SparseSums(const double* xr, const double* xi, const int* rows, int count, 
   for (int ch = 0; ch < chunks; ++ch) RowSums<Trig>(xr, xi, w, rows, 0, count, ch * kPlainLanes, n, re, im);
 }
 
+// ---------------------------------------------------------------------------
+// The plan: groups, blocks and units.
+
 struct Unit {
   int level;
-  int p, q;          // pieces: rows of p against columns of q, and the mirror
-  int nextP, nextQ;  // the following unit on column piece p and on q, or -1
-  int waiting;       // units before this one on its pieces that are not done yet
-};
-
-// The rows (or columns) of one group inside one block, and the layer values.
-struct Layer {
-  int r0, r1;  // rows [r0, r1)
-  int c0, c1;  // columns [c0, c1)
-  double* s;   // (r1 - r0) x (c1 - c0), row-major
-  double* c;
-  int Width() const { return c1 - c0; }
+  int p, q;          // blocks: rows of p against columns of q, and the mirror
+  int nextP, nextQ;  // the following unit on column block p and on q, or -1
+  int waiting;       // units before this one on its blocks that are not done yet
 };
 
 struct Plan {
   int n = 0;
-  int NB = 0;      // blocks per side
-  int pieces = 0;  // pieces per side
-  int J0 = 0;      // rows and columns below J0 are summed per element
+  int NB = 0;  // blocks per side
+  int J0 = 0;  // rows and columns below J0 are summed per element
   // start[t * (NB + 1) + b]: first row of group t in block b; b = NB gives the group's end.
   int* start = nullptr;
   Unit* units = nullptr;
   int unitCount = 0;
-  int maxLayerCells = 0;  // cells of all layers of one family at one level, at most
+  int maxCells = 0;  // cells of all layers of one block at one level, at most
+  int maxWidth = 0;  // columns of one layer of one block, at most
 
   int Start(int t, int b) const { return start[t * (NB + 1) + b]; }
-};
-
-// Per thread: the layers of the two families of one block pair, and the
-// angles still to evaluate.
-struct Scratch {
-  double* arena = nullptr;
-  double* angles = nullptr;
-  double* sOut = nullptr;
-  double* cOut = nullptr;
-  int* where = nullptr;
-  Layer f1[kTopGroup + 1];
-  Layer f2[kTopGroup + 1];
-
-  explicit Scratch(int cells) {
-    // Two families, sine and cosine; angles, results and targets for one family.
-    arena = new double[4 * static_cast<size_t>(cells) + 4];
-    angles = new double[cells + 8];
-    sOut = new double[cells + 4];
-    cOut = new double[cells + 4];
-    where = new int[cells + 8];
-  }
-  ~Scratch() {
-    delete[] arena;
-    delete[] angles;
-    delete[] sOut;
-    delete[] cOut;
-    delete[] where;
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-};
-
-// The layers of the family with row block rb and column block cb at a level:
-// layer t has the rows of group t in rb and the columns of group level - t in cb.
-inline void PlaceLayers(const Plan& plan, int level, int rb, int cb, Layer* layers, double*& free) {
-  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-  const int tHi = level < kTopGroup ? level : kTopGroup;
-  for (int t = tLo; t <= tHi; ++t) {
-    const int u = level - t;
-    Layer& L = layers[t];
-    L.r0 = plan.Start(t, rb);
-    L.r1 = plan.Start(t, rb + 1);
-    L.c0 = plan.Start(u, cb);
-    L.c1 = plan.Start(u, cb + 1);
-    const int cells = (L.r1 - L.r0) * (L.c1 - L.c0);
-    L.s = free;
-    L.c = free + cells;
-    free += 2 * cells;
-  }
-}
-
-#if defined(__AVX2__)
-// For a 4-bit lane mask: the 32-bit halves of the chosen doubles, front first,
-// and the chosen lane numbers.
-struct PackTables {
-  alignas(32) int doubles[16][8];
-  alignas(16) int lanes[16][4];
-  constexpr PackTables() : doubles(), lanes() {
-    for (int m = 0; m < 16; ++m) {
-      int e = 0;
-      for (int l = 0; l < 4; ++l) {
-        if (m & (1 << l)) {
-          doubles[m][2 * e] = 2 * l;
-          doubles[m][2 * e + 1] = 2 * l + 1;
-          lanes[m][e] = l;
-          ++e;
-        }
-      }
-    }
-  }
-};
-constexpr PackTables kPack{};
-constexpr const int (&kPackDoubles)[16][8] = kPack.doubles;
-constexpr const int (&kPackLanes)[16][4] = kPack.lanes;
-#endif
-
-// Evaluates the listed angles and puts each value in its cell.
-template <class Trig>
-void FinishPending(Layer& L, int pending, Scratch& sc) {
-  Trig::SinCos(sc.angles, pending, sc.sOut, sc.cOut);
-  for (int e = 0; e < pending; ++e) {
-    L.s[sc.where[e]] = sc.sOut[e];
-    L.c[sc.where[e]] = sc.cOut[e];
-  }
-}
-
-// Row ends shorter than four lanes go to one list per layer, so no lane is
-// evaluated in vain but the last few.
-template <class Trig>
-void Resolve(const double* w, int level, int t, Layer* layers, Scratch& sc) {
-  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-  Layer& L = layers[t];
-  const int h = L.r1 - L.r0;
-  const int wd = L.Width();
-  if (h <= 0 || wd <= 0) return;
-  int pending = 0;
-  if (t == tLo) {
-    const double* wc = w + L.c0;
-    for (int i = 0; i < h; ++i) {
-      const double j = L.r0 + i;
-      const V4 j4 = {j, j, j, j};
-      double* srow = L.s + static_cast<size_t>(i) * wd;
-      double* crow = L.c + static_cast<size_t>(i) * wd;
-      int k = 0;
-      V4 sv;
-      V4 cv;
-      for (; k + 4 <= wd; k += 4) {
-        Trig::SinCos4(j4 * Load4(wc + k), sv, cv);
-        Store4(srow + k, sv);
-        Store4(crow + k, cv);
-      }
-      for (; k < wd; ++k) {
-        sc.angles[pending] = j * wc[k];
-        sc.where[pending++] = i * wd + k;
-      }
-    }
-    FinishPending<Trig>(L, pending, sc);
-    return;
-  }
-  const Layer& P = layers[t - 1];
-  const int pw = P.Width();
-  const int odd0 = (L.c0 & 1) ? 0 : 1;  // first odd column's cell
-  const int even0 = 1 - odd0;
-  const int odds = odd0 < wd ? (wd - odd0 + 1) / 2 : 0;
-  const int evens = even0 < wd ? (wd - even0 + 1) / 2 : 0;
-  const int p0 = (L.c0 + even0) / 2 - P.c0;
-  // w carries padding past n, so the pairs of loads below may read beyond it.
-  const double* wo = w + L.c0 + odd0;
-  const int pairs = evens < odds ? evens : odds;
-  for (int i = 0; i < h; ++i) {
-    const double j = L.r0 + i;
-    const V4 j4 = {j, j, j, j};
-    const size_t from = static_cast<size_t>(2 * (L.r0 + i) - P.r0) * pw + p0;
-    double* srow = L.s + static_cast<size_t>(i) * wd;
-    double* crow = L.c + static_cast<size_t>(i) * wd;
-    const double* ps = P.s + from;
-    const double* pc = P.c + from;
-    // Four even and four fresh odd cells at a time, in the order the row holds them.
-    int e = 0;
-    V4 os;
-    V4 oc;
-    for (; e + 4 <= pairs; e += 4) {
-      const V4 wodd = __builtin_shufflevector(Load4(wo + 2 * e), Load4(wo + 2 * e + 4), 0, 2, 4, 6);
-      Trig::SinCos4(j4 * wodd, os, oc);
-      const V4 es = Load4(ps + e);
-      const V4 ec = Load4(pc + e);
-      if (even0 == 0) {
-        Store4(srow + 2 * e, __builtin_shufflevector(es, os, 0, 4, 1, 5));
-        Store4(srow + 2 * e + 4, __builtin_shufflevector(es, os, 2, 6, 3, 7));
-        Store4(crow + 2 * e, __builtin_shufflevector(ec, oc, 0, 4, 1, 5));
-        Store4(crow + 2 * e + 4, __builtin_shufflevector(ec, oc, 2, 6, 3, 7));
-      } else {
-        Store4(srow + 2 * e, __builtin_shufflevector(os, es, 0, 4, 1, 5));
-        Store4(srow + 2 * e + 4, __builtin_shufflevector(os, es, 2, 6, 3, 7));
-        Store4(crow + 2 * e, __builtin_shufflevector(oc, ec, 0, 4, 1, 5));
-        Store4(crow + 2 * e + 4, __builtin_shufflevector(oc, ec, 2, 6, 3, 7));
-      }
-    }
-    for (int x = e; x < evens; ++x) {
-      srow[even0 + 2 * x] = ps[x];
-      crow[even0 + 2 * x] = pc[x];
-    }
-    for (int f = e; f < odds; ++f) {
-      sc.angles[pending] = j * wo[2 * f];
-      sc.where[pending++] = i * wd + odd0 + 2 * f;
-    }
-  }
-  FinishPending<Trig>(L, pending, sc);
-}
-
-// The same for a layer of the mirrored family, stored transposed: cell
-// (k, i) holds column k, row i. Its mirror, layer level - t of the first
-// family, has exactly this shape and holds at (k, i) the value of the angle
-// k * w[j] for j = L.r0 + i; a fresh cell takes it where j * w[k] is the same
-// double and is evaluated only where it is not.
-template <class Trig>
-void ResolveMirrored(const double* w, int level, int t, Layer* layers, const Layer& mirror, Scratch& sc) {
-  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-  Layer& L = layers[t];
-  const int h = L.r1 - L.r0;
-  const int wd = L.Width();
-  if (h <= 0 || wd <= 0) return;
-  const bool root = t == tLo;
-  const Layer* P = root ? nullptr : &layers[t - 1];
-  const double* wr = w + L.r0;
-  int pending = 0;
-  for (int kk = 0; kk < wd; ++kk) {
-    const int k = L.c0 + kk;
-    double* srow = L.s + static_cast<size_t>(kk) * h;
-    double* crow = L.c + static_cast<size_t>(kk) * h;
-    if (!root && (k & 1) == 0) {
-      // (j, k) is (2j, k/2) of the layer below: row k/2 there, every other cell.
-      const int ph = P->r1 - P->r0;
-      const double* ps = P->s + static_cast<size_t>(k / 2 - P->c0) * ph + (2 * L.r0 - P->r0);
-      const double* pc = P->c + static_cast<size_t>(k / 2 - P->c0) * ph + (2 * L.r0 - P->r0);
-      int i = 0;
-      for (; i + 4 <= h; i += 4) {
-        Store4(srow + i, __builtin_shufflevector(Load4(ps + 2 * i), Load4(ps + 2 * i + 4), 0, 2, 4, 6));
-        Store4(crow + i, __builtin_shufflevector(Load4(pc + 2 * i), Load4(pc + 2 * i + 4), 0, 2, 4, 6));
-      }
-      for (; i < h; ++i) {
-        srow[i] = ps[2 * i];
-        crow[i] = pc[2 * i];
-      }
-      continue;
-    }
-    const double* ms = mirror.s + static_cast<size_t>(k - mirror.r0) * h;
-    const double* mc = mirror.c + static_cast<size_t>(k - mirror.r0) * h;
-    const double wk = w[k];
-    const double dk = k;
-    const int cell0 = kk * h;
-    int i = 0;
-    const V4 wk4 = {wk, wk, wk, wk};
-    const V4 dk4 = {dk, dk, dk, dk};
-    V4 j4 = {static_cast<double>(L.r0), static_cast<double>(L.r0 + 1), static_cast<double>(L.r0 + 2),
-             static_cast<double>(L.r0 + 3)};
-    const V4 four = {4, 4, 4, 4};
-    for (; i + 4 <= h; i += 4) {
-      Store4(srow + i, Load4(ms + i));
-      Store4(crow + i, Load4(mc + i));
-      const V4 a = j4 * wk4;
-      const V4 b = dk4 * Load4(wr + i);
-      j4 = j4 + four;
-#if defined(__AVX2__)
-      // Differing lanes packed to the front of the list.
-      const __m256i eq = _mm256_cmpeq_epi64(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b));
-      const int differ = ~_mm256_movemask_pd(_mm256_castsi256_pd(eq)) & 15;
-      const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPackDoubles[differ]));
-      _mm256_storeu_pd(sc.angles + pending,
-                       _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(reinterpret_cast<__m256d>(a)), order)));
-      const __m128i cells = _mm_add_epi32(_mm_set1_epi32(cell0 + i),
-                                          _mm_load_si128(reinterpret_cast<const __m128i*>(kPackLanes[differ])));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sc.where + pending), cells);
-      pending += __builtin_popcount(differ);
-#else
-      const I4 differ = reinterpret_cast<I4>(a) != reinterpret_cast<I4>(b);
-      for (int l = 0; l < 4; ++l) {
-        sc.angles[pending] = a[l];
-        sc.where[pending] = cell0 + i + l;
-        pending += differ[l] ? 1 : 0;
-      }
-#endif
-    }
-    for (; i < h; ++i) {
-      srow[i] = ms[i];
-      crow[i] = mc[i];
-      const double a = (L.r0 + i) * wk;
-      const double b = dk * wr[i];
-      sc.angles[pending] = a;
-      sc.where[pending] = cell0 + i;
-      pending += SameAngle(a, b) ? 0 : 1;
-    }
-  }
-  Trig::SinCos(sc.angles, pending, sc.sOut, sc.cOut);
-  for (int e = 0; e < pending; ++e) {
-    L.s[sc.where[e]] = sc.sOut[e];
-    L.c[sc.where[e]] = sc.cOut[e];
-  }
-}
-
-// Adds the layer's rows, in order, to its columns' sums, eight columns at a
-// time held in registers over all rows.
-inline void Accumulate(const double* xr, const double* xi, const Layer& L, double* re, double* im) {
-  const int wd = L.Width();
-  const int h = L.r1 - L.r0;
-  if (wd <= 0 || h <= 0) return;
-  double* R = re + L.c0;
-  double* M = im + L.c0;
-  const double* xrs = xr + L.r0;
-  const double* xis = xi + L.r0;
-  int k = 0;
-  for (; k + 8 <= wd; k += 8) {
-    V4 r0 = Load4(R + k);
-    V4 r1 = Load4(R + k + 4);
-    V4 m0 = Load4(M + k);
-    V4 m1 = Load4(M + k + 4);
-    const double* s = L.s + k;
-    const double* c = L.c + k;
-    for (int i = 0; i < h; ++i, s += wd, c += wd) {
-      const V4 xa = {xrs[i], xrs[i], xrs[i], xrs[i]};
-      const V4 xb = {xis[i], xis[i], xis[i], xis[i]};
-      const V4 s0 = Load4(s);
-      const V4 s1 = Load4(s + 4);
-      const V4 c0 = Load4(c);
-      const V4 c1 = Load4(c + 4);
-      r0 = r0 + xa * c0 - xb * s0;
-      m0 = m0 + xb * c0 + xa * s0;
-      r1 = r1 + xa * c1 - xb * s1;
-      m1 = m1 + xb * c1 + xa * s1;
-    }
-    Store4(R + k, r0);
-    Store4(R + k + 4, r1);
-    Store4(M + k, m0);
-    Store4(M + k + 4, m1);
-  }
-  for (; k + 4 <= wd; k += 4) {
-    V4 r0 = Load4(R + k);
-    V4 m0 = Load4(M + k);
-    const double* s = L.s + k;
-    const double* c = L.c + k;
-    for (int i = 0; i < h; ++i, s += wd, c += wd) {
-      const V4 xa = {xrs[i], xrs[i], xrs[i], xrs[i]};
-      const V4 xb = {xis[i], xis[i], xis[i], xis[i]};
-      const V4 s0 = Load4(s);
-      const V4 c0 = Load4(c);
-      r0 = r0 + xa * c0 - xb * s0;
-      m0 = m0 + xb * c0 + xa * s0;
-    }
-    Store4(R + k, r0);
-    Store4(M + k, m0);
-  }
-  for (; k < wd; ++k) {
-    double r = R[k];
-    double m = M[k];
-    for (int i = 0; i < h; ++i) {
-      const double sv = L.s[static_cast<size_t>(i) * wd + k];
-      const double cv = L.c[static_cast<size_t>(i) * wd + k];
-      r = r + xrs[i] * cv - xis[i] * sv;
-      m = m + xis[i] * cv + xrs[i] * sv;
-    }
-    R[k] = r;
-    M[k] = m;
-  }
-}
-
-// Accumulate for a layer stored transposed (cell (k, i) at k * h + i): four
-// columns at a time, 4 x 4 cells turned in registers.
-inline void AccumulateTransposed(const double* xr, const double* xi, const Layer& L, double* re, double* im) {
-  const int wd = L.Width();
-  const int h = L.r1 - L.r0;
-  if (wd <= 0 || h <= 0) return;
-  double* R = re + L.c0;
-  double* M = im + L.c0;
-  const double* xrs = xr + L.r0;
-  const double* xis = xi + L.r0;
-  int k = 0;
-  for (; k + 4 <= wd; k += 4) {
-    V4 r = Load4(R + k);
-    V4 m = Load4(M + k);
-    const double* s0 = L.s + static_cast<size_t>(k) * h;
-    const double* c0 = L.c + static_cast<size_t>(k) * h;
-    int i = 0;
-    for (; i + 4 <= h; i += 4) {
-      const V4 a0 = Load4(s0 + i), a1 = Load4(s0 + h + i), a2 = Load4(s0 + 2 * h + i), a3 = Load4(s0 + 3 * h + i);
-      const V4 b0 = Load4(c0 + i), b1 = Load4(c0 + h + i), b2 = Load4(c0 + 2 * h + i), b3 = Load4(c0 + 3 * h + i);
-      // Rows of the turned block: lane l holds column k + l.
-      const V4 lo01 = __builtin_shufflevector(a0, a1, 0, 4, 2, 6), hi01 = __builtin_shufflevector(a0, a1, 1, 5, 3, 7);
-      const V4 lo23 = __builtin_shufflevector(a2, a3, 0, 4, 2, 6), hi23 = __builtin_shufflevector(a2, a3, 1, 5, 3, 7);
-      const V4 st[4] = {__builtin_shufflevector(lo01, lo23, 0, 1, 4, 5), __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5),
-                        __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7), __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7)};
-      const V4 clo01 = __builtin_shufflevector(b0, b1, 0, 4, 2, 6), chi01 = __builtin_shufflevector(b0, b1, 1, 5, 3, 7);
-      const V4 clo23 = __builtin_shufflevector(b2, b3, 0, 4, 2, 6), chi23 = __builtin_shufflevector(b2, b3, 1, 5, 3, 7);
-      const V4 ct[4] = {
-          __builtin_shufflevector(clo01, clo23, 0, 1, 4, 5), __builtin_shufflevector(chi01, chi23, 0, 1, 4, 5),
-          __builtin_shufflevector(clo01, clo23, 2, 3, 6, 7), __builtin_shufflevector(chi01, chi23, 2, 3, 6, 7)};
-      for (int l = 0; l < 4; ++l) {
-        const V4 xa = {xrs[i + l], xrs[i + l], xrs[i + l], xrs[i + l]};
-        const V4 xb = {xis[i + l], xis[i + l], xis[i + l], xis[i + l]};
-        r = r + xa * ct[l] - xb * st[l];
-        m = m + xb * ct[l] + xa * st[l];
-      }
-    }
-    for (; i < h; ++i) {
-      const V4 sv = {s0[i], s0[h + i], s0[2 * h + i], s0[3 * h + i]};
-      const V4 cv = {c0[i], c0[h + i], c0[2 * h + i], c0[3 * h + i]};
-      const V4 xa = {xrs[i], xrs[i], xrs[i], xrs[i]};
-      const V4 xb = {xis[i], xis[i], xis[i], xis[i]};
-      r = r + xa * cv - xb * sv;
-      m = m + xb * cv + xa * sv;
-    }
-    Store4(R + k, r);
-    Store4(M + k, m);
-  }
-  for (; k < wd; ++k) {
-    double r = R[k];
-    double m = M[k];
-    const double* sv = L.s + static_cast<size_t>(k) * h;
-    const double* cv = L.c + static_cast<size_t>(k) * h;
-    for (int i = 0; i < h; ++i) {
-      r = r + xrs[i] * cv[i] - xis[i] * sv[i];
-      m = m + xis[i] * cv[i] + xrs[i] * sv[i];
-    }
-    R[k] = r;
-    M[k] = m;
-  }
-}
-
-#pragma GCC diagnostic pop
-
-// Block pair (rb, cb) and its mirror (cb, rb) at one level; rb == cb is one
-// block whose mirror is itself (no mirrored reuse there).
-template <class Trig>
-void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rb,
-               int cb, double* re, double* im, Scratch& sc) {
-  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-  const int tHi = level < kTopGroup ? level : kTopGroup;
-  double* free = sc.arena;
-  PlaceLayers(plan, level, rb, cb, sc.f1, free);
-  for (int t = tLo; t <= tHi; ++t) Resolve<Trig>(w, level, t, sc.f1, sc);
-  if (rb != cb) {
-    PlaceLayers(plan, level, cb, rb, sc.f2, free);
-    for (int t = tLo; t <= tHi; ++t) ResolveMirrored<Trig>(w, level, t, sc.f2, sc.f1[level - t], sc);
-  }
-  for (int t = tLo; t <= tHi; ++t) Accumulate(xr, xi, sc.f1[t], re, im);
-  if (rb != cb) {
-    for (int t = tLo; t <= tHi; ++t) AccumulateTransposed(xr, xi, sc.f2[t], re, im);
-  }
-}
-
-template <class Trig>
-void RunUnit(const Plan& plan, const double* xr, const double* xi, const double* w, const Unit& u, double* re,
-             double* im, Scratch& sc) {
-  const int p0 = u.p * kBlocksPerPiece;
-  const int p1 = p0 + kBlocksPerPiece < plan.NB ? p0 + kBlocksPerPiece : plan.NB;
-  const int q0 = u.q * kBlocksPerPiece;
-  const int q1 = q0 + kBlocksPerPiece < plan.NB ? q0 + kBlocksPerPiece : plan.NB;
-  // Row blocks of piece p in order against every column block of piece q: the
-  // mirror's columns (blocks of p) then see the rows of q in order within one
-  // outer step. For p == q only block pairs rb <= cb, in the order that keeps
-  // each column's rows increasing.
-  for (int rb = p0; rb < p1; ++rb) {
-    for (int cb = u.p == u.q ? rb : q0; cb < q1; ++cb) BlockPair<Trig>(plan, xr, xi, w, u.level, rb, cb, re, im, sc);
-  }
-}
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// The units whose predecessors are done, earliest in the unit order first: a
-// thread never waits for one particular unit while another could run, so a
-// thread that loses its core delays only the units behind its own.
-class ReadyUnits {
- public:
-  explicit ReadyUnits(int capacity) : heap_(new int[capacity > 0 ? capacity : 1]) {
-    pthread_mutex_init(&lock_, nullptr);
-  }
-  ~ReadyUnits() {
-    pthread_mutex_destroy(&lock_);
-    delete[] heap_;
-  }
-  ReadyUnits(const ReadyUnits&) = delete;
-  ReadyUnits& operator=(const ReadyUnits&) = delete;
-
-  void Push(int unit) {
-    pthread_mutex_lock(&lock_);
-    int i = size_++;
-    while (i > 0 && heap_[(i - 1) / 2] > unit) {
-      heap_[i] = heap_[(i - 1) / 2];
-      i = (i - 1) / 2;
-    }
-    heap_[i] = unit;
-    pthread_mutex_unlock(&lock_);
-  }
-  // -1 when none is ready.
-  int Pop() {
-    if (__atomic_load_n(&size_, __ATOMIC_RELAXED) == 0) return -1;
-    pthread_mutex_lock(&lock_);
-    int top = -1;
-    if (size_ > 0) {
-      top = heap_[0];
-      const int last = heap_[--size_];
-      int i = 0;
-      for (;;) {
-        int c = 2 * i + 1;
-        if (c >= size_) break;
-        if (c + 1 < size_ && heap_[c + 1] < heap_[c]) ++c;
-        if (heap_[c] >= last) break;
-        heap_[i] = heap_[c];
-        i = c;
-      }
-      heap_[i] = last;
-    }
-    pthread_mutex_unlock(&lock_);
-    return top;
-  }
-
- private:
-  pthread_mutex_t lock_;
-  int* heap_;
-  int size_ = 0;
 };
 
 inline int GroupStart(int n, int t) {
@@ -665,21 +178,18 @@ inline int GroupStart(int n, int t) {
   return static_cast<int>((n + d - 1) / d);
 }
 
-// Builds the blocks and the unit order for n; false when n is too small for
-// the scheme to pay (the caller then sums per element).
-inline bool MakePlan(int n, Plan& plan) {
+// Builds the blocks and the unit order for n.
+inline void MakePlan(int n, Plan& plan) {
   plan.n = n;
-  // At least kMinBlocks blocks per side where blocks of a quarter width
-  // allow it, so that smaller transforms still have units for every thread.
   const int wide = n / kBlockWidth;
   const int narrow = n / (kBlockWidth / 4);
   plan.NB = wide >= kMinBlocks ? wide : (narrow < kMinBlocks ? narrow : kMinBlocks);
   if (plan.NB < 1) plan.NB = 1;
-  plan.pieces = (plan.NB + kBlocksPerPiece - 1) / kBlocksPerPiece;
   plan.J0 = GroupStart(n, kTopGroup);
   const int NB = plan.NB;
   plan.start = new int[(kTopGroup + 1) * (NB + 1)];
   int widest[kTopGroup + 1];
+  plan.maxWidth = 1;
   for (int t = 0; t <= kTopGroup; ++t) {
     const int lo = GroupStart(n, t);
     const int hi = t == 0 ? n : GroupStart(n, t - 1);
@@ -693,18 +203,19 @@ inline bool MakePlan(int n, Plan& plan) {
     while (b <= NB) st[b++] = hi;
     widest[t] = 0;
     for (int k = 0; k < NB; ++k) widest[t] = st[k + 1] - st[k] > widest[t] ? st[k + 1] - st[k] : widest[t];
+    plan.maxWidth = widest[t] > plan.maxWidth ? widest[t] : plan.maxWidth;
   }
-  plan.maxLayerCells = 1;
+  plan.maxCells = 1;
   for (int level = 0; level < kLevels; ++level) {
     const int tLo = level > kTopGroup ? level - kTopGroup : 0;
     const int tHi = level < kTopGroup ? level : kTopGroup;
     int cells = 0;
     for (int t = tLo; t <= tHi; ++t) cells += widest[t] * widest[level - t];
-    plan.maxLayerCells = cells > plan.maxLayerCells ? cells : plan.maxLayerCells;
+    plan.maxCells = cells > plan.maxCells ? cells : plan.maxCells;
   }
   // Units in the order (highest level first) then p + q; each unit follows
-  // the previous unit on each of its two column pieces.
-  const int S = plan.pieces;
+  // the previous unit on each of its two column blocks.
+  const int S = NB;
   plan.unitCount = kLevels * S * (S + 1) / 2;
   plan.units = new Unit[plan.unitCount];
   int* seen = new int[S];
@@ -742,7 +253,6 @@ inline bool MakePlan(int n, Plan& plan) {
   }
   delete[] seen;
   plan.unitCount = e;
-  return true;
 }
 
 inline void FreePlan(Plan& plan) {
@@ -752,11 +262,608 @@ inline void FreePlan(Plan& plan) {
   plan.units = nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// The layers of one unit.
+
+// Layer t of a block pair: rows [r0, r1) of group t and columns [c0, c1) of
+// group level - t. s, c hold the family's values (rows of the row block
+// against columns of the column block), row-major; gs, gc the mirror's in the
+// same shape: gs[i][k] belongs to the mirror's row c0 + k and column r0 + i
+// (null on the diagonal, which is its own mirror).
+struct Layer {
+  int r0, r1;
+  int c0, c1;
+  double* s;
+  double* c;
+  double* gs;
+  double* gc;
+  int Rows() const { return r1 - r0; }
+  int Width() const { return c1 - c0; }
+};
+
+// Per thread: the layers of one unit and what building a layer needs.
+struct Scratch {
+  double* arena = nullptr;   // the layers
+  double* angles = nullptr;  // the evaluated cells' angles, rows one after another
+  double* fs = nullptr;      // their values
+  double* fc = nullptr;
+  double* listed = nullptr;  // the mirror's cells still to evaluate: angle, cell, values
+  int64_t* where = nullptr;
+  double* ls = nullptr;
+  double* lc = nullptr;
+  double* wf = nullptr;  // w and the index of the evaluated columns of one layer
+  double* kf = nullptr;
+  Layer layers[kTopGroup + 1];
+
+  Scratch(int cells, int width) {
+    arena = new double[4 * static_cast<size_t>(cells) + 8];
+    angles = new double[cells + 8];
+    fs = new double[cells + 8];
+    fc = new double[cells + 8];
+    listed = new double[cells + 8];
+    where = new int64_t[cells + 8];
+    ls = new double[cells + 8];
+    lc = new double[cells + 8];
+    wf = new double[width + 8];
+    kf = new double[width + 8];
+  }
+  ~Scratch() {
+    delete[] arena;
+    delete[] angles;
+    delete[] fs;
+    delete[] fc;
+    delete[] listed;
+    delete[] where;
+    delete[] ls;
+    delete[] lc;
+    delete[] wf;
+    delete[] kf;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+};
+
+#if defined(__AVX2__)
+// For a 4-bit lane mask: the 32-bit halves of the chosen 64-bit lanes, front
+// first (AVX2 has no compress instruction).
+struct PackTable {
+  alignas(32) int halves[16][8];
+  constexpr PackTable() : halves() {
+    for (int m = 0; m < 16; ++m) {
+      int e = 0;
+      for (int l = 0; l < 4; ++l) {
+        if (m & (1 << l)) {
+          halves[m][2 * e] = 2 * l;
+          halves[m][2 * e + 1] = 2 * l + 1;
+          ++e;
+        }
+      }
+    }
+  }
+};
+constexpr PackTable kPack{};
+#endif
+
+// Appends the lanes of b that differ from a (bit for bit) to the list, with
+// their cells. The list must have room for four more.
+inline void AppendDiffering(V4 a, V4 b, I4 cells, double* angles, int64_t* where, int& count) {
+#if defined(__AVX2__)
+  const __m256i eq = _mm256_cmpeq_epi64(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b));
+  const int differ = _mm256_movemask_pd(_mm256_castsi256_pd(eq)) ^ 15;
+  const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack.halves[differ]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(angles + count),
+                      _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(b), order));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(where + count),
+                      _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(cells), order));
+  count += __builtin_popcount(differ);
+#else
+  const I4 differ = reinterpret_cast<I4>(a) != reinterpret_cast<I4>(b);
+  for (int l = 0; l < 4; ++l) {
+    angles[count] = b[l];
+    where[count] = cells[l];
+    count += differ[l] ? 1 : 0;
+  }
+#endif
+}
+
+// es, os: four even and four odd cells of a row; r0, r1: the eight cells in
+// order, an even one first (kEvenFirst) or an odd one.
+template <bool kEvenFirst>
+inline void Interleave(V4 es, V4 os, V4& r0, V4& r1) {
+  const V4 f = kEvenFirst ? es : os;
+  const V4 g = kEvenFirst ? os : es;
+#if defined(__AVX2__)
+  const __m256d lo = _mm256_unpacklo_pd(reinterpret_cast<__m256d>(f), reinterpret_cast<__m256d>(g));
+  const __m256d hi = _mm256_unpackhi_pd(reinterpret_cast<__m256d>(f), reinterpret_cast<__m256d>(g));
+  r0 = reinterpret_cast<V4>(_mm256_permute2f128_pd(lo, hi, 0x20));
+  r1 = reinterpret_cast<V4>(_mm256_permute2f128_pd(lo, hi, 0x31));
+#else
+  r0 = __builtin_shufflevector(f, g, 0, 4, 1, 5);
+  r1 = __builtin_shufflevector(f, g, 2, 6, 3, 7);
+#endif
+}
+
+// One row's cells added to their columns' sums, in the reference's order of
+// operations: (re + xr * c) - xi * s and (im + xi * c) + xr * s.
+inline void AddCells(V4 xa, V4 xb, V4 s, V4 c, double* R, double* M) {
+  Store4(R, Load4(R) + xa * c - xb * s);
+  Store4(M, Load4(M) + xb * c + xa * s);
+}
+inline void AddCell(double xa, double xb, double s, double c, double* R, double* M) {
+  *R = *R + xa * c - xb * s;
+  *M = *M + xb * c + xa * s;
+}
+
+// The rows of the lowest layer (every value evaluated, in L.s and L.c) added
+// to the sums; with kMirror each cell whose mirror angle differs is listed,
+// and with kCopy the values are copied to the mirror's layer first.
+template <bool kMirror, bool kCopy>
+void RootRows(const double* xr, const double* xi, const double* w, Layer& L, const double* wf, const double* kf,
+              double* R, double* M, double* listed, int64_t* where, int& n) {
+  const int h = L.Rows();
+  const int wd = L.Width();
+  for (int i = 0; i < h; ++i) {
+    const int row = i * wd;
+    const double xa = xr[L.r0 + i];
+    const double xb = xi[L.r0 + i];
+    const V4 xa4 = Splat(xa);
+    const V4 xb4 = Splat(xb);
+    const double j = L.r0 + i;
+    const V4 j4 = Splat(j);
+    const double wj = w[L.r0 + i];
+    const V4 wj4 = Splat(wj);
+    const double* s = L.s + row;
+    const double* c = L.c + row;
+    I4 cells = I4{0, 1, 2, 3} + static_cast<int64_t>(row);
+    int e = 0;
+    for (; e + 4 <= wd; e += 4) {
+      const V4 sv = Load4(s + e);
+      const V4 cv = Load4(c + e);
+      AddCells(xa4, xb4, sv, cv, R + e, M + e);
+      if (kMirror) {
+        if (kCopy) {
+          Store4(L.gs + row + e, sv);
+          Store4(L.gc + row + e, cv);
+        }
+        AppendDiffering(j4 * Load4(wf + e), Load4(kf + e) * wj4, cells, listed, where, n);
+        cells += 4;
+      }
+    }
+    for (; e < wd; ++e) {
+      AddCell(xa, xb, s[e], c[e], R + e, M + e);
+      if (kMirror) {
+        if (kCopy) {
+          L.gs[row + e] = s[e];
+          L.gc[row + e] = c[e];
+        }
+        const double b = kf[e] * wj;
+        listed[n] = b;
+        where[n] = row + e;
+        n += SameAngle(j * wf[e], b) ? 0 : 1;
+      }
+    }
+  }
+}
+
+// The rows of a layer above the lowest: the odd columns' values (fs, fc, in
+// rows of `fresh`) and the even ones from the layer below, P, are placed and
+// added to the sums; with kMirror the mirror's layer is built alike (its even
+// cells from P's mirror) and each odd cell whose mirror angle differs is
+// listed. kKeep: the family's layer is stored (the layer above reads it).
+template <bool kMirror, bool kEvenFirst, bool kKeep>
+void PlaceRows(const double* xr, const double* xi, const double* w, Layer& L, const Layer& P, const double* fs,
+               const double* fc, const double* wf, const double* kf, int fresh, double* R, double* M,
+               double* listed, int64_t* where, int& n) {
+  const int h = L.Rows();
+  const int wd = L.Width();
+  const int first = kEvenFirst ? 1 : 0;
+  const int even0 = 1 - first;
+  const int evens = even0 < wd ? (wd - even0 + 1) / 2 : 0;
+  const int quads = (fresh < evens ? fresh : evens) / 4 * 4;
+  const int pw = P.Width();
+  const int p0 = (L.c0 + even0) / 2 - P.c0;
+  for (int i = 0; i < h; ++i) {
+    const int row = i * wd;
+    const double xa = xr[L.r0 + i];
+    const double xb = xi[L.r0 + i];
+    const V4 xa4 = Splat(xa);
+    const V4 xb4 = Splat(xb);
+    const double j = L.r0 + i;
+    const V4 j4 = Splat(j);
+    const double wj = w[L.r0 + i];
+    const V4 wj4 = Splat(wj);
+    // Row 2j of the layer below, from column k / 2 of the first even k.
+    const size_t from = static_cast<size_t>(2 * (L.r0 + i) - P.r0) * pw + p0;
+    const size_t at = static_cast<size_t>(i) * fresh;
+    double* s = L.s + row;
+    double* c = L.c + row;
+    const double* ps = P.s + from;
+    const double* pc = P.c + from;
+    I4 cells = I4{0, 2, 4, 6} + static_cast<int64_t>(row + first);
+    for (int e = 0; e < quads; e += 4) {
+      const V4 sv = Load4(fs + at + e);
+      const V4 cv = Load4(fc + at + e);
+      V4 s0, s1, c0, c1;
+      Interleave<kEvenFirst>(Load4(ps + e), sv, s0, s1);
+      Interleave<kEvenFirst>(Load4(pc + e), cv, c0, c1);
+      if (kKeep) {
+        Store4(s + 2 * e, s0);
+        Store4(s + 2 * e + 4, s1);
+        Store4(c + 2 * e, c0);
+        Store4(c + 2 * e + 4, c1);
+      }
+      AddCells(xa4, xb4, s0, c0, R + 2 * e, M + 2 * e);
+      AddCells(xa4, xb4, s1, c1, R + 2 * e + 4, M + 2 * e + 4);
+      if (kMirror) {
+        V4 g0, g1;
+        Interleave<kEvenFirst>(Load4(P.gs + from + e), sv, g0, g1);
+        Store4(L.gs + row + 2 * e, g0);
+        Store4(L.gs + row + 2 * e + 4, g1);
+        Interleave<kEvenFirst>(Load4(P.gc + from + e), cv, g0, g1);
+        Store4(L.gc + row + 2 * e, g0);
+        Store4(L.gc + row + 2 * e + 4, g1);
+        AppendDiffering(j4 * Load4(wf + e), Load4(kf + e) * wj4, cells, listed, where, n);
+        cells += 8;
+      }
+    }
+    for (int x = quads; x < evens; ++x) {
+      const int k = even0 + 2 * x;
+      s[k] = ps[x];
+      c[k] = pc[x];
+      AddCell(xa, xb, s[k], c[k], R + k, M + k);
+      if (kMirror) {
+        L.gs[row + k] = P.gs[from + x];
+        L.gc[row + k] = P.gc[from + x];
+      }
+    }
+    for (int f = quads; f < fresh; ++f) {
+      const int k = first + 2 * f;
+      s[k] = fs[at + f];
+      c[k] = fc[at + f];
+      AddCell(xa, xb, s[k], c[k], R + k, M + k);
+      if (kMirror) {
+        L.gs[row + k] = s[k];
+        L.gc[row + k] = c[k];
+        const double b = kf[f] * wj;
+        listed[n] = b;
+        where[n] = row + k;
+        n += SameAngle(j * wf[f], b) ? 0 : 1;
+      }
+    }
+  }
+}
+
+// Fills layer t of a unit and adds it to its columns' sums; with kMirror
+// also the mirror's layer. Without P (the lowest layer) every cell is
+// evaluated; above it the odd columns are, the even ones being values of the
+// layer below: a(j, k) == a(2j, k / 2). keep: the family's layer is read
+// later (by the layer above).
+template <class Trig, bool kMirror>
+void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, const Layer* P, bool keep,
+                double* re, double* im, Scratch& sc) {
+  const int h = L.Rows();
+  const int wd = L.Width();
+  if (h <= 0 || wd <= 0) return;
+  const int first = P ? ((L.c0 & 1) ? 0 : 1) : 0;  // the first evaluated column
+  const int step = P ? 2 : 1;
+  const int fresh = first < wd ? (wd - first + step - 1) / step : 0;
+  double* const wf = sc.wf;
+  double* const kf = sc.kf;
+  for (int e = 0; e < fresh; ++e) {
+    const int k = L.c0 + first + step * e;
+    wf[e] = w[k];
+    kf[e] = k;
+  }
+  for (int e = fresh; e < fresh + 4; ++e) wf[e] = kf[e] = 0;
+
+  // The evaluated cells' values, rows one after another.
+  double* const fs = P ? sc.fs : L.s;
+  double* const fc = P ? sc.fc : L.c;
+  if (fresh % 4 == 0) {
+    V4 sv;
+    V4 cv;
+    for (int i = 0; i < h; ++i) {
+      const V4 j4 = Splat(L.r0 + i);
+      double* s = fs + static_cast<size_t>(i) * fresh;
+      double* c = fc + static_cast<size_t>(i) * fresh;
+      for (int e = 0; e < fresh; e += 4) {
+        Trig::SinCos4(j4 * Load4(wf + e), sv, cv);
+        Store4(s + e, sv);
+        Store4(c + e, cv);
+      }
+    }
+  } else {
+    // Angles first, so that rows of a width that is no multiple of four leave
+    // no lane unused but at the end.
+    double* const angles = sc.angles;
+    for (int i = 0; i < h; ++i) {
+      const V4 j4 = Splat(L.r0 + i);
+      double* a = angles + static_cast<size_t>(i) * fresh;
+      for (int e = 0; e < fresh; e += 4) Store4(a + e, j4 * Load4(wf + e));
+    }
+    Trig::SinCos(angles, h * fresh, fs, fc);
+  }
+
+  double* const R = re + L.c0;
+  double* const M = im + L.c0;
+  double* const listed = sc.listed;
+  int64_t* const where = sc.where;
+  int n = 0;  // cells listed
+  if (P) {
+    if (first == 1 && keep) {
+      PlaceRows<kMirror, true, true>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+    } else if (first == 1) {
+      PlaceRows<kMirror, true, false>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+    } else if (keep) {
+      PlaceRows<kMirror, false, true>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+    } else {
+      PlaceRows<kMirror, false, false>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+    }
+  } else if (kMirror && L.gs != L.s) {
+    RootRows<kMirror, true>(xr, xi, w, L, wf, kf, R, M, listed, where, n);
+  } else {
+    RootRows<kMirror, false>(xr, xi, w, L, wf, kf, R, M, listed, where, n);
+  }
+  if (kMirror && n > 0) {
+    double* const ls = sc.ls;
+    double* const lc = sc.lc;
+    Trig::SinCos(listed, n, ls, lc);
+    double* const gs = L.gs;
+    double* const gc = L.gc;
+    int e = 0;
+    for (; e + 4 <= n; e += 4) {
+      const int64_t w0 = where[e];
+      const int64_t w1 = where[e + 1];
+      const int64_t w2 = where[e + 2];
+      const int64_t w3 = where[e + 3];
+      gs[w0] = ls[e];
+      gs[w1] = ls[e + 1];
+      gs[w2] = ls[e + 2];
+      gs[w3] = ls[e + 3];
+      gc[w0] = lc[e];
+      gc[w1] = lc[e + 1];
+      gc[w2] = lc[e + 2];
+      gc[w3] = lc[e + 3];
+    }
+    for (; e < n; ++e) {
+      gs[where[e]] = ls[e];
+      gc[where[e]] = lc[e];
+    }
+  }
+}
+
+// out[q][l] = p[l][q] for q, l < 4: four rows of four consecutive cells turned.
+inline void Turn4(const double* p0, const double* p1, const double* p2, const double* p3, V4* out) {
+#if defined(__AVX2__)
+  const __m256d t0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0)), _mm_loadu_pd(p2), 1);
+  const __m256d t1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p1)), _mm_loadu_pd(p3), 1);
+  const __m256d t2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0 + 2)), _mm_loadu_pd(p2 + 2), 1);
+  const __m256d t3 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p1 + 2)), _mm_loadu_pd(p3 + 2), 1);
+  out[0] = reinterpret_cast<V4>(_mm256_unpacklo_pd(t0, t1));
+  out[1] = reinterpret_cast<V4>(_mm256_unpackhi_pd(t0, t1));
+  out[2] = reinterpret_cast<V4>(_mm256_unpacklo_pd(t2, t3));
+  out[3] = reinterpret_cast<V4>(_mm256_unpackhi_pd(t2, t3));
+#else
+  for (int q = 0; q < 4; ++q) out[q] = V4{p0[q], p1[q], p2[q], p3[q]};
+#endif
+}
+
+// Adds the mirror's rows (the layer's columns), in order, to the sums of
+// 4 * NG of its columns (the layer's rows) held in registers.
+template <int NG>
+inline void AddTurnedStrip(const double* xs, const double* ys, const double* gs, const double* gc, int wd,
+                           double* R, double* M) {
+  V4 r[NG];
+  V4 m[NG];
+  for (int g = 0; g < NG; ++g) {
+    r[g] = Load4(R + 4 * g);
+    m[g] = Load4(M + 4 * g);
+  }
+  const size_t w = static_cast<size_t>(wd);
+  int k = 0;
+  for (; k + 4 <= wd; k += 4) {
+    for (int g = 0; g < NG; ++g) {
+      const double* ps = gs + 4 * g * w + k;
+      const double* pc = gc + 4 * g * w + k;
+      V4 st[4];
+      V4 ct[4];
+      Turn4(ps, ps + w, ps + 2 * w, ps + 3 * w, st);
+      Turn4(pc, pc + w, pc + 2 * w, pc + 3 * w, ct);
+      for (int q = 0; q < 4; ++q) {
+        const V4 xa = Splat(xs[k + q]);
+        const V4 xb = Splat(ys[k + q]);
+        r[g] = r[g] + xa * ct[q] - xb * st[q];
+        m[g] = m[g] + xb * ct[q] + xa * st[q];
+      }
+    }
+  }
+  for (; k < wd; ++k) {
+    const V4 xa = Splat(xs[k]);
+    const V4 xb = Splat(ys[k]);
+    for (int g = 0; g < NG; ++g) {
+      const double* ps = gs + 4 * g * w + k;
+      const double* pc = gc + 4 * g * w + k;
+      const V4 sv = {ps[0], ps[w], ps[2 * w], ps[3 * w]};
+      const V4 cv = {pc[0], pc[w], pc[2 * w], pc[3 * w]};
+      r[g] = r[g] + xa * cv - xb * sv;
+      m[g] = m[g] + xb * cv + xa * sv;
+    }
+  }
+  for (int g = 0; g < NG; ++g) {
+    Store4(R + 4 * g, r[g]);
+    Store4(M + 4 * g, m[g]);
+  }
+}
+
+// The mirror's layer: its columns (rows r0 .. r1 of L) summed over its rows
+// (columns c0 .. c1 of L) in order. Sixteen sums at a time keep enough
+// additions in flight to hide their latency.
+inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L, double* re, double* im) {
+  const int wd = L.Width();
+  const int h = L.Rows();
+  if (wd <= 0 || h <= 0) return;
+  double* R = re + L.r0;
+  double* M = im + L.r0;
+  const double* xs = xr + L.c0;
+  const double* ys = xi + L.c0;
+  const size_t w = static_cast<size_t>(wd);
+  int i = 0;
+  for (; i + 16 <= h; i += 16) AddTurnedStrip<4>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
+  for (; i + 8 <= h; i += 8) AddTurnedStrip<2>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
+  for (; i + 4 <= h; i += 4) AddTurnedStrip<1>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
+  for (; i < h; ++i) {
+    double r = R[i];
+    double m = M[i];
+    const double* sv = L.gs + i * w;
+    const double* cv = L.gc + i * w;
+    for (int k = 0; k < wd; ++k) {
+      r = r + xs[k] * cv[k] - ys[k] * sv[k];
+      m = m + ys[k] * cv[k] + xs[k] * sv[k];
+    }
+    R[i] = r;
+    M[i] = m;
+  }
+}
+
+#pragma GCC diagnostic pop
+
+// Block pair (rb, cb) and its mirror (cb, rb) at one level; rb == cb is one
+// block whose mirror is itself (no mirrored reuse there).
+template <class Trig>
+void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rb,
+               int cb, double* re, double* im, Scratch& sc) {
+  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
+  const int tHi = level < kTopGroup ? level : kTopGroup;
+  const bool mirror = rb != cb;
+  double* free = sc.arena;
+  for (int t = tLo; t <= tHi; ++t) {
+    Layer& L = sc.layers[t];
+    L.r0 = plan.Start(t, rb);
+    L.r1 = plan.Start(t, rb + 1);
+    L.c0 = plan.Start(level - t, cb);
+    L.c1 = plan.Start(level - t, cb + 1);
+    const size_t cells = static_cast<size_t>(L.Rows()) * L.Width();
+    L.s = free;
+    L.c = free + cells;
+    free += 2 * cells;
+    L.gs = L.gc = nullptr;
+    if (mirror && tLo == tHi) {
+      // A single layer: the family's values are added to their sums before
+      // the mirror's replace them in place.
+      L.gs = L.s;
+      L.gc = L.c;
+    } else if (mirror) {
+      L.gs = free;
+      L.gc = free + cells;
+      free += 2 * cells;
+    }
+  }
+  for (int t = tLo; t <= tHi; ++t) {
+    const Layer* below = t > tLo ? &sc.layers[t - 1] : nullptr;
+    const bool keep = t < tHi;
+    if (mirror) {
+      BuildLayer<Trig, true>(xr, xi, w, sc.layers[t], below, keep, re, im, sc);
+    } else {
+      BuildLayer<Trig, false>(xr, xi, w, sc.layers[t], below, keep, re, im, sc);
+    }
+  }
+  if (mirror) {
+    for (int t = tLo; t <= tHi; ++t) AccumulateMirror(xr, xi, sc.layers[t], re, im);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The order between units.
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The units whose predecessors are done, earliest in the unit order first: a
+// thread never waits for one particular unit while another could run. A
+// thread that finds none sleeps after a short spin, which leaves its core to
+// a thread of this transform that the system has set aside (on a loaded
+// machine such a thread holds up the units behind its own).
+class ReadyUnits {
+ public:
+  explicit ReadyUnits(int capacity) : heap_(new int[capacity > 0 ? capacity : 1]) {
+    pthread_mutex_init(&lock_, nullptr);
+    pthread_cond_init(&wake_, nullptr);
+  }
+  ~ReadyUnits() {
+    pthread_cond_destroy(&wake_);
+    pthread_mutex_destroy(&lock_);
+    delete[] heap_;
+  }
+  ReadyUnits(const ReadyUnits&) = delete;
+  ReadyUnits& operator=(const ReadyUnits&) = delete;
+
+  void Push(int unit) {
+    pthread_mutex_lock(&lock_);
+    int i = size_++;
+    while (i > 0 && heap_[(i - 1) / 2] > unit) {
+      heap_[i] = heap_[(i - 1) / 2];
+      i = (i - 1) / 2;
+    }
+    heap_[i] = unit;
+    if (sleepers_ > 0) pthread_cond_signal(&wake_);
+    pthread_mutex_unlock(&lock_);
+  }
+  // The earliest ready unit, waiting while there is none; -1 once Finish has
+  // been called.
+  int Pop() {
+    for (int spin = 0; spin < 256 && __atomic_load_n(&size_, __ATOMIC_RELAXED) == 0; ++spin) {
+      if (__atomic_load_n(&done_, __ATOMIC_ACQUIRE)) return -1;
+      Pause();
+    }
+    pthread_mutex_lock(&lock_);
+    while (size_ == 0 && !done_) {
+      ++sleepers_;
+      pthread_cond_wait(&wake_, &lock_);
+      --sleepers_;
+    }
+    int top = -1;
+    if (size_ > 0) {
+      top = heap_[0];
+      const int last = heap_[--size_];
+      int i = 0;
+      for (;;) {
+        int c = 2 * i + 1;
+        if (c >= size_) break;
+        if (c + 1 < size_ && heap_[c + 1] < heap_[c]) ++c;
+        if (heap_[c] >= last) break;
+        heap_[i] = heap_[c];
+        i = c;
+      }
+      heap_[i] = last;
+    }
+    pthread_mutex_unlock(&lock_);
+    return top;
+  }
+  // Every unit is done: waiting threads return.
+  void Finish() {
+    pthread_mutex_lock(&lock_);
+    __atomic_store_n(&done_, true, __ATOMIC_RELEASE);
+    pthread_cond_broadcast(&wake_);
+    pthread_mutex_unlock(&lock_);
+  }
+
+ private:
+  pthread_mutex_t lock_;
+  pthread_cond_t wake_;
+  int* heap_;
+  int size_ = 0;
+  int sleepers_ = 0;
+  bool done_ = false;
+};
+
 // Trig gives SinCos(a, count, s, c) over arrays and SinCos4(a, s, c) over four
 // lanes, each value a function of its angle alone.
 // re[k], im[k] := sum over j = 0 .. n-1, in this order, of xr[j]*c - xi[j]*s
 // and xi[j]*c + xr[j]*s with s, c the Trig values of j * w[k], for all k;
-// the same bits as one evaluation per pair.
+// the same bits as one evaluation per pair. w must hold n + 8 entries.
 template <class Trig>
 void PairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
                 bool parallel) {
@@ -784,27 +891,19 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
     if (plan.units[i].waiting == 0) ready.Push(i);
   }
   for (int i = plan.unitCount; i < total; ++i) ready.Push(i);
+  if (total == 0) ready.Finish();
   int finished = 0;
 #pragma omp parallel if (parallel)
   {
-    Scratch sc(plan.maxLayerCells);
-    int idle = 0;
+    Scratch sc(plan.maxCells, plan.maxWidth);
     int own = -1;  // a successor this thread made ready and keeps: its columns are in this cache
-    while (__atomic_load_n(&finished, __ATOMIC_ACQUIRE) < total) {
+    for (;;) {
       const int i = own >= 0 ? own : ready.Pop();
       own = -1;
-      if (i < 0) {
-        if (++idle < 2000) {
-          Pause();
-        } else {
-          sched_yield();
-        }
-        continue;
-      }
-      idle = 0;
+      if (i < 0) break;
       if (i < plan.unitCount) {
         Unit& u = plan.units[i];
-        RunUnit<Trig>(plan, xr, xi, w, u, re, im, sc);
+        BlockPair<Trig>(plan, xr, xi, w, u.level, u.p, u.q, re, im, sc);
         // The counters (and the lock in Push) order the sums this unit wrote
         // before the next unit on the same columns reads them.
         const int nexts[2] = {u.nextP, u.nextQ};
@@ -824,7 +923,7 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
         const int k0 = (i - plan.unitCount) * kPlainLanes;
         RowSums<Trig>(xr, xi, w, nullptr, J0, n - J0, k0, k0 + kPlainLanes < J0 ? k0 + kPlainLanes : J0, re, im);
       }
-      __atomic_fetch_add(&finished, 1, __ATOMIC_RELEASE);
+      if (__atomic_add_fetch(&finished, 1, __ATOMIC_ACQ_REL) == total) ready.Finish();
     }
   }
   FreePlan(plan);
