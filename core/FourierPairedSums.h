@@ -57,6 +57,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace pelorin::detail {
 namespace {
@@ -74,6 +75,9 @@ constexpr int kBlockWidth = 256;
 constexpr int kMinBlocks = 64;
 // Outputs summed together by the per-element sums.
 constexpr int kPlainLanes = 8;
+// Levels up to this one are worked through in quarters of a block pair: their
+// layers are the largest, and a quarter's stay in the core's cache.
+constexpr int kSplitLevels = 1;
 
 #pragma GCC diagnostic push
 // Only inlined helpers with internal linkage pass these by value.
@@ -162,14 +166,14 @@ struct Plan {
   int n = 0;
   int NB = 0;  // blocks per side
   int J0 = 0;  // rows and columns below J0 are summed per element
-  // start[t * (NB + 1) + b]: first row of group t in block b; b = NB gives the group's end.
+  // start[t * (2 NB + 1) + h]: first row of group t in half-block h; h = 2 NB gives the group's end.
   int* start = nullptr;
   Unit* units = nullptr;
   int unitCount = 0;
   int maxCells = 0;  // cells of all layers of one block at one level, at most
   int maxWidth = 0;  // columns of one layer of one block, at most
 
-  int Start(int t, int b) const { return start[t * (NB + 1) + b]; }
+  int Start(int t, int h) const { return start[t * (2 * NB + 1) + h]; }
 };
 
 inline int GroupStart(int n, int t) {
@@ -187,22 +191,25 @@ inline void MakePlan(int n, Plan& plan) {
   if (plan.NB < 1) plan.NB = 1;
   plan.J0 = GroupStart(n, kTopGroup);
   const int NB = plan.NB;
-  plan.start = new int[(kTopGroup + 1) * (NB + 1)];
+  const int halves = 2 * NB;
+  plan.start = new int[(kTopGroup + 1) * (halves + 1)];
   int widest[kTopGroup + 1];
   plan.maxWidth = 1;
   for (int t = 0; t <= kTopGroup; ++t) {
     const int lo = GroupStart(n, t);
     const int hi = t == 0 ? n : GroupStart(n, t - 1);
-    int* st = plan.start + t * (NB + 1);
+    int* st = plan.start + t * (halves + 1);
     int b = 0;
     for (int j = lo; j < hi; ++j) {
       const int64_t x = static_cast<int64_t>(j) << (t + 1);
-      const int blk = static_cast<int>((x - n) * NB / n);
-      while (b <= blk) st[b++] = j;
+      const int half = static_cast<int>((x - n) * halves / n);
+      while (b <= half) st[b++] = j;
     }
-    while (b <= NB) st[b++] = hi;
+    while (b <= halves) st[b++] = hi;
     widest[t] = 0;
-    for (int k = 0; k < NB; ++k) widest[t] = st[k + 1] - st[k] > widest[t] ? st[k + 1] - st[k] : widest[t];
+    for (int k = 0; k < NB; ++k) {
+      widest[t] = st[2 * k + 2] - st[2 * k] > widest[t] ? st[2 * k + 2] - st[2 * k] : widest[t];
+    }
     plan.maxWidth = widest[t] > plan.maxWidth ? widest[t] : plan.maxWidth;
   }
   plan.maxCells = 1;
@@ -293,9 +300,11 @@ struct Scratch {
   double* lc = nullptr;
   double* wf = nullptr;  // w and the index of the evaluated columns of one layer
   double* kf = nullptr;
+  double* sums = nullptr;  // the family's sums of one layer, re then im
   Layer layers[kTopGroup + 1];
 
   Scratch(int cells, int width) {
+    sums = new double[2 * static_cast<size_t>(width) + 16];
     arena = new double[4 * static_cast<size_t>(cells) + 8];
     angles = new double[cells + 8];
     fs = new double[cells + 8];
@@ -318,6 +327,7 @@ struct Scratch {
     delete[] lc;
     delete[] wf;
     delete[] kf;
+    delete[] sums;
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
@@ -584,8 +594,13 @@ void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, c
     Trig::SinCos(angles, h * fresh, fs, fc);
   }
 
-  double* const R = re + L.c0;
-  double* const M = im + L.c0;
+  // The family's sums are added to row by row in a buffer of this thread's:
+  // other threads add to the neighbouring blocks' sums at the same time, and
+  // a cache line shared with them would travel between cores at every row.
+  double* const R = sc.sums;
+  double* const M = sc.sums + wd + 8;
+  std::memcpy(R, re + L.c0, wd * sizeof(double));
+  std::memcpy(M, im + L.c0, wd * sizeof(double));
   double* const listed = sc.listed;
   int64_t* const where = sc.where;
   int n = 0;  // cells listed
@@ -604,6 +619,8 @@ void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, c
   } else {
     RootRows<kMirror, false>(xr, xi, w, L, wf, kf, R, M, listed, where, n);
   }
+  std::memcpy(re + L.c0, R, wd * sizeof(double));
+  std::memcpy(im + L.c0, M, wd * sizeof(double));
   if (kMirror && n > 0) {
     double* const ls = sc.ls;
     double* const lc = sc.lc;
@@ -727,21 +744,20 @@ inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L,
 
 #pragma GCC diagnostic pop
 
-// Block pair (rb, cb) and its mirror (cb, rb) at one level; rb == cb is one
-// block whose mirror is itself (no mirrored reuse there).
+// Rows of half-blocks [rh0, rh1) against columns of half-blocks [ch0, ch1)
+// at one level and, with mirror, the mirror.
 template <class Trig>
-void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rb,
-               int cb, double* re, double* im, Scratch& sc) {
+void Tile(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rh0, int rh1,
+          int ch0, int ch1, bool mirror, double* re, double* im, Scratch& sc) {
   const int tLo = level > kTopGroup ? level - kTopGroup : 0;
   const int tHi = level < kTopGroup ? level : kTopGroup;
-  const bool mirror = rb != cb;
   double* free = sc.arena;
   for (int t = tLo; t <= tHi; ++t) {
     Layer& L = sc.layers[t];
-    L.r0 = plan.Start(t, rb);
-    L.r1 = plan.Start(t, rb + 1);
-    L.c0 = plan.Start(level - t, cb);
-    L.c1 = plan.Start(level - t, cb + 1);
+    L.r0 = plan.Start(t, rh0);
+    L.r1 = plan.Start(t, rh1);
+    L.c0 = plan.Start(level - t, ch0);
+    L.c1 = plan.Start(level - t, ch1);
     const size_t cells = static_cast<size_t>(L.Rows()) * L.Width();
     L.s = free;
     L.c = free + cells;
@@ -769,6 +785,31 @@ void BlockPair(const Plan& plan, const double* xr, const double* xi, const doubl
   }
   if (mirror) {
     for (int t = tLo; t <= tHi; ++t) AccumulateMirror(xr, xi, sc.layers[t], re, im);
+  }
+}
+
+// Block pair (rb, cb) and its mirror (cb, rb) at one level; rb == cb is one
+// block whose mirror is itself (no mirrored reuse there). Split into quarters,
+// rows outer: each family's columns still see their rows in order, and so do
+// the mirror's.
+template <class Trig>
+void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rb,
+               int cb, double* re, double* im, Scratch& sc) {
+  const int r = 2 * rb;
+  const int c = 2 * cb;
+  if (level > kSplitLevels) {
+    Tile<Trig>(plan, xr, xi, w, level, r, r + 2, c, c + 2, rb != cb, re, im, sc);
+  } else if (rb != cb) {
+    for (int x = 0; x < 2; ++x) {
+      for (int y = 0; y < 2; ++y) {
+        Tile<Trig>(plan, xr, xi, w, level, r + x, r + x + 1, c + y, c + y + 1, true, re, im, sc);
+      }
+    }
+  } else {
+    // The quarter (1, 0) is the mirror of (0, 1).
+    Tile<Trig>(plan, xr, xi, w, level, r, r + 1, r, r + 1, false, re, im, sc);
+    Tile<Trig>(plan, xr, xi, w, level, r, r + 1, r + 1, r + 2, true, re, im, sc);
+    Tile<Trig>(plan, xr, xi, w, level, r + 1, r + 2, r + 1, r + 2, false, re, im, sc);
   }
 }
 
@@ -859,14 +900,10 @@ class ReadyUnits {
   bool done_ = false;
 };
 
-// Trig gives SinCos(a, count, s, c) over arrays and SinCos4(a, s, c) over four
-// lanes, each value a function of its angle alone.
-// re[k], im[k] := sum over j = 0 .. n-1, in this order, of xr[j]*c - xi[j]*s
-// and xi[j]*c + xr[j]*s with s, c the Trig values of j * w[k], for all k;
-// the same bits as one evaluation per pair. w must hold n + 8 entries.
+// PairedSums (below) into re and im.
 template <class Trig>
-void PairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
-                bool parallel) {
+void SumsInPlace(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
+                 bool parallel) {
   for (int k = 0; k < n; ++k) {
     re[k] = 0;
     im[k] = 0;
@@ -927,6 +964,24 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
     }
   }
   FreePlan(plan);
+}
+
+// Trig gives SinCos(a, count, s, c) over arrays and SinCos4(a, s, c) over four
+// lanes, each value a function of its angle alone.
+// re[k], im[k] := sum over j = 0 .. n-1, in this order, of xr[j]*c - xi[j]*s
+// and xi[j]*c + xr[j]*s with s, c the Trig values of j * w[k], for all k;
+// the same bits as one evaluation per pair. w must hold n + 8 entries.
+template <class Trig>
+void PairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
+                bool parallel) {
+  // The sums start on a cache line, so that blocks of eight or more columns
+  // share no line with their neighbours.
+  const size_t stride = (static_cast<size_t>(n) + 7) / 8 * 8;
+  double* sums = static_cast<double*>(::operator new[](2 * stride * sizeof(double), std::align_val_t{64}));
+  SumsInPlace<Trig>(xr, xi, w, n, sums, sums + stride, parallel);
+  std::memcpy(re, sums, n * sizeof(double));
+  std::memcpy(im, sums + stride, n * sizeof(double));
+  ::operator delete[](sums, std::align_val_t{64});
 }
 
 }  // namespace paired
