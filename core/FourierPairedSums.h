@@ -408,10 +408,17 @@ inline void AddCell(double xa, double xb, double s, double c, double* R, double*
 // to the sums; with kMirror each cell whose mirror angle differs is listed,
 // and with kCopy the values are copied to the mirror's layer first.
 template <bool kMirror, bool kCopy>
-void RootRows(const double* xr, const double* xi, const double* w, Layer& L, const double* wf, const double* kf,
-              double* R, double* M, double* listed, int64_t* where, int& n) {
+void RootRows(const double* xr, const double* xi, const double* w, const Layer& L, const double* wf,
+              const double* kf, double* R, double* M, double* listed, int64_t* where, int& listedCount) {
+  // Locals throughout: a count or pointer reached through a reference would
+  // be stored and reloaded around every store into the arrays.
   const int h = L.Rows();
   const int wd = L.Width();
+  const double* const ls = L.s;
+  const double* const lc = L.c;
+  double* const gs = L.gs;
+  double* const gc = L.gc;
+  int n = listedCount;
   for (int i = 0; i < h; ++i) {
     const int row = i * wd;
     const double xa = xr[L.r0 + i];
@@ -422,8 +429,8 @@ void RootRows(const double* xr, const double* xi, const double* w, Layer& L, con
     const V4 j4 = Splat(j);
     const double wj = w[L.r0 + i];
     const V4 wj4 = Splat(wj);
-    const double* s = L.s + row;
-    const double* c = L.c + row;
+    const double* s = ls + row;
+    const double* c = lc + row;
     I4 cells = I4{0, 1, 2, 3} + static_cast<int64_t>(row);
     int e = 0;
     for (; e + 4 <= wd; e += 4) {
@@ -432,8 +439,8 @@ void RootRows(const double* xr, const double* xi, const double* w, Layer& L, con
       AddCells(xa4, xb4, sv, cv, R + e, M + e);
       if (kMirror) {
         if (kCopy) {
-          Store4(L.gs + row + e, sv);
-          Store4(L.gc + row + e, cv);
+          Store4(gs + row + e, sv);
+          Store4(gc + row + e, cv);
         }
         AppendDiffering(j4 * Load4(wf + e), Load4(kf + e) * wj4, cells, listed, where, n);
         cells += 4;
@@ -443,8 +450,8 @@ void RootRows(const double* xr, const double* xi, const double* w, Layer& L, con
       AddCell(xa, xb, s[e], c[e], R + e, M + e);
       if (kMirror) {
         if (kCopy) {
-          L.gs[row + e] = s[e];
-          L.gc[row + e] = c[e];
+          gs[row + e] = s[e];
+          gc[row + e] = c[e];
         }
         const double b = kf[e] * wj;
         listed[n] = b;
@@ -453,6 +460,7 @@ void RootRows(const double* xr, const double* xi, const double* w, Layer& L, con
       }
     }
   }
+  listedCount = n;
 }
 
 // The rows of a layer above the lowest: the odd columns' values (fs, fc, in
@@ -461,11 +469,20 @@ void RootRows(const double* xr, const double* xi, const double* w, Layer& L, con
 // cells from P's mirror) and each odd cell whose mirror angle differs is
 // listed. kKeep: the family's layer is stored (the layer above reads it).
 template <bool kMirror, bool kEvenFirst, bool kKeep>
-void PlaceRows(const double* xr, const double* xi, const double* w, Layer& L, const Layer& P, const double* fs,
-               const double* fc, const double* wf, const double* kf, int fresh, double* R, double* M,
-               double* listed, int64_t* where, int& n) {
+void PlaceRows(const double* xr, const double* xi, const double* w, const Layer& L, const Layer& P,
+               const double* fs, const double* fc, const double* wf, const double* kf, int fresh, double* R,
+               double* M, double* listed, int64_t* where, int& listedCount) {
   const int h = L.Rows();
   const int wd = L.Width();
+  double* const ls = L.s;
+  double* const lc = L.c;
+  double* const gs = L.gs;
+  double* const gc = L.gc;
+  const double* const pls = P.s;
+  const double* const plc = P.c;
+  const double* const pgs = P.gs;
+  const double* const pgc = P.gc;
+  int n = listedCount;
   const int first = kEvenFirst ? 1 : 0;
   const int even0 = 1 - first;
   const int evens = even0 < wd ? (wd - even0 + 1) / 2 : 0;
@@ -485,10 +502,10 @@ void PlaceRows(const double* xr, const double* xi, const double* w, Layer& L, co
     // Row 2j of the layer below, from column k / 2 of the first even k.
     const size_t from = static_cast<size_t>(2 * (L.r0 + i) - P.r0) * pw + p0;
     const size_t at = static_cast<size_t>(i) * fresh;
-    double* s = L.s + row;
-    double* c = L.c + row;
-    const double* ps = P.s + from;
-    const double* pc = P.c + from;
+    double* s = ls + row;
+    double* c = lc + row;
+    const double* ps = pls + from;
+    const double* pc = plc + from;
     I4 cells = I4{0, 2, 4, 6} + static_cast<int64_t>(row + first);
     for (int e = 0; e < quads; e += 4) {
       const V4 sv = Load4(fs + at + e);
@@ -506,12 +523,12 @@ void PlaceRows(const double* xr, const double* xi, const double* w, Layer& L, co
       AddCells(xa4, xb4, s1, c1, R + 2 * e + 4, M + 2 * e + 4);
       if (kMirror) {
         V4 g0, g1;
-        Interleave<kEvenFirst>(Load4(P.gs + from + e), sv, g0, g1);
-        Store4(L.gs + row + 2 * e, g0);
-        Store4(L.gs + row + 2 * e + 4, g1);
-        Interleave<kEvenFirst>(Load4(P.gc + from + e), cv, g0, g1);
-        Store4(L.gc + row + 2 * e, g0);
-        Store4(L.gc + row + 2 * e + 4, g1);
+        Interleave<kEvenFirst>(Load4(pgs + from + e), sv, g0, g1);
+        Store4(gs + row + 2 * e, g0);
+        Store4(gs + row + 2 * e + 4, g1);
+        Interleave<kEvenFirst>(Load4(pgc + from + e), cv, g0, g1);
+        Store4(gc + row + 2 * e, g0);
+        Store4(gc + row + 2 * e + 4, g1);
         AppendDiffering(j4 * Load4(wf + e), Load4(kf + e) * wj4, cells, listed, where, n);
         cells += 8;
       }
@@ -522,8 +539,8 @@ void PlaceRows(const double* xr, const double* xi, const double* w, Layer& L, co
       c[k] = pc[x];
       AddCell(xa, xb, s[k], c[k], R + k, M + k);
       if (kMirror) {
-        L.gs[row + k] = P.gs[from + x];
-        L.gc[row + k] = P.gc[from + x];
+        gs[row + k] = pgs[from + x];
+        gc[row + k] = pgc[from + x];
       }
     }
     for (int f = quads; f < fresh; ++f) {
@@ -532,8 +549,8 @@ void PlaceRows(const double* xr, const double* xi, const double* w, Layer& L, co
       c[k] = fc[at + f];
       AddCell(xa, xb, s[k], c[k], R + k, M + k);
       if (kMirror) {
-        L.gs[row + k] = s[k];
-        L.gc[row + k] = c[k];
+        gs[row + k] = s[k];
+        gc[row + k] = c[k];
         const double b = kf[f] * wj;
         listed[n] = b;
         where[n] = row + k;
@@ -541,6 +558,7 @@ void PlaceRows(const double* xr, const double* xi, const double* w, Layer& L, co
       }
     }
   }
+  listedCount = n;
 }
 
 // Fills layer t of a unit and adds it to its columns' sums; with kMirror
