@@ -49,7 +49,9 @@
 //
 // MEASURED: filled in below once measured.
 
+#include <omp.h>
 #include <pthread.h>
+#include <time.h>
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -57,7 +59,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace pelorin::detail {
 namespace {
@@ -102,23 +103,23 @@ inline bool SameAngle(double a, double b) {
 // Per-element sums.
 
 // Adds, in order, the input rows rows[0 .. count-1] (or j0 .. j0+count-1 when
-// rows is null) to the sums of outputs k0 .. k0+7 (those below n), one
-// evaluation per pair. w must hold 8 readable entries from k0.
+// rows is null) to the sums re[0 .. L-1], im[0 .. L-1] of the outputs whose
+// w are wk[0 .. L-1] (L <= 8), one evaluation per pair. wk must hold 8
+// readable entries.
 template <class Trig>
-void RowSums(const double* xr, const double* xi, const double* w, const int* rows, int j0, int count, int k0,
-             int n, double* re, double* im) {
-  const int L = n - k0 < kPlainLanes ? n - k0 : kPlainLanes;
+void RowSums(const double* xr, const double* xi, const double* wk, const int* rows, int j0, int count, int L,
+             double* re, double* im) {
   double start[2 * kPlainLanes] = {};
   for (int l = 0; l < L; ++l) {
-    start[l] = re[k0 + l];
-    start[kPlainLanes + l] = im[k0 + l];
+    start[l] = re[l];
+    start[kPlainLanes + l] = im[l];
   }
   V4 r0 = Load4(start);
   V4 r1 = Load4(start + 4);
   V4 m0 = Load4(start + kPlainLanes);
   V4 m1 = Load4(start + kPlainLanes + 4);
-  const V4 w0 = Load4(w + k0);
-  const V4 w1 = Load4(w + k0 + 4);
+  const V4 w0 = Load4(wk);
+  const V4 w1 = Load4(wk + 4);
   V4 s0, c0, s1, c1;
   for (int e = 0; e < count; ++e) {
     const int j = rows ? rows[e] : j0 + e;
@@ -137,9 +138,17 @@ void RowSums(const double* xr, const double* xi, const double* w, const int* row
   Store4(start + kPlainLanes, m0);
   Store4(start + kPlainLanes + 4, m1);
   for (int l = 0; l < L; ++l) {
-    re[k0 + l] = start[l];
-    im[k0 + l] = start[kPlainLanes + l];
+    re[l] = start[l];
+    im[l] = start[kPlainLanes + l];
   }
+}
+
+// Outputs k0 .. k0+7 below kEnd.
+template <class Trig>
+void RowSums(const double* xr, const double* xi, const double* w, const int* rows, int j0, int count, int k0,
+             int kEnd, double* re, double* im) {
+  const int L = kEnd - k0 < kPlainLanes ? kEnd - k0 : kPlainLanes;
+  RowSums<Trig>(xr, xi, w + k0, rows, j0, count, L, re + k0, im + k0);
 }
 
 // One evaluation per pair over the listed inputs (increasing), all outputs;
@@ -300,11 +309,19 @@ struct Scratch {
   double* lc = nullptr;
   double* wf = nullptr;  // w and the index of the evaluated columns of one layer
   double* kf = nullptr;
-  double* sums = nullptr;  // the family's sums of one layer, re then im
+  // The sums a unit adds to, copied out of re and im when it starts and back
+  // once it is done: group g's outputs in half-blocks 2b, 2b+1 of the row
+  // block (side 0) and of the column block (side 1) start at first[g][side]
+  // and sit at sums + at[g][side] (side 1 is side 0 on the diagonal).
+  double* sums = nullptr;
+  int first[kTopGroup + 1][2];
+  int count[kTopGroup + 1][2];
+  int at[kTopGroup + 1][2];
+  int sumsLength = 0;  // of re; im follows
   Layer layers[kTopGroup + 1];
 
   Scratch(int cells, int width) {
-    sums = new double[2 * static_cast<size_t>(width) + 16];
+    sums = new double[4 * (kTopGroup + 1) * static_cast<size_t>(width) + 16];
     arena = new double[4 * static_cast<size_t>(cells) + 8];
     angles = new double[cells + 8];
     fs = new double[cells + 8];
@@ -506,10 +523,13 @@ void PlaceRows(const double* xr, const double* xi, const double* w, const Layer&
     double* c = lc + row;
     const double* ps = pls + from;
     const double* pc = plc + from;
-    I4 cells = I4{0, 2, 4, 6} + static_cast<int64_t>(row + first);
+    // The family's row, then the mirror's: one loop for both would hold more
+    // pointers than there are registers.
+    const double* const fsr = fs + at;
+    const double* const fcr = fc + at;
     for (int e = 0; e < quads; e += 4) {
-      const V4 sv = Load4(fs + at + e);
-      const V4 cv = Load4(fc + at + e);
+      const V4 sv = Load4(fsr + e);
+      const V4 cv = Load4(fcr + e);
       V4 s0, s1, c0, c1;
       Interleave<kEvenFirst>(Load4(ps + e), sv, s0, s1);
       Interleave<kEvenFirst>(Load4(pc + e), cv, c0, c1);
@@ -521,14 +541,23 @@ void PlaceRows(const double* xr, const double* xi, const double* w, const Layer&
       }
       AddCells(xa4, xb4, s0, c0, R + 2 * e, M + 2 * e);
       AddCells(xa4, xb4, s1, c1, R + 2 * e + 4, M + 2 * e + 4);
-      if (kMirror) {
+    }
+    if (kMirror) {
+      const double* const pgsr = pgs + from;
+      const double* const pgcr = pgc + from;
+      double* const gsr = gs + row;
+      double* const gcr = gc + row;
+      I4 cells = I4{0, 2, 4, 6} + static_cast<int64_t>(row + first);
+      for (int e = 0; e < quads; e += 4) {
+        const V4 sv = Load4(fsr + e);
+        const V4 cv = Load4(fcr + e);
         V4 g0, g1;
-        Interleave<kEvenFirst>(Load4(pgs + from + e), sv, g0, g1);
-        Store4(gs + row + 2 * e, g0);
-        Store4(gs + row + 2 * e + 4, g1);
-        Interleave<kEvenFirst>(Load4(pgc + from + e), cv, g0, g1);
-        Store4(gc + row + 2 * e, g0);
-        Store4(gc + row + 2 * e + 4, g1);
+        Interleave<kEvenFirst>(Load4(pgsr + e), sv, g0, g1);
+        Store4(gsr + 2 * e, g0);
+        Store4(gsr + 2 * e + 4, g1);
+        Interleave<kEvenFirst>(Load4(pgcr + e), cv, g0, g1);
+        Store4(gcr + 2 * e, g0);
+        Store4(gcr + 2 * e + 4, g1);
         AppendDiffering(j4 * Load4(wf + e), Load4(kf + e) * wj4, cells, listed, where, n);
         cells += 8;
       }
@@ -565,10 +594,10 @@ void PlaceRows(const double* xr, const double* xi, const double* w, const Layer&
 // also the mirror's layer. Without P (the lowest layer) every cell is
 // evaluated; above it the odd columns are, the even ones being values of the
 // layer below: a(j, k) == a(2j, k / 2). keep: the family's layer is read
-// later (by the layer above).
+// later (by the layer above). R, M: the sums of column c0 on.
 template <class Trig, bool kMirror>
 void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, const Layer* P, bool keep,
-                double* re, double* im, Scratch& sc) {
+                double* R, double* M, Scratch& sc) {
   const int h = L.Rows();
   const int wd = L.Width();
   if (h <= 0 || wd <= 0) return;
@@ -612,13 +641,6 @@ void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, c
     Trig::SinCos(angles, h * fresh, fs, fc);
   }
 
-  // The family's sums are added to row by row in a buffer of this thread's:
-  // other threads add to the neighbouring blocks' sums at the same time, and
-  // a cache line shared with them would travel between cores at every row.
-  double* const R = sc.sums;
-  double* const M = sc.sums + wd + 8;
-  std::memcpy(R, re + L.c0, wd * sizeof(double));
-  std::memcpy(M, im + L.c0, wd * sizeof(double));
   double* const listed = sc.listed;
   int64_t* const where = sc.where;
   int n = 0;  // cells listed
@@ -637,8 +659,6 @@ void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, c
   } else {
     RootRows<kMirror, false>(xr, xi, w, L, wf, kf, R, M, listed, where, n);
   }
-  std::memcpy(re + L.c0, R, wd * sizeof(double));
-  std::memcpy(im + L.c0, M, wd * sizeof(double));
   if (kMirror && n > 0) {
     double* const ls = sc.ls;
     double* const lc = sc.lc;
@@ -667,24 +687,22 @@ void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, c
   }
 }
 
-// out[q][l] = p[l][q] for q, l < 4: four rows of four consecutive cells turned.
-inline void Turn4(const double* p0, const double* p1, const double* p2, const double* p3, V4* out) {
+// The cells k and k + 1 of four rows p0 .. p3, turned: a[l] = pl[k], b[l] = pl[k+1].
+inline void Turn2(const double* p0, const double* p1, const double* p2, const double* p3, V4& a, V4& b) {
 #if defined(__AVX2__)
   const __m256d t0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0)), _mm_loadu_pd(p2), 1);
   const __m256d t1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p1)), _mm_loadu_pd(p3), 1);
-  const __m256d t2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0 + 2)), _mm_loadu_pd(p2 + 2), 1);
-  const __m256d t3 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p1 + 2)), _mm_loadu_pd(p3 + 2), 1);
-  out[0] = reinterpret_cast<V4>(_mm256_unpacklo_pd(t0, t1));
-  out[1] = reinterpret_cast<V4>(_mm256_unpackhi_pd(t0, t1));
-  out[2] = reinterpret_cast<V4>(_mm256_unpacklo_pd(t2, t3));
-  out[3] = reinterpret_cast<V4>(_mm256_unpackhi_pd(t2, t3));
+  a = reinterpret_cast<V4>(_mm256_unpacklo_pd(t0, t1));
+  b = reinterpret_cast<V4>(_mm256_unpackhi_pd(t0, t1));
 #else
-  for (int q = 0; q < 4; ++q) out[q] = V4{p0[q], p1[q], p2[q], p3[q]};
+  a = V4{p0[0], p1[0], p2[0], p3[0]};
+  b = V4{p0[1], p1[1], p2[1], p3[1]};
 #endif
 }
 
 // Adds the mirror's rows (the layer's columns), in order, to the sums of
-// 4 * NG of its columns (the layer's rows) held in registers.
+// 4 * NG of its columns (the layer's rows) held in registers, two rows at a
+// time.
 template <int NG>
 inline void AddTurnedStrip(const double* xs, const double* ys, const double* gs, const double* gc, int wd,
                            double* R, double* M) {
@@ -696,23 +714,24 @@ inline void AddTurnedStrip(const double* xs, const double* ys, const double* gs,
   }
   const size_t w = static_cast<size_t>(wd);
   int k = 0;
-  for (; k + 4 <= wd; k += 4) {
+  for (; k + 2 <= wd; k += 2) {
+    const V4 xa0 = Splat(xs[k]);
+    const V4 xb0 = Splat(ys[k]);
+    const V4 xa1 = Splat(xs[k + 1]);
+    const V4 xb1 = Splat(ys[k + 1]);
     for (int g = 0; g < NG; ++g) {
       const double* ps = gs + 4 * g * w + k;
       const double* pc = gc + 4 * g * w + k;
-      V4 st[4];
-      V4 ct[4];
-      Turn4(ps, ps + w, ps + 2 * w, ps + 3 * w, st);
-      Turn4(pc, pc + w, pc + 2 * w, pc + 3 * w, ct);
-      for (int q = 0; q < 4; ++q) {
-        const V4 xa = Splat(xs[k + q]);
-        const V4 xb = Splat(ys[k + q]);
-        r[g] = r[g] + xa * ct[q] - xb * st[q];
-        m[g] = m[g] + xb * ct[q] + xa * st[q];
-      }
+      V4 s0, s1, c0, c1;
+      Turn2(ps, ps + w, ps + 2 * w, ps + 3 * w, s0, s1);
+      Turn2(pc, pc + w, pc + 2 * w, pc + 3 * w, c0, c1);
+      r[g] = r[g] + xa0 * c0 - xb0 * s0;
+      m[g] = m[g] + xb0 * c0 + xa0 * s0;
+      r[g] = r[g] + xa1 * c1 - xb1 * s1;
+      m[g] = m[g] + xb1 * c1 + xa1 * s1;
     }
   }
-  for (; k < wd; ++k) {
+  if (k < wd) {
     const V4 xa = Splat(xs[k]);
     const V4 xb = Splat(ys[k]);
     for (int g = 0; g < NG; ++g) {
@@ -730,15 +749,13 @@ inline void AddTurnedStrip(const double* xs, const double* ys, const double* gs,
   }
 }
 
-// The mirror's layer: its columns (rows r0 .. r1 of L) summed over its rows
-// (columns c0 .. c1 of L) in order. Sixteen sums at a time keep enough
-// additions in flight to hide their latency.
-inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L, double* re, double* im) {
+// The mirror's layer: its columns (rows r0 .. r1 of L; sums R, M from r0 on)
+// summed over its rows (columns c0 .. c1 of L) in order. Sixteen sums at a
+// time keep enough additions in flight to hide their latency.
+inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L, double* R, double* M) {
   const int wd = L.Width();
   const int h = L.Rows();
   if (wd <= 0 || h <= 0) return;
-  double* R = re + L.r0;
-  double* M = im + L.r0;
   const double* xs = xr + L.c0;
   const double* ys = xi + L.c0;
   const size_t w = static_cast<size_t>(wd);
@@ -763,10 +780,10 @@ inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L,
 #pragma GCC diagnostic pop
 
 // Rows of half-blocks [rh0, rh1) against columns of half-blocks [ch0, ch1)
-// at one level and, with mirror, the mirror.
+// at one level and, with mirror, the mirror; the sums are the unit's.
 template <class Trig>
 void Tile(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rh0, int rh1,
-          int ch0, int ch1, bool mirror, double* re, double* im, Scratch& sc) {
+          int ch0, int ch1, bool mirror, Scratch& sc) {
   const int tLo = level > kTopGroup ? level - kTopGroup : 0;
   const int tHi = level < kTopGroup ? level : kTopGroup;
   double* free = sc.arena;
@@ -792,42 +809,80 @@ void Tile(const Plan& plan, const double* xr, const double* xi, const double* w,
       free += 2 * cells;
     }
   }
+  double* const re = sc.sums;
+  double* const im = sc.sums + sc.sumsLength;
   for (int t = tLo; t <= tHi; ++t) {
     const Layer* below = t > tLo ? &sc.layers[t - 1] : nullptr;
     const bool keep = t < tHi;
+    const int u = level - t;
+    const int col = sc.at[u][1] + (sc.layers[t].c0 - sc.first[u][1]);
     if (mirror) {
-      BuildLayer<Trig, true>(xr, xi, w, sc.layers[t], below, keep, re, im, sc);
+      BuildLayer<Trig, true>(xr, xi, w, sc.layers[t], below, keep, re + col, im + col, sc);
     } else {
-      BuildLayer<Trig, false>(xr, xi, w, sc.layers[t], below, keep, re, im, sc);
+      BuildLayer<Trig, false>(xr, xi, w, sc.layers[t], below, keep, re + col, im + col, sc);
     }
   }
   if (mirror) {
-    for (int t = tLo; t <= tHi; ++t) AccumulateMirror(xr, xi, sc.layers[t], re, im);
+    for (int t = tLo; t <= tHi; ++t) {
+      const int row = sc.at[t][0] + (sc.layers[t].r0 - sc.first[t][0]);
+      AccumulateMirror(xr, xi, sc.layers[t], re + row, im + row);
+    }
   }
 }
 
 // Block pair (rb, cb) and its mirror (cb, rb) at one level; rb == cb is one
 // block whose mirror is itself (no mirrored reuse there). Split into quarters,
 // rows outer: each family's columns still see their rows in order, and so do
-// the mirror's.
+// the mirror's. The sums are taken in sc.sums (from re, im).
 template <class Trig>
 void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rb,
-               int cb, double* re, double* im, Scratch& sc) {
+               int cb, const double* re, const double* im, Scratch& sc) {
+  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
+  const int tHi = level < kTopGroup ? level : kTopGroup;
   const int r = 2 * rb;
   const int c = 2 * cb;
+  int length = 0;
+  for (int g = tLo; g <= tHi; ++g) {
+    for (int side = 0; side < 2; ++side) {
+      const int h = side == 0 ? r : c;
+      sc.first[g][side] = plan.Start(g, h);
+      sc.count[g][side] = plan.Start(g, h + 2) - plan.Start(g, h);
+      sc.at[g][side] = side == 1 && rb == cb ? sc.at[g][0] : length;
+      if (side == 0 || rb != cb) length += sc.count[g][side];
+    }
+  }
+  sc.sumsLength = length;
+  for (int g = tLo; g <= tHi; ++g) {
+    for (int side = 0; side < (rb == cb ? 1 : 2); ++side) {
+      const size_t bytes = sc.count[g][side] * sizeof(double);
+      std::memcpy(sc.sums + sc.at[g][side], re + sc.first[g][side], bytes);
+      std::memcpy(sc.sums + length + sc.at[g][side], im + sc.first[g][side], bytes);
+    }
+  }
   if (level > kSplitLevels) {
-    Tile<Trig>(plan, xr, xi, w, level, r, r + 2, c, c + 2, rb != cb, re, im, sc);
+    Tile<Trig>(plan, xr, xi, w, level, r, r + 2, c, c + 2, rb != cb, sc);
   } else if (rb != cb) {
     for (int x = 0; x < 2; ++x) {
-      for (int y = 0; y < 2; ++y) {
-        Tile<Trig>(plan, xr, xi, w, level, r + x, r + x + 1, c + y, c + y + 1, true, re, im, sc);
-      }
+      for (int y = 0; y < 2; ++y) Tile<Trig>(plan, xr, xi, w, level, r + x, r + x + 1, c + y, c + y + 1, true, sc);
     }
   } else {
     // The quarter (1, 0) is the mirror of (0, 1).
-    Tile<Trig>(plan, xr, xi, w, level, r, r + 1, r, r + 1, false, re, im, sc);
-    Tile<Trig>(plan, xr, xi, w, level, r, r + 1, r + 1, r + 2, true, re, im, sc);
-    Tile<Trig>(plan, xr, xi, w, level, r + 1, r + 2, r + 1, r + 2, false, re, im, sc);
+    Tile<Trig>(plan, xr, xi, w, level, r, r + 1, r, r + 1, false, sc);
+    Tile<Trig>(plan, xr, xi, w, level, r, r + 1, r + 1, r + 2, true, sc);
+    Tile<Trig>(plan, xr, xi, w, level, r + 1, r + 2, r + 1, r + 2, false, sc);
+  }
+}
+
+// The sums BlockPair took, into re and im.
+inline void CommitSums(int level, bool diagonal, const Scratch& sc, double* re, double* im) {
+  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
+  const int tHi = level < kTopGroup ? level : kTopGroup;
+  for (int g = tLo; g <= tHi; ++g) {
+    for (int side = 0; side < (diagonal ? 1 : 2); ++side) {
+      const size_t bytes = sc.count[g][side] * sizeof(double);
+      std::memcpy(re + sc.first[g][side], sc.sums + sc.at[g][side], bytes);
+      std::memcpy(im + sc.first[g][side], sc.sums + sc.sumsLength + sc.at[g][side], bytes);
+    }
   }
 }
 
@@ -840,50 +895,67 @@ inline void Pause() {
 #endif
 }
 
-// The units whose predecessors are done, earliest in the unit order first: a
-// thread never waits for one particular unit while another could run. A
+inline int64_t NowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The tasks whose predecessors are done, earliest in the task order first: a
+// thread never waits for one particular task while another could run. A
 // thread that finds none sleeps after a short spin, which leaves its core to
-// a thread of this transform that the system has set aside (on a loaded
-// machine such a thread holds up the units behind its own).
-class ReadyUnits {
+// the other threads of this transform.
+class ReadyTasks {
  public:
-  explicit ReadyUnits(int capacity) : heap_(new int[capacity > 0 ? capacity : 1]) {
+  static constexpr int kDone = -1;
+  static constexpr int kNone = -2;
+
+  explicit ReadyTasks(int capacity) : heap_(new int[capacity > 0 ? capacity : 1]) {
     pthread_mutex_init(&lock_, nullptr);
-    pthread_cond_init(&wake_, nullptr);
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&wake_, &attr);
+    pthread_condattr_destroy(&attr);
   }
-  ~ReadyUnits() {
+  ~ReadyTasks() {
     pthread_cond_destroy(&wake_);
     pthread_mutex_destroy(&lock_);
     delete[] heap_;
   }
-  ReadyUnits(const ReadyUnits&) = delete;
-  ReadyUnits& operator=(const ReadyUnits&) = delete;
+  ReadyTasks(const ReadyTasks&) = delete;
+  ReadyTasks& operator=(const ReadyTasks&) = delete;
 
-  void Push(int unit) {
+  void Push(int task) {
     pthread_mutex_lock(&lock_);
     int i = size_++;
-    while (i > 0 && heap_[(i - 1) / 2] > unit) {
+    while (i > 0 && heap_[(i - 1) / 2] > task) {
       heap_[i] = heap_[(i - 1) / 2];
       i = (i - 1) / 2;
     }
-    heap_[i] = unit;
+    heap_[i] = task;
     if (sleepers_ > 0) pthread_cond_signal(&wake_);
     pthread_mutex_unlock(&lock_);
   }
-  // The earliest ready unit, waiting while there is none; -1 once Finish has
-  // been called.
-  int Pop() {
+  // The earliest ready task; kNone when none came within about waitNs,
+  // kDone once Finish has been called.
+  int Pop(int64_t waitNs) {
     for (int spin = 0; spin < 256 && __atomic_load_n(&size_, __ATOMIC_RELAXED) == 0; ++spin) {
-      if (__atomic_load_n(&done_, __ATOMIC_ACQUIRE)) return -1;
+      if (__atomic_load_n(&done_, __ATOMIC_ACQUIRE)) return kDone;
       Pause();
     }
     pthread_mutex_lock(&lock_);
-    while (size_ == 0 && !done_) {
+    if (size_ == 0 && !done_) {
+      const int64_t until = NowNs() + waitNs;
+      timespec ts;
+      ts.tv_sec = until / 1000000000;
+      ts.tv_nsec = until % 1000000000;
       ++sleepers_;
-      pthread_cond_wait(&wake_, &lock_);
+      while (size_ == 0 && !done_ && pthread_cond_timedwait(&wake_, &lock_, &ts) == 0) {
+      }
       --sleepers_;
     }
-    int top = -1;
+    int top = done_ ? kDone : kNone;
     if (size_ > 0) {
       top = heap_[0];
       const int last = heap_[--size_];
@@ -901,7 +973,7 @@ class ReadyUnits {
     pthread_mutex_unlock(&lock_);
     return top;
   }
-  // Every unit is done: waiting threads return.
+  // Every task is done: waiting threads return.
   void Finish() {
     pthread_mutex_lock(&lock_);
     __atomic_store_n(&done_, true, __ATOMIC_RELEASE);
@@ -918,10 +990,25 @@ class ReadyUnits {
   bool done_ = false;
 };
 
-// PairedSums (below) into re and im.
+// What each thread works on: a thread with nothing ready repeats a task that
+// has run for much longer than it should (its thread has most likely been set
+// aside by the system for a while, and the tasks behind it wait). A task
+// changes re and im only when it is done, and only the first of its runs to
+// finish does so: every run gives the same sums, so the bits stay the same.
+struct Running {
+  int task = -1;
+  int64_t since = 0;   // NowNs() when it started
+  int64_t expect = 0;  // how long it should take, ns
+};
+
+// Trig gives SinCos(a, count, s, c) over arrays and SinCos4(a, s, c) over four
+// lanes, each value a function of its angle alone.
+// re[k], im[k] := sum over j = 0 .. n-1, in this order, of xr[j]*c - xi[j]*s
+// and xi[j]*c + xr[j]*s with s, c the Trig values of j * w[k], for all k;
+// the same bits as one evaluation per pair. w must hold n + 8 entries.
 template <class Trig>
-void SumsInPlace(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
-                 bool parallel) {
+void PairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
+                bool parallel) {
   for (int k = 0; k < n; ++k) {
     re[k] = 0;
     im[k] = 0;
@@ -936,30 +1023,91 @@ void SumsInPlace(const double* xr, const double* xi, const double* w, int n, dou
     const int k0 = ch * kPlainLanes;
     RowSums<Trig>(xr, xi, w, nullptr, 0, J0, k0, n, re, im);
   }
-  // The units, then the remaining rows of the first columns, per element.
+  // Tasks: the units, then the remaining rows of the first columns (eight
+  // columns each), per element.
   const int plainTasks = (J0 + kPlainLanes - 1) / kPlainLanes;
   const int total = plan.unitCount + plainTasks;
+  int* const done = new int[total > 0 ? total : 1]();      // the first finished run commits
+  int* const repeated = new int[total > 0 ? total : 1]();  // a second run has been started
   // Ready units first; the per-element column tasks (numbered after the
   // units) fill the gaps.
-  ReadyUnits ready(total);
+  ReadyTasks ready(total);
   for (int i = 0; i < plan.unitCount; ++i) {
     if (plan.units[i].waiting == 0) ready.Push(i);
   }
   for (int i = plan.unitCount; i < total; ++i) ready.Push(i);
   if (total == 0) ready.Finish();
+  const int threads = parallel ? omp_get_max_threads() : 1;
+  Running* const running = new Running[threads];
   int finished = 0;
+  // A run is repeated after kLateNs, or four times its expected time when
+  // that is longer (about 10 ns a cell pair).
+  constexpr int64_t kLateNs = 2000000;
+  constexpr int64_t kIdleWaitNs = 500000;
+  const auto expected = [&](int i) -> int64_t {
+    if (i >= plan.unitCount) return static_cast<int64_t>(n - J0) * kPlainLanes * 10;
+    const Unit& u = plan.units[i];
+    const int tLo = u.level > kTopGroup ? u.level - kTopGroup : 0;
+    const int tHi = u.level < kTopGroup ? u.level : kTopGroup;
+    int64_t cells = 0;
+    for (int t = tLo; t <= tHi; ++t) {
+      cells += static_cast<int64_t>(plan.Start(t, 2 * u.p + 2) - plan.Start(t, 2 * u.p)) *
+               (plan.Start(u.level - t, 2 * u.q + 2) - plan.Start(u.level - t, 2 * u.q));
+    }
+    return cells * 2 * 10;
+  };
 #pragma omp parallel if (parallel)
   {
+    const int me = omp_get_thread_num() < threads ? omp_get_thread_num() : 0;
     Scratch sc(plan.maxCells, plan.maxWidth);
     int own = -1;  // a successor this thread made ready and keeps: its columns are in this cache
     for (;;) {
-      const int i = own >= 0 ? own : ready.Pop();
+      int i = own >= 0 ? own : ready.Pop(kIdleWaitNs);
       own = -1;
-      if (i < 0) break;
+      if (i == ReadyTasks::kDone) break;
+      const bool repeat = i == ReadyTasks::kNone;
+      if (repeat) {
+        // The earliest task among those running too long that no one repeats yet.
+        i = -1;
+        const int64_t now = NowNs();
+        for (int t = 0; t < threads; ++t) {
+          const int task = __atomic_load_n(&running[t].task, __ATOMIC_ACQUIRE);
+          if (task < 0 || (i >= 0 && task > i) || __atomic_load_n(&done[task], __ATOMIC_ACQUIRE)) continue;
+          const int64_t late = running[t].expect * 4 > kLateNs ? running[t].expect * 4 : kLateNs;
+          if (now - __atomic_load_n(&running[t].since, __ATOMIC_RELAXED) > late) i = task;
+        }
+        if (i < 0 || __atomic_exchange_n(&repeated[i], 1, __ATOMIC_ACQ_REL)) continue;
+      } else {
+        __atomic_store_n(&running[me].since, NowNs(), __ATOMIC_RELAXED);
+        __atomic_store_n(&running[me].expect, expected(i), __ATOMIC_RELAXED);
+        __atomic_store_n(&running[me].task, i, __ATOMIC_RELEASE);
+      }
+      // A repeated run may read sums while the first run, finishing, writes
+      // them; it then loses below and its sums are dropped.
+      double plainRe[kPlainLanes];
+      double plainIm[kPlainLanes];
+      int k0 = 0;
+      int lanes = 0;
       if (i < plan.unitCount) {
-        Unit& u = plan.units[i];
+        const Unit& u = plan.units[i];
         BlockPair<Trig>(plan, xr, xi, w, u.level, u.p, u.q, re, im, sc);
-        // The counters (and the lock in Push) order the sums this unit wrote
+      } else {
+        // Columns k0 .. k0+7 below J0 (the others belong to units).
+        k0 = (i - plan.unitCount) * kPlainLanes;
+        lanes = J0 - k0 < kPlainLanes ? J0 - k0 : kPlainLanes;
+        std::memcpy(plainRe, re + k0, lanes * sizeof(double));
+        std::memcpy(plainIm, im + k0, lanes * sizeof(double));
+        RowSums<Trig>(xr, xi, w + k0, nullptr, J0, n - J0, lanes, plainRe, plainIm);
+      }
+      if (!repeat) __atomic_store_n(&running[me].task, -1, __ATOMIC_RELEASE);
+      int expectedDone = 0;
+      if (!__atomic_compare_exchange_n(&done[i], &expectedDone, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+        continue;
+      }
+      if (i < plan.unitCount) {
+        const Unit& u = plan.units[i];
+        CommitSums(u.level, u.p == u.q, sc, re, im);
+        // The counters (and the lock in Push) order the sums written here
         // before the next unit on the same columns reads them.
         const int nexts[2] = {u.nextP, u.nextQ};
         for (const int next : nexts) {
@@ -973,33 +1121,16 @@ void SumsInPlace(const double* xr, const double* xi, const double* w, int n, dou
           }
         }
       } else {
-        // Columns k0 .. k0+7 below J0; RowSums may also reach columns at or
-        // above J0, which belong to units: keep to the ones below.
-        const int k0 = (i - plan.unitCount) * kPlainLanes;
-        RowSums<Trig>(xr, xi, w, nullptr, J0, n - J0, k0, k0 + kPlainLanes < J0 ? k0 + kPlainLanes : J0, re, im);
+        std::memcpy(re + k0, plainRe, lanes * sizeof(double));
+        std::memcpy(im + k0, plainIm, lanes * sizeof(double));
       }
       if (__atomic_add_fetch(&finished, 1, __ATOMIC_ACQ_REL) == total) ready.Finish();
     }
   }
+  delete[] running;
+  delete[] done;
+  delete[] repeated;
   FreePlan(plan);
-}
-
-// Trig gives SinCos(a, count, s, c) over arrays and SinCos4(a, s, c) over four
-// lanes, each value a function of its angle alone.
-// re[k], im[k] := sum over j = 0 .. n-1, in this order, of xr[j]*c - xi[j]*s
-// and xi[j]*c + xr[j]*s with s, c the Trig values of j * w[k], for all k;
-// the same bits as one evaluation per pair. w must hold n + 8 entries.
-template <class Trig>
-void PairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
-                bool parallel) {
-  // The sums start on a cache line, so that blocks of eight or more columns
-  // share no line with their neighbours.
-  const size_t stride = (static_cast<size_t>(n) + 7) / 8 * 8;
-  double* sums = static_cast<double*>(::operator new[](2 * stride * sizeof(double), std::align_val_t{64}));
-  SumsInPlace<Trig>(xr, xi, w, n, sums, sums + stride, parallel);
-  std::memcpy(re, sums, n * sizeof(double));
-  std::memcpy(im, sums + stride, n * sizeof(double));
-  ::operator delete[](sums, std::align_val_t{64});
 }
 
 }  // namespace paired

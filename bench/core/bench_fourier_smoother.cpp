@@ -5,8 +5,9 @@
 // machine's limit (pairs per second against the vectorised sine/cosine's
 // throughput on all cores, measured here too).
 //
-// Arguments: [pairs at 32768, default 5] [pairs at 4096, default 15]
-// [N: also one forward transform of N points on one thread with each plan].
+// Arguments: [pairs at 32768 on all threads, default 7] [pairs at 32768 on
+// one thread, default 0] [pairs per size for the cut-over between the plans
+// (one forward transform, all threads, sizes 4096 .. 32768), default 0].
 
 #include <omp.h>
 
@@ -119,7 +120,9 @@ void PerElement(const std::vector<TPoint>& pts, Run& r) {
   r.seconds = Seconds(t0, Clock::now());
 }
 
-void Compare(int n, int pairs, double limit) {
+void Compare(int n, int pairs, int threads, double limit) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(threads);
   const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
   std::vector<double> fast, plain;
   bool same = true;
@@ -132,15 +135,16 @@ void Compare(int n, int pairs, double limit) {
     fast.push_back(b.seconds);
     same = same && a.out == b.out && SameBits(a.b.xout, b.b.xout) && SameBits(a.b.xtmp, b.b.xtmp);
   }
+  omp_set_num_threads(saved);
   const Spread f = SpreadOf(fast);
   const Spread p = SpreadOf(plain);
   const char* plan = n >= kPairedFrom ? "paired sums" : "per element";
-  std::printf("SmoothSpectrum N %d, %d pairs: best plan (%s) %.3f s (%.3f-%.3f), one evaluation per pair %.3f s"
-              " (%.3f-%.3f): %.2fx (%.2f-%.2f); records and points %s\n",
-              n, pairs, plan, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median, p.lo / f.hi,
-              p.hi / f.lo, same ? "identical in every bit" : "DIFFER");
+  std::printf("SmoothSpectrum N %d, %d thread(s), %d pairs: best plan (%s) %.3f s (%.3f-%.3f), one evaluation per"
+              " pair %.3f s (%.3f-%.3f): %.2fx (%.2f-%.2f); records and points %s\n",
+              n, threads, pairs, plan, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median,
+              p.lo / f.hi, p.hi / f.lo, same ? "identical in every bit" : "DIFFER");
   const double pairsPerRun = 2.0 * n * n;
-  if (limit > 0) {
+  if (limit > 0 && threads == saved) {
     std::printf("  pairs per second: best plan %.3g, per pair %.3g; the sine/cosine alone %.3g on all cores:"
                 " best plan at %.0f %% of it, per pair at %.0f %%\n",
                 pairsPerRun / f.median, pairsPerRun / p.median, limit, 100 * pairsPerRun / f.median / limit,
@@ -175,37 +179,39 @@ void CompareTrig(int n, int pairs) {
               n, pairs, s.median, s.lo, s.hi, v.median, v.lo, v.hi, s.median / v.median, worst);
 }
 
-// One forward transform of n points on one thread with each plan, alternating.
-void CompareOneThread(int n, int pairs) {
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
-  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
-  std::vector<TComplexRec> x(n);
-  for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
-  std::vector<double> paired, plain;
-  std::vector<TComplexRec> yp, ye;
-  for (int i = 0; i < pairs; ++i) {
-    Clock::time_point t0 = Clock::now();
-    DFT(x, ye, 1, -1, TrigKernel::Best, SumPlan::PerElement);
-    plain.push_back(Seconds(t0, Clock::now()));
-    t0 = Clock::now();
-    DFT(x, yp, 1, -1, TrigKernel::Best, SumPlan::Paired);
-    paired.push_back(Seconds(t0, Clock::now()));
+// One forward transform of each size on all threads with each plan,
+// alternating: where the paired sums start to pay (kPairedFrom).
+void CutOver(int pairs) {
+  for (int n : {4096, 8192, 12288, 16384, 24576, 32768}) {
+    const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+    std::vector<TComplexRec> x(n);
+    for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+    std::vector<double> paired, plain;
+    std::vector<TComplexRec> yp, ye;
+    bool same = true;
+    for (int i = 0; i < pairs; ++i) {
+      Clock::time_point t0 = Clock::now();
+      DFT(x, ye, 1, -1, TrigKernel::Best, SumPlan::PerElement);
+      plain.push_back(Seconds(t0, Clock::now()));
+      t0 = Clock::now();
+      DFT(x, yp, 1, -1, TrigKernel::Best, SumPlan::Paired);
+      paired.push_back(Seconds(t0, Clock::now()));
+      same = same && SameBits(yp, ye);
+    }
+    const Spread a = SpreadOf(paired);
+    const Spread b = SpreadOf(plain);
+    std::printf("DFT N %d, %d pairs: paired sums %.4f s (%.4f-%.4f), per element %.4f s (%.4f-%.4f): %.2fx; records %s\n",
+                n, pairs, a.median, a.lo, a.hi, b.median, b.lo, b.hi, b.median / a.median,
+                same ? "identical in every bit" : "DIFFER");
   }
-  omp_set_num_threads(saved);
-  const Spread a = SpreadOf(paired);
-  const Spread b = SpreadOf(plain);
-  std::printf("DFT N %d on one thread, %d pairs: paired sums %.2f s (%.2f-%.2f), per element %.2f s (%.2f-%.2f):"
-              " %.2fx; records %s\n",
-              n, pairs, a.median, a.lo, a.hi, b.median, b.lo, b.hi, b.median / a.median,
-              SameBits(yp, ye) ? "identical in every bit" : "DIFFER");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int pairsLarge = argc > 1 ? std::atoi(argv[1]) : 5;
-  const int pairsSmall = argc > 2 ? std::atoi(argv[2]) : 15;
+  const int pairsAll = argc > 1 ? std::atoi(argv[1]) : 7;
+  const int pairsOne = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int pairsCut = argc > 3 ? std::atoi(argv[3]) : 0;
   std::printf("threads: %d; vectorised sine/cosine: %s\n", omp_get_max_threads(), VectorTrigInUse() ? "yes" : "no");
   for (int n : {4096, 32768}) {
     const double share = EvaluatedShare(n);
@@ -214,9 +220,9 @@ int main(int argc, char** argv) {
   }
   const double limit = VectorTrigInUse() ? VectorTrigThroughput() : 0;
   if (VectorTrigInUse()) std::printf("vectorised sine/cosine on all threads: %.3g pairs/s\n", limit);
-  if (VectorTrigInUse()) CompareTrig(4096, pairsSmall);
-  Compare(4096, pairsSmall, limit);
-  Compare(32768, pairsLarge, limit);
-  if (argc > 3) CompareOneThread(std::atoi(argv[3]), 1);
+  if (VectorTrigInUse()) CompareTrig(4096, 9);
+  if (pairsAll > 0) Compare(32768, pairsAll, omp_get_max_threads(), limit);
+  if (pairsOne > 0) Compare(32768, pairsOne, 1, limit);
+  if (pairsCut > 0) CutOver(pairsCut);
   return 0;
 }
