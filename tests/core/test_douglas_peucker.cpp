@@ -24,7 +24,7 @@ using Points = std::vector<TPoint>;
 TEST(PointLineDistance, Table) {
   const double kSqrt2 = std::sqrt(2.0);
   struct Case {
-    const char* guards;
+    const char* fault;
     TPoint A, B, P;
     double expected;
   } cases[] = {
@@ -42,13 +42,13 @@ TEST(PointLineDistance, Table) {
        4294967295.0},
   };
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(PointLineDistance(c.A, c.B, c.P), c.expected) << c.guards;
+    EXPECT_DOUBLE_EQ(PointLineDistance(c.A, c.B, c.P), c.expected) << c.fault;
   }
 }
 
 TEST(PointLineDistance, WrappingFormWouldBeWrongBeyond23000) {
   struct Case {
-    const char* guards;
+    const char* fault;
     TPoint A, B, P;
   } cases[] = {
       {"squared length wraps negative", {-30000, -30000}, {30000, 30000}, {-30000, 30000}},
@@ -58,7 +58,7 @@ TEST(PointLineDistance, WrappingFormWouldBeWrongBeyond23000) {
     const double naive = ref::PointLineDistanceWrapping32(c.A, c.B, c.P);
     const double exact = PointLineDistance(c.A, c.B, c.P);
     EXPECT_FALSE(std::fabs(naive - exact) <= 1.0)
-        << c.guards << ": the fixture must be one where 32-bit arithmetic goes wrong (" << naive
+        << c.fault << ": the fixture must be one where 32-bit arithmetic goes wrong (" << naive
         << " vs " << exact << ")";
   }
 }
@@ -92,7 +92,7 @@ TEST(PointLineDistance, EqualsTheSixTermFormEverywhere) {
 }
 
 struct SimplifyCase {
-  const char* guards;
+  const char* fault;
   Points points;
   double eps;
   std::vector<int32_t> kept;
@@ -121,11 +121,11 @@ TEST(Simplify, SmallCases) {
     int reportedLast = -1;
     const SimplifyResult r =
         Simplify(c.points.data(), n, c.eps, indexes, [&](int last) { reportedLast = last; });
-    EXPECT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), c.kept) << c.guards;
-    EXPECT_EQ(r.last, c.last) << c.guards;
-    EXPECT_EQ(reportedLast, c.last) << c.guards;
+    EXPECT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), c.kept) << c.fault;
+    EXPECT_EQ(r.last, c.last) << c.fault;
+    EXPECT_EQ(reportedLast, c.last) << c.fault;
     const ref::SimplifyOut want = ref::Simplify(c.points.data(), n, c.eps);
-    EXPECT_EQ(want.kept, c.kept) << c.guards << " (reference)";
+    EXPECT_EQ(want.kept, c.kept) << c.fault << " (reference)";
   }
 }
 
@@ -293,7 +293,7 @@ Points Parabola(int n) {
 }
 
 struct IdentityCase {
-  std::string name;
+  std::string fault;
   Points points;
 };
 
@@ -382,11 +382,11 @@ TEST_P(EveryScan, SameSplitsInTheSameOrderAsTheRecursiveDefinition) {
       DouglasPeucker(c.points.data(), 0, n - 1, eps, got, gotCount, GetParam());
       DouglasPeuckerAscending(c.points.data(), 0, n - 1, eps, ascending, ascendingCount, GetParam());
       ref::DouglasPeucker(c.points.data(), 0, n - 1, eps, want, wantCount);
-      ASSERT_EQ(gotCount, wantCount) << c.name << ", eps " << eps;
-      ASSERT_EQ(got, want) << c.name << ", eps " << eps;
+      ASSERT_EQ(gotCount, wantCount) << c.fault << ", eps " << eps;
+      ASSERT_EQ(got, want) << c.fault << ", eps " << eps;
       std::sort(want.begin(), want.begin() + wantCount);
-      ASSERT_EQ(ascendingCount, wantCount) << c.name << ", eps " << eps;
-      ASSERT_EQ(ascending, want) << c.name << ", eps " << eps << " (ascending)";
+      ASSERT_EQ(ascendingCount, wantCount) << c.fault << ", eps " << eps;
+      ASSERT_EQ(ascending, want) << c.fault << ", eps " << eps << " (ascending)";
     }
   }
 }
@@ -445,9 +445,9 @@ TEST_P(EveryScan, SimplifyMatchesTheReferenceDriver) {
       std::vector<int32_t> indexes(n, 0);
       const SimplifyResult r = Simplify(c.points.data(), n, eps, indexes, [](int) {}, GetParam());
       const ref::SimplifyOut want = ref::Simplify(c.points.data(), n, eps);
-      ASSERT_EQ(r.last, want.last) << c.name;
+      ASSERT_EQ(r.last, want.last) << c.fault;
       ASSERT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), want.kept)
-          << c.name << ", eps " << eps;
+          << c.fault << ", eps " << eps;
     }
   }
 }
@@ -496,7 +496,7 @@ TEST(DouglasPeucker, EachScanRunsUpToItsHalfSpan) {
 
 TEST(FindLastDistinct, Table) {
   struct Case {
-    const char* guards;
+    const char* fault;
     Points points;
     int last;
   } cases[] = {
@@ -509,7 +509,7 @@ TEST(FindLastDistinct, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindLastDistinct(c.points.data(), static_cast<int>(c.points.size())), c.last)
-        << c.guards;
+        << c.fault;
   }
 }
 

@@ -12,7 +12,7 @@ namespace pelorin {
 namespace {
 
 struct RoundCase {
-  const char* guards;
+  const char* fault;
   double v;
   int32_t expected;
 };
@@ -41,7 +41,7 @@ const RoundCase kRoundCases[] = {
 
 TEST(RoundHalfUp, DoubleTable) {
   for (const RoundCase& c : kRoundCases) {
-    EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.guards;
+    EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.fault;
   }
   // In double the half is lost next to 2^63: the 64-bit minimum itself.
   EXPECT_EQ(RoundHalfUp(-9223372036854775808.0), 0);
@@ -49,14 +49,14 @@ TEST(RoundHalfUp, DoubleTable) {
 
 TEST(RoundHalfUp, LongDoubleAgreesOnTheTable) {
   for (const RoundCase& c : kRoundCases) {
-    EXPECT_EQ(RoundHalfUp(static_cast<long double>(c.v)), c.expected) << c.guards;
+    EXPECT_EQ(RoundHalfUp(static_cast<long double>(c.v)), c.expected) << c.fault;
   }
 }
 
 TEST(RoundHalfUp, LongDoubleKeepsItsExtraBits) {
   // Values whose extended-precision form is not a double.
   struct Case {
-    const char* guards;
+    const char* fault;
     long double v;
     int32_t expected;
   } cases[] = {
@@ -67,7 +67,7 @@ TEST(RoundHalfUp, LongDoubleKeepsItsExtraBits) {
       {"-2^63 + 0.5 is exact in extended precision: -(2^63 - 1) keeps 1",
        -9223372036854775808.0L, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.guards;
+  for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.fault;
 }
 
 TEST(Workspace, AllocateGivesZeroedBuffersOfCapacity) {

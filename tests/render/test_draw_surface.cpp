@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -18,9 +17,13 @@
 #include <algorithm>
 
 #include "tests/render/reference_raster.h"
+#include "tests/support/Printing.h"
 
 namespace pelorin {
 namespace {
+
+using test_support::PrintTo;
+using test_support::RowName;
 
 using Px = std::pair<int, int>;
 using PxSet = std::set<Px>;
@@ -59,12 +62,11 @@ TEST(DrawSurfaceTest, StartsAsWhiteAreaWithBlackPenAndSolidWhiteBrush) {
 }
 
 struct BrushCase {
-  const char* name;  // the fault the row guards
+  const char* fault;
   std::function<void(DrawSurface&)> steps;
   bool clear;
   TColor colour;
 };
-void PrintTo(const BrushCase& c, std::ostream* os) { *os << c.name; }
 
 class BrushRules : public ::testing::TestWithParam<BrushCase> {};
 
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushClear(); }, true, clWhite},
         BrushCase{"white_after_clear_paints_white",
                   [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushColor(clWhite); }, false, clWhite}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(DrawSurfaceTest, PackedColoursKeepRedInTheLowByte) {
   struct Row {
@@ -130,11 +132,10 @@ TEST(DrawSurfaceTest, FillRectCoversHalfOpenBoxAndClips) {
 }
 
 struct LineCase {
-  const char* name;
+  const char* fault;
   int x0, y0, x1, y1;
   PxSet expected;
 };
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LinePixels : public ::testing::TestWithParam<LineCase> {};
 
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"to_largest_x", 250, 250, INT_MAX, 250, Rect(250, 250, 500, 251)},
         LineCase{"passing_far_off_the_surface", INT_MAX, 0, 0, INT_MAX, PxSet{}},
         LineCase{"entirely_off_the_surface", -100, -100, -10, -50, PxSet{}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   DrawSurface s;
@@ -339,7 +340,7 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
 // a solid white brush. '#' pen, 'o' interior, '.' untouched.
 TEST(DrawSurfaceTest, MarkerShapesRingAndWhiteDisc) {
   struct Case {
-    const char* name;
+    const char* fault;
     int low, high;  // box (x + low, y + low)-(x + high, y + high) around (100, 100)
     bool clear;
     std::vector<std::string> rows;  // from (100 + low - 1, 100 + low - 1)
@@ -351,7 +352,7 @@ TEST(DrawSurfaceTest, MarkerShapesRingAndWhiteDisc) {
       {"four_by_four_disc", -2, 2, false, {"......", "..##..", ".#oo#.", ".#oo#.", "..##..", "......"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     DrawSurface s;
     s.SetBrushColor(0x00FFFF);  // a yellow background, unlike white
     s.FillRect(0, 0, 500, 500);
@@ -428,7 +429,7 @@ TEST(DrawSurfaceTest, EllipseStaysInsideItsHalfOpenBox) {
 
 TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
   struct Box {
-    const char* name;
+    const char* fault;
     int x1, y1, x2, y2;
   };
   const Box boxes[] = {{"marker_at_largest_corner", INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX},
@@ -439,7 +440,7 @@ TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
                        {"empty_box", 100, 100, 100, 120},
                        {"huge_far_box", 1000000000, 1000000000, INT_MAX, INT_MAX}};
   for (const Box& b : boxes) {
-    SCOPED_TRACE(b.name);
+    SCOPED_TRACE(b.fault);
     DrawSurface s;
     s.SetBrushColor(clRed);
     s.Ellipse(b.x1, b.y1, b.x2, b.y2);
