@@ -140,6 +140,7 @@ const StyleCase kStyles[] = {
 };
 
 using test_support::PrintTo;
+using test_support::RowName;
 
 class WrittenOutStyle : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {};
 
@@ -174,7 +175,7 @@ TEST_P(WrittenOutStyle, IsWhatTheCommandDraws) {
   EXPECT_TRUE(program.surface().Image() == want.Image()) << c.fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, WrittenOutStyle, ::testing::ValuesIn(kStyles));
+INSTANTIATE_TEST_SUITE_P(Commands, WrittenOutStyle, ::testing::ValuesIn(kStyles), RowName());
 
 }  // namespace
 }  // namespace pelorin::testing

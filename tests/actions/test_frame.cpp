@@ -27,6 +27,7 @@ namespace {
 using test_support::CountColour;
 using test_support::DecimalCommaLocale;
 using test_support::PrintTo;
+using test_support::RowName;
 using test_support::ReferenceRing;
 using test_support::WriteBytes;
 
@@ -200,7 +201,7 @@ TEST_P(Unwritable, TheErrorNamesTheFileAndWhatWasDoneStays) {
   EXPECT_EQ(program.ws().nCount, 175) << "the smoother worked on the committed result";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, ::testing::ValuesIn(kUnwritable));
+INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, ::testing::ValuesIn(kUnwritable), RowName());
 
 TEST_F(Frame, AnUnwritableSnapshotEndsResetPointsAndInitRandomToo) {
   std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
@@ -247,7 +248,7 @@ TEST_P(OutOfRange, ASpinValueReadWhileTypingIsTakenAtItsBound) {
   c.check(program, host);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(kOutOfRange));
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(kOutOfRange), RowName());
 
 TEST_F(Frame, EveryAlgorithmRunsOnExtremeCoordinatesAndSeparators) {
   Load(WritePoints("extreme.txt",

@@ -16,12 +16,16 @@
 #include "tests/actions/Fixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/Printing.h"
 
 using namespace pelorin;
 using namespace pelorin::testing;
 using test_support::ReadBytes;
 
 namespace {
+
+using test_support::PrintTo;
+using test_support::RowName;
 
 using Strokes = std::vector<std::vector<TPoint>>;
 
@@ -184,6 +188,6 @@ TEST_P(FormatOfName, FollowsTheExtension) {
   EXPECT_EQ(ResultFormatOfName(GetParam().name), GetParam().format);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FormatOfName, ::testing::ValuesIn(kNameCases));
+INSTANTIATE_TEST_SUITE_P(Names, FormatOfName, ::testing::ValuesIn(kNameCases), RowName());
 
 }  // namespace

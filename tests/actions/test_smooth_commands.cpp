@@ -16,6 +16,7 @@ namespace {
 using test_support::AnyColourNear;
 using test_support::CountColour;
 using test_support::PrintTo;
+using test_support::RowName;
 
 using SmoothCommands = ProgramTest;
 
@@ -98,7 +99,7 @@ TEST_P(FirSnapshot, IsNamedAfterTheSeedText) {
   EXPECT_EQ(host.seedText, GetParam().seed) << "the box is not rewritten";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirSnapshot, ::testing::ValuesIn(kSeedNames));
+INSTANTIATE_TEST_SUITE_P(Cases, FirSnapshot, ::testing::ValuesIn(kSeedNames), RowName());
 
 TEST_F(SmoothCommands, FftSnapshotIsNamedAfterTheSeedText) {
   host.seedText = "a/b";
