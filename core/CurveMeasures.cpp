@@ -95,7 +95,7 @@ constexpr double kChunkLength = 8;
 constexpr int kMostChunks = 64;
 // Pieces per R-tree: each tree holds a run of consecutive pieces along the
 // curve, so its bounds stay compact, and the trees are built in parallel.
-constexpr int kPiecesPerTree = 1024;
+constexpr int kPiecesPerTree = 512;
 // Children per node.
 constexpr int kFan = 16;
 
@@ -122,13 +122,16 @@ struct alignas(64) Node {
   enum Kind : int32_t { kLeaf, kInner, kTrees } kind;
 };
 
+// A float at or below v, and one at or above: the nearest float moved out
+// by at least one unit in its last place (the rounding moved it by half a
+// unit at most). Boxes only need to hold what they stand for.
 inline float Down(double v) {
   const float f = static_cast<float>(v);
-  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+  return f - (std::fabs(f) * 0x1p-23f + 0x1p-126f);
 }
 inline float Up(double v) {
   const float f = static_cast<float>(v);
-  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+  return f + (std::fabs(f) * 0x1p-23f + 0x1p-126f);
 }
 
 // A point and how far around it boxes are looked into, in single
@@ -514,52 +517,57 @@ class IndexedTarget {
   uint32_t root_ = 0;
 };
 
-// Stages of jobs run by one team of threads. The jobs of all stages are
-// taken in the order the stages were added; a job starts once the stage it
-// waits for is done, and a stage is done when its last job has finished and
-// then its closing step. Each job depends only on its inputs, so no value
-// depends on which thread ran what or in which order they finished.
+// Stages of jobs run by one team of threads. A stage is ready once the
+// stage it waits for is done, and done when its last job has finished and
+// then its closing step; a free thread takes the next job of the first
+// ready stage, in the order the stages were added. Each job depends only on
+// its inputs, so no value depends on which thread ran what or in which
+// order they finished.
 class Stages {
  public:
   // A stage of `jobs` jobs (at least one is run, to close it), each
   // run(job); close() after the last. `after`: an earlier stage to wait
   // for, or -1.
   int Add(int jobs, std::function<void(int)> run, int after = -1, std::function<void()> close = {}) {
-    stages_.push_back(std::make_unique<Stage>(total_, std::max(jobs, 1), jobs, std::move(run), after, std::move(close)));
+    stages_.push_back(std::make_unique<Stage>(std::max(jobs, 1), jobs, std::move(run), after, std::move(close)));
     total_ += stages_.back()->slots;
     return static_cast<int>(stages_.size()) - 1;
   }
 
   // On the calling thread alone unless parallel.
   void Run(bool parallel) {
-    std::atomic<int> next{0};
 #pragma omp parallel num_threads(TeamFor(total_)) if (parallel && total_ > 1)
-    {
-      size_t at = 0;  // the stage of the job taken last: jobs are taken in order
-      for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < total_;) {
-        while (k >= stages_[at]->first + stages_[at]->slots) ++at;
-        Stage& stage = *stages_[at];
-        if (stage.after >= 0) {
-          const Stage& before = *stages_[stage.after];
-          while (!before.done.load(std::memory_order_acquire)) std::this_thread::yield();
+    for (;;) {
+      bool open = false;  // some stage has jobs not yet taken
+      bool took = false;
+      for (const std::unique_ptr<Stage>& stage : stages_) {
+        if (stage->next.load(std::memory_order_relaxed) >= stage->slots) continue;
+        open = true;
+        if (stage->after >= 0 && !stages_[stage->after]->done.load(std::memory_order_acquire)) continue;
+        const int k = stage->next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= stage->slots) continue;
+        if (k < stage->jobs) stage->run(k);
+        if (stage->left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+          if (stage->close) stage->close();
+          stage->done.store(true, std::memory_order_release);
         }
-        if (k - stage.first < stage.jobs) stage.run(k - stage.first);
-        if (stage.left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-          if (stage.close) stage.close();
-          stage.done.store(true, std::memory_order_release);
-        }
+        took = true;
+        break;
       }
+      if (!open) break;
+      if (!took) std::this_thread::yield();
     }
   }
 
  private:
   struct Stage {
-    Stage(int first, int slots, int jobs, std::function<void(int)> run, int after, std::function<void()> close)
-        : first(first), slots(slots), jobs(jobs), run(std::move(run)), after(after), close(std::move(close)) {}
-    int first, slots, jobs;
+    Stage(int slots, int jobs, std::function<void(int)> run, int after, std::function<void()> close)
+        : slots(slots), jobs(jobs), run(std::move(run)), after(after), close(std::move(close)) {}
+    int slots, jobs;
     std::function<void(int)> run;
     int after;
     std::function<void()> close;
+    std::atomic<int> next{0};
     std::atomic<int> left{slots};
     std::atomic<bool> done{false};
   };
@@ -784,7 +792,7 @@ __int128 Doubled(const DrawnCurve& c) {
 
 // Items per job of the parallel loops.
 constexpr int kVertexRun = 256;
-constexpr int kSegmentRun = 64;
+constexpr int kSegmentRun = 32;
 constexpr int kCrossingRun = 256;
 
 int Jobs(int items, int run) { return (items + run - 1) / run; }
@@ -800,8 +808,9 @@ struct VertexPass {
   int JobCount() const { return Jobs(static_cast<int>(nearest.size()), kVertexRun); }
 
   // One run of vertices. Each search starts from the previous vertex's
-  // nearest piece, which only saves work: the nearest piece found is the
-  // same from any start.
+  // nearest piece and first looks within its distance plus half a pixel,
+  // which only saves work: the nearest piece found is the same from any
+  // start.
   void Run(int job) {
     const int first = job * kVertexRun, last = std::min(static_cast<int>(nearest.size()), first + kVertexRun);
     const Piece* pieces = to.pieces();
@@ -860,7 +869,7 @@ struct CrossingPass {
   int JobCount() const { return nseg < 2 ? 0 : static_cast<int>(counts.size()); }
 
   void Run(int job) {
-    // marks[j] == Mark(i): segment j is already a candidate of segment i.
+    // marks[j] == mark(i): segment j is already a candidate of segment i.
     // The pass's number in the upper half keeps other passes' marks apart.
     static thread_local std::vector<uint64_t> marks;
     if (marks.size() < static_cast<size_t>(nseg)) marks.resize(nseg, 0);
@@ -1008,11 +1017,13 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   VertexPass inVertices(input, resIndex), resVertices(result, inIndex);
   SegmentPass inSegments(inVertices), resSegments(resVertices);
   CrossingPass crossings(result, resIndex);
+  // Free threads take the heavier chain first (the result against the
+  // input, whose index is the larger one), the crossings last.
   Stages stages;
   const int inBuilt = AddIndex(stages, inIndex), resBuilt = AddIndex(stages, resIndex);
-  stages.Add(crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, resBuilt);
-  AddDirection(stages, resBuilt, inVertices, inSegments);
   AddDirection(stages, inBuilt, resVertices, resSegments);
+  AddDirection(stages, resBuilt, inVertices, inSegments);
+  stages.Add(crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, resBuilt);
   stages.Run(Large(inIndex.PieceCount() + resIndex.PieceCount()));
   m.inputLength = inIndex.Length();
   m.resultLength = resIndex.Length();

@@ -6,6 +6,13 @@
 #include "core/Rounding.h"
 #include "core/FourierVectorTrig.h"
 
+// The paired sums pass four-double vectors between inlined helpers of
+// internal linkage; in this unit, built without AVX, GCC warns that such
+// values would be passed differently across an AVX boundary, which never
+// happens here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "core/FourierPairedSums.h"
+
 namespace pelorin {
 namespace {
 
@@ -16,7 +23,8 @@ namespace {
 // and leaves every other value as it is.
 inline double Trunc8(double v) { return (std::trunc(v * 1e8) + 0.0) / 1e8; }
 
-// Steps 4 to 6 of one output: scaling, truncation, angle and length.
+// One output from its raw sums: scaled for the inverse, truncated to 8
+// decimals, then its angle and length.
 inline TComplexRec FinishOutput(double re, double im, int dir, int n) {
   if (dir == -1) {
     re /= n;
@@ -32,53 +40,29 @@ inline TComplexRec FinishOutput(double re, double im, int dir, int n) {
 
 inline double Angle(int dir, int k, int n) { return dir * (-6.283185307179586) * k / n; }
 
-// One output with the platform's sine and cosine, summed in input order.
-inline void ScalarSum(const double* xr, const double* xi, int n, double w, double& reOut,
-                      double& imOut) {
-  double re = 0;
-  double im = 0;
-  for (int j = 0; j < n; ++j) {
-    const double a = j * w;
-    const double s = std::sin(a);
-    const double c = std::cos(a);
-    re = re + xr[j] * c - xi[j] * s;
-    im = im + xi[j] * c + xr[j] * s;
+// The platform's sine and cosine, one element at a time.
+struct PlatformTrig {
+  static void SinCos(const double* a, int count, double* s, double* c) {
+    for (int i = 0; i < count; ++i) {
+      s[i] = std::sin(a[i]);
+      c[i] = std::cos(a[i]);
+    }
   }
-  reOut = re;
-  imOut = im;
-}
+  static void SinCos4(const detail::paired::V4& a, detail::paired::V4& s, detail::paired::V4& c) {
+    for (int l = 0; l < 4; ++l) {
+      s[l] = std::sin(a[l]);
+      c[l] = std::cos(a[l]);
+    }
+  }
+};
 
 // Below this many terms the thread start costs more than it saves.
 constexpr int64_t kParallelTerms = 4096;
 
-void DftScalar(const double* xr, const double* xi, int n, int dir, TComplexRec* Y) {
-  // Each output is summed by one thread in input order, so the split over
-  // threads cannot change any bit.
-#pragma omp parallel for schedule(dynamic, 4) if (static_cast<int64_t>(n) * n > kParallelTerms)
-  for (int k = 0; k < n; ++k) {
-    double re;
-    double im;
-    ScalarSum(xr, xi, n, Angle(dir, k, n), re, im);
-    Y[k] = FinishOutput(re, im, dir, n);
-  }
-}
-
-void DftVector(const double* xr, const double* xi, int n, int dir, TComplexRec* Y) {
-  constexpr int L = detail::kVectorTrigLanes;
-  const int groups = (n + L - 1) / L;
-  // Outputs go to the vector lanes in fixed groups of L consecutive k, whatever
-  // the thread count, so the lanes that share a sine/cosine call never change.
-#pragma omp parallel for schedule(dynamic, 1) if (static_cast<int64_t>(n) * n > kParallelTerms)
-  for (int g = 0; g < groups; ++g) {
-    const int k0 = g * L;
-    double w[L];
-    for (int l = 0; l < L; ++l) w[l] = k0 + l < n ? Angle(dir, k0 + l, n) : 0.0;
-    double re[L];
-    double im[L];
-    detail::VectorTrigSums(xr, xi, n, w, re, im);
-    for (int l = 0; l < L && k0 + l < n; ++l) Y[k0 + l] = FinishOutput(re[l], im[l], dir, n);
-  }
-}
+// With fewer nonzero inputs than this share of n, summing only those, one
+// evaluation per pair, costs less than the paired sums over all inputs (which
+// evaluate about half of the n * n angles and cannot leave rows out).
+constexpr double kSparseShare = 0.45;
 
 }  // namespace
 
@@ -102,29 +86,57 @@ bool VectorTrigAvailable() {
 }
 #else
 bool VectorTrigAvailable() { return false; }
+// Never called: callers check VectorTrigAvailable first.
 void VectorTrigSums(const double*, const double*, int, const double*, double*, double*) {}
+void VectorSinCos(const double*, int, double*, double*) {}
+void VectorPairedSums(const double*, const double*, const double*, int, double*, double*, bool) {}
+void VectorSparseSums(const double*, const double*, const int*, int, const double*, int, double*, double*,
+                      bool) {}
 #endif
 
 }  // namespace detail
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
-         TrigKernel kernel) {
+         TrigKernel kernel, SumPlan plan) {
   const int size = static_cast<int>(X.size());
   if (n < 0 || n > size) n = size;
   // Only re and im are read; packed copies also make Y aliasing X harmless.
   std::vector<double> xr(n);
   std::vector<double> xi(n);
+  std::vector<int> nonzero;
   for (int j = 0; j < n; ++j) {
     xr[j] = X[j].re;
     xi[j] = X[j].im;
+    if (xr[j] != 0 || xi[j] != 0) nonzero.push_back(j);
   }
   Y.resize(n);
   if (n == 0) return;
-  if (kernel == TrigKernel::Best && detail::VectorTrigAvailable()) {
-    DftVector(xr.data(), xi.data(), n, dir, Y.data());
+  // Padded: the paired sums may load a few entries past the end.
+  std::vector<double> w(n + 8, 0.0);
+  for (int k = 0; k < n; ++k) w[k] = Angle(dir, k, n);
+  std::vector<double> re(n);
+  std::vector<double> im(n);
+  const bool vector = kernel != TrigKernel::Scalar && detail::VectorTrigAvailable();
+  const bool parallel = static_cast<int64_t>(n) * n > kParallelTerms;
+  // A zero input adds +0 or -0 terms to a sum that starts at +0 and never
+  // becomes -0, so leaving such inputs out changes no bit.
+  const int count = static_cast<int>(nonzero.size());
+  const bool paired = plan == SumPlan::Paired ||
+                      (plan == SumPlan::Best && n >= kPairedFrom && count >= kSparseShare * n);
+  if (!paired) {
+    if (vector) {
+      detail::VectorSparseSums(xr.data(), xi.data(), nonzero.data(), count, w.data(), n, re.data(), im.data(),
+                               parallel);
+    } else {
+      detail::paired::SparseSums<PlatformTrig>(xr.data(), xi.data(), nonzero.data(), count, w.data(), n,
+                                                re.data(), im.data(), parallel);
+    }
+  } else if (vector) {
+    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel);
   } else {
-    DftScalar(xr.data(), xi.data(), n, dir, Y.data());
+    detail::paired::PairedSums<PlatformTrig>(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel);
   }
+  for (int k = 0; k < n; ++k) Y[k] = FinishOutput(re[k], im[k], dir, n);
 }
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n) {
@@ -132,7 +144,8 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
 }
 
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
-                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient) {
+                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient, TrigKernel kernel,
+                             SumPlan plan) {
   SpectrumStats stats;
   if (N <= 0) return stats;
   std::vector<TComplexRec>& xin = buffers.xin;
@@ -140,7 +153,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   std::vector<TComplexRec>& xtmp = buffers.xtmp;
   xin.resize(N);
   for (int i = 0; i < N; ++i) xin[i] = MakeComplex(src[i].x, src[i].y);
-  DFT(xin, xout, 1, -1);
+  DFT(xin, xout, 1, -1, kernel, plan);
 
   // The statistics describe the spectrum before any coefficient is removed.
   double sum = 0;
@@ -154,7 +167,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   stats.avg = sum / N;
   stats.mx = mx / N;
 
-  DFT(xout, xtmp, -1, -1);
+  DFT(xout, xtmp, -1, -1, kernel, plan);
   for (int j = 0; j < N; ++j) dst[j] = TPoint{RoundHalfUp(xtmp[j].re), RoundHalfUp(xtmp[j].im)};
   return stats;
 }

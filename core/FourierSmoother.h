@@ -24,12 +24,28 @@ TComplexRec MakeComplex(double re, double im);
 // Outputs are computed in parallel; the bits do not depend on the thread count.
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n = -1);
 
-// The sine and cosine a transform evaluates. Best takes the vectorised 1-ulp
-// routine where it is built in and the CPU runs it, else the platform's;
-// Scalar always takes the platform's sin and cos, as the sequential sum does.
-enum class TrigKernel { Best, Scalar };
+// The sine and cosine a transform evaluates. Vector takes the vectorised
+// 1-ulp routine, Scalar the platform's sin and cos (as the sequential sum
+// does); Best takes Vector where it is built in and the CPU runs it, else
+// Scalar. Vector where it is not available is Scalar (VectorTrigInUse says).
+// The bits are those of one evaluation per (input, output) pair, summed in
+// input order, whatever the plan below.
+enum class TrigKernel { Best, Scalar, Vector };
+
+// How the sums are organised; every plan gives the same bits. PerElement
+// evaluates every pair of a nonzero input and an output; Paired evaluates
+// each distinct rounded angle once where the work can see it (about half of
+// all pairs) at the cost of ordering the work. Best takes Paired from
+// kPairedFrom points on unless most inputs are zero, else PerElement.
+enum class SumPlan { Best, PerElement, Paired };
+// Measured on the 15-core machine shared with other work (all threads,
+// 2026-12-23, medians of alternating runs): Paired 0.78x the speed of
+// PerElement at 8192 points, 1.0x at 16384, 1.15-1.26x at 32768 over four
+// runs of bench/core/bench_fourier_smoother.
+inline constexpr int kPairedFrom = 16384;
+
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
-         TrigKernel kernel);
+         TrigKernel kernel, SumPlan plan = SumPlan::Best);
 
 // True when DFT with TrigKernel::Best (and so SmoothSpectrum) uses the vectorised routine.
 bool VectorTrigInUse();
@@ -47,8 +63,10 @@ struct SpectrumBuffers {
   std::vector<TComplexRec> xin, xout, xtmp;
 };
 
-// pcur[0 .. N-1] -> dst[0 .. N-1]. onCoefficient may be empty.
+// pcur[0 .. N-1] -> dst[0 .. N-1]. onCoefficient may be empty. Both
+// transforms use the given sine and cosine.
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
-                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient);
+                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient,
+                             TrigKernel kernel = TrigKernel::Best, SumPlan plan = SumPlan::Best);
 
 }  // namespace pelorin

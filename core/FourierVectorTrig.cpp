@@ -3,6 +3,8 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include "core/FourierPairedSums.h"
+
 namespace pelorin::detail {
 
 static_assert(kVectorTrigLanes == 8, "two vectors of four doubles");
@@ -32,6 +34,49 @@ void VectorTrigSums(const double* xr, const double* xi, int n, const double* w, 
   _mm256_storeu_pd(re + 4, re1);
   _mm256_storeu_pd(im, im0);
   _mm256_storeu_pd(im + 4, im1);
+}
+
+void VectorSinCos(const double* a, int count, double* s, double* c) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const Sleef___m256d_2 sc = Sleef_sincosd4_u10avx2(_mm256_loadu_pd(a + i));
+    _mm256_storeu_pd(s + i, sc.x);
+    _mm256_storeu_pd(c + i, sc.y);
+  }
+  if (i < count) {
+    double pa[4];
+    double ps[4];
+    double pc[4];
+    for (int l = 0; l < 4; ++l) pa[l] = a[i + (i + l < count ? l : 0)];
+    const Sleef___m256d_2 sc = Sleef_sincosd4_u10avx2(_mm256_loadu_pd(pa));
+    _mm256_storeu_pd(ps, sc.x);
+    _mm256_storeu_pd(pc, sc.y);
+    for (int l = 0; i + l < count; ++l) {
+      s[i + l] = ps[l];
+      c[i + l] = pc[l];
+    }
+  }
+}
+
+namespace {
+struct SleefTrig {
+  static void SinCos(const double* a, int count, double* s, double* c) { VectorSinCos(a, count, s, c); }
+  static void SinCos4(const paired::V4& a, paired::V4& s, paired::V4& c) {
+    const Sleef___m256d_2 sc = Sleef_sincosd4_u10avx2(reinterpret_cast<__m256d>(a));
+    s = reinterpret_cast<paired::V4>(sc.x);
+    c = reinterpret_cast<paired::V4>(sc.y);
+  }
+};
+}  // namespace
+
+void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
+                      bool parallel) {
+  paired::PairedSums<SleefTrig>(xr, xi, w, n, re, im, parallel);
+}
+
+void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
+                      double* re, double* im, bool parallel) {
+  paired::SparseSums<SleefTrig>(xr, xi, rows, count, w, n, re, im, parallel);
 }
 
 }  // namespace pelorin::detail

@@ -1,17 +1,38 @@
 #pragma once
-// The transform's inner sums with a vectorised sine/cosine, kept in a unit of
-// its own because it is compiled for AVX2 and FMA; callers check the CPU first.
+// The transform's sums with a vectorised sine/cosine, kept in a unit of its
+// own because it is compiled for AVX2 and FMA; callers check the CPU first
+// (VectorTrigAvailable) before calling anything else here.
+// Measured by bench/core/bench_fourier_smoother (15-core AMD EPYC under KVM,
+// shared with other work, 2026-12-23, one forward transform of 4096 points,
+// one evaluation per pair, all threads, median of 9): the platform's sin/cos
+// 63 ms, this routine 22 ms (2.9x).
 
 namespace pelorin::detail {
 
-// Outputs handled by one call: two vectors of four doubles.
+// Outputs handled by one VectorTrigSums call: two vectors of four doubles.
 inline constexpr int kVectorTrigLanes = 8;
 
 // For every lane l: re[l], im[l] := the sums over j = 0 .. n-1, in this order,
 // of xr[j]*c - xi[j]*s and xi[j]*c + xr[j]*s, with a := j * w[l], s := sin(a),
-// c := cos(a) from a 1-ulp routine. Requires AVX2 and FMA.
+// c := cos(a) from a 1-ulp routine: one evaluation per pair.
 void VectorTrigSums(const double* xr, const double* xi, int n, const double* w, double* re,
                     double* im);
+
+// s[i], c[i] := the 1-ulp sine and cosine of a[i], each a function of a[i] alone
+// (the same bits whichever lane or call evaluates it).
+void VectorSinCos(const double* a, int count, double* s, double* c);
+
+// re[k], im[k] for every output k < n, the same bits as VectorTrigSums with
+// w[k] in a lane of its own, with each distinct rounded angle evaluated once
+// where the work can see it (core/FourierPairedSums.h). Outputs in parallel
+// when parallel is set; the bits do not depend on the thread count.
+void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
+                      bool parallel);
+
+// The same sums over the inputs rows[0 .. count-1] only (increasing), one
+// evaluation per pair: for inputs whose other terms are zero.
+void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
+                      double* re, double* im, bool parallel);
 
 // True when the build has the routine and the CPU can run it.
 bool VectorTrigAvailable();

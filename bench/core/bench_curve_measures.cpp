@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/CurveMeasures.h"
 #include "core/DouglasPeucker.h"
 #include "core/DrawnCurve.h"
@@ -100,19 +100,23 @@ int main(int argc, char** argv) {
   for (const char* name : {"fir128", "dp2"}) {
     benchmark::RegisterBenchmark((std::string("MeasureRun/") + name).c_str(), BM_MeasureRun, name, 0)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
+    // On a machine shared with other work a team of every core waits for
+    // threads that lost their core; six threads show the figure without that.
+    benchmark::RegisterBenchmark((std::string("MeasureRun6T/") + name).c_str(), BM_MeasureRun, name, 6)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
     benchmark::RegisterBenchmark((std::string("MeasureRun1T/") + name).c_str(), BM_MeasureRun, name, 1)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
     benchmark::RegisterBenchmark((std::string("PlainScan/") + name).c_str(), BM_PlainScan, name)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
   }
-  pelorin::bench::MedianReporter reporter;
+  pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRun measures, %d-point ring against its result, %d threads:\n", kN, omp_get_max_threads());
   for (const char* name : {"fir128", "dp2"}) {
     const std::string n = name;
-    std::printf("%s: indexed %.2f ms (one thread %.2f ms), plain scan %.1f ms\n", name,
-                reporter.MedianNs("MeasureRun/" + n) / 1e6, reporter.MedianNs("MeasureRun1T/" + n) / 1e6,
-                reporter.MedianNs("PlainScan/" + n) / 1e6);
+    std::printf("%s: indexed %.2f ms (six threads %.2f ms, one thread %.2f ms), plain scan %.1f ms\n", name,
+                reporter.MedianNs("MeasureRun/" + n) / 1e6, reporter.MedianNs("MeasureRun6T/" + n) / 1e6,
+                reporter.MedianNs("MeasureRun1T/" + n) / 1e6, reporter.MedianNs("PlainScan/" + n) / 1e6);
     if (measured.count(n) && plain.count(n)) {
       const RunMeasures& m = measured[n];
       const Plain& p = plain[n];

@@ -1,15 +1,25 @@
-// FIR smoother at full capacity (32768 points) with the longest window (128),
-// against the step-by-step reference loop, measured in the same run.
+// FIR smoother at full capacity (32768 points) with the longest window (128):
+//  - the split over threads: chunks handed out as threads come free (now)
+//    against the fixed equal shares used before, on an idle machine and with
+//    one core held by a busy child process, alternating A B A B;
+//  - each rounding path (SSE3, general) against the step-by-step reference
+//    loop, with the outputs compared.
+// Medians and min-max of whole-call times.
+//
+// Argument: repetitions per variant (default 41).
 
-#include <benchmark/benchmark.h>
 #include <omp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
-#include "bench/core/timing_reporter.h"
 #include "core/Fir.h"
 #include "tests/core/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
@@ -17,64 +27,115 @@
 namespace {
 
 using namespace pelorin;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kN = 32768;
 constexpr int kM = 128;
 
-// The default-shaped ring (seed 2021, R 180, rr 45) with n points.
-std::vector<TPoint> Ring(int n) { return test_support::ReferenceRing(2021, n); }
-
-std::map<std::string, std::vector<TPoint>> outputs;
-
-void BM_Convolve(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(0));
-  const int saved = omp_get_max_threads();
-  if (threads > 0) omp_set_num_threads(threads);
-  const std::vector<TPoint> pts = Ring(kN);
-  const std::vector<double> kernel = BuildKernel(kM);
-  std::vector<TPoint> out(kN);
-  for (auto _ : state) {
-    Convolve(pts.data(), kN, kernel, out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  omp_set_num_threads(saved);
-  outputs["BM_Convolve/" + std::to_string(threads)] = out;
+struct Spread {
+  double median, lo, hi;
+};
+Spread SpreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return {v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2, v.front(), v.back()};
 }
 
-void BM_ReferenceConvolve(benchmark::State& state) {
-  const std::vector<TPoint> pts = Ring(kN);
-  const std::vector<double> kernel = BuildKernel(kM);
-  std::vector<TPoint> out(kN);
-  for (auto _ : state) {
-    reference::Convolve(pts.data(), kN, kernel, out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  outputs["BM_ReferenceConvolve"] = out;
+// Each call starts after a pause in which idle threads of the previous one go
+// to sleep (OpenMP's spin and the pool's wait end), as between two clicks;
+// back to back, threads still spinning from the other variant hold cores.
+double Ms(const std::function<void()>& f) {
+  usleep(20000);
+  const Clock::time_point t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// Argument: thread count, 0 for the default.
-BENCHMARK(BM_Convolve)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7);
-BENCHMARK(BM_ReferenceConvolve)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+// The split used before: every thread a fixed, equal share of 4-row blocks.
+void ConvolveFixedShares(const TPoint* src, int N, const std::vector<double>& kernel, TPoint* dst) {
+  const int M = static_cast<int>(kernel.size());
+  const bool sse3 = FirSse3Available();
+  const int blocks = N / 4;
+#pragma omp parallel for schedule(static)
+  for (int b = 0; b < blocks; ++b) detail::ConvolveRange(src, N, kernel.data(), M, 4 * b, 4 * b + 4, dst, sse3);
+  detail::ConvolveRange(src, N, kernel.data(), M, 4 * blocks, N, dst, sse3);
+}
+
+// A child process that keeps one core busy until it is stopped.
+class BusyCore {
+ public:
+  BusyCore() : pid_(fork()) {
+    if (pid_ == 0) {
+      volatile unsigned long x = 0;
+      for (;;) x = x + 1;
+    }
+    usleep(100000);  // let it start and settle on a core
+  }
+  ~BusyCore() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  BusyCore(const BusyCore&) = delete;
+  BusyCore& operator=(const BusyCore&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+void PrintPair(const char* label, const std::vector<double>& before, const std::vector<double>& after) {
+  const Spread b = SpreadOf(before);
+  const Spread a = SpreadOf(after);
+  std::printf("%s: fixed shares %.2f ms (%.2f-%.2f), chunks as threads come free %.2f ms (%.2f-%.2f)\n", label,
+              b.median, b.lo, b.hi, a.median, a.lo, a.hi);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pelorin::bench::TimingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  // In seconds.
-  const double all = reporter.MedianNs("BM_Convolve/0") / 1e9;
-  const double one = reporter.MedianNs("BM_Convolve/1") / 1e9;
-  const double ref = reporter.MedianNs("BM_ReferenceConvolve") / 1e9;
-  std::printf("\nConvolve N %d, M %d, %d threads: %.3f ms; one thread %.3f ms; reference loop %.3f ms\n", kN,
-              kM, omp_get_max_threads(), all * 1e3, one * 1e3, ref * 1e3);
-  if (all > 0 && ref > 0) {
-    const bool same = outputs["BM_Convolve/0"] == outputs["BM_ReferenceConvolve"] &&
-                      outputs["BM_Convolve/1"] == outputs["BM_ReferenceConvolve"];
-    std::printf("speed-up over the reference: %.1fx (one thread %.1fx); outputs %s\n", ref / all, ref / one,
-                same ? "identical" : "DIFFER");
+  const int reps = argc > 1 ? std::atoi(argv[1]) : 41;
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, kN);
+  const std::vector<double> kernel = BuildKernel(kM);
+  std::vector<TPoint> ref(kN), out(kN), fixed(kN);
+  std::printf("Convolve N %d, M %d, %d threads, %d repetitions each\n", kN, kM, omp_get_max_threads(), reps);
+
+  for (int loaded = 0; loaded < 2; ++loaded) {
+    BusyCore* busy = loaded ? new BusyCore : nullptr;
+    std::vector<double> before, after;
+    for (int r = 0; r < reps; ++r) {
+      before.push_back(Ms([&] { ConvolveFixedShares(pts.data(), kN, kernel, fixed.data()); }));
+      after.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, out.data()); }));
+    }
+    delete busy;
+    PrintPair(loaded ? "one core held by a busy child process" : "no busy child process", before, after);
+    if (out != fixed) std::printf("  outputs DIFFER\n");
   }
-  benchmark::Shutdown();
+
+  // The rounding paths against the reference loop (one thread each, so the
+  // figures compare the per-term cost, not the split).
+  const double refMs = Ms([&] { reference::Convolve(pts.data(), kN, kernel, ref.data()); });
+  std::vector<double> general, sse3;
+  {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(1);
+    std::vector<TPoint> g(kN), s(kN);
+    for (int r = 0; r < std::max(5, reps / 4); ++r) {
+      general.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, g.data(), FirPath::General); }));
+      if (FirSse3Available()) sse3.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, s.data(), FirPath::Sse3); }));
+    }
+    omp_set_num_threads(saved);
+    const Spread gs = SpreadOf(general);
+    std::printf("one thread: reference loop %.1f ms; general path %.1f ms (%.1f-%.1f), outputs %s\n", refMs,
+                gs.median, gs.lo, gs.hi, g == ref ? "identical" : "DIFFER");
+    if (!sse3.empty()) {
+      const Spread ss = SpreadOf(sse3);
+      std::printf("one thread: SSE3 path %.1f ms (%.1f-%.1f), %.2fx the general path; outputs %s\n", ss.median,
+                  ss.lo, ss.hi, gs.median / ss.median, s == ref ? "identical" : "DIFFER");
+    } else {
+      std::printf("SSE3 path not measured: this CPU has no SSE3\n");
+    }
+  }
+  std::printf("all threads: outputs %s the reference loop\n", out == ref ? "identical to" : "DIFFER from");
   return 0;
 }

@@ -1,120 +1,228 @@
-// Spectral smoother at 4096 and 32768 points against the sequential reference
-// with the platform's sine and cosine, measured in the same run.
+// Spectral smoother against the transform with one sine/cosine evaluation per
+// (input, output) pair (the procedure before the reuse of equal angles), in
+// the same run, alternating A B A B, with the bits of every record compared.
+// Also: the share of evaluations the reuse saves, and the distance to the
+// machine's limit (pairs per second against the vectorised sine/cosine's
+// throughput on all cores, measured here too).
 //
-// The reference at 32768 points takes about 40 s (two transforms), so it runs
-// once; the fast version is repeated and its median taken.
+// Arguments: [pairs at 32768 on all threads, default 7] [pairs at 32768 on
+// one thread, default 0] [pairs per size for the cut-over between the plans
+// (one forward transform, all threads, sizes 4096 .. 32768), default 0].
 
-#include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
+#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "bench/core/timing_reporter.h"
 #include "core/FourierSmoother.h"
+#include "core/FourierVectorTrig.h"
+#pragma GCC diagnostic ignored "-Wpsabi"  // four-double helpers of internal linkage
+#include "core/FourierPairedSums.h"
 #include "tests/core/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace {
 
 using namespace pelorin;
-
-// The default-shaped ring (seed 2021, R 180, rr 45) with n points.
-std::vector<TPoint> Ring(int n) { return test_support::ReferenceRing(2021, n); }
+using Clock = std::chrono::steady_clock;
 
 constexpr double kThreshold = 200;
 
-// Outputs of both versions, compared after the run.
-std::map<int, std::vector<TPoint>> fastOut;
-std::map<int, std::vector<TPoint>> referenceOut;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-void BM_SmoothSpectrum(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<TPoint> pts = Ring(n);
-  std::vector<TPoint> out(n);
-  SpectrumBuffers b;
-  for (auto _ : state) {
-    SmoothSpectrum(pts.data(), n, kThreshold, out.data(), b, nullptr);
-    benchmark::DoNotOptimize(out.data());
-  }
-  fastOut[n] = out;
+struct Spread {
+  double median, lo, hi;
+};
+Spread SpreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return {v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2, v.front(), v.back()};
 }
 
-void BM_ReferenceSmoothSpectrum(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<TPoint> pts = Ring(n);
-  std::vector<TPoint> out(n);
-  SpectrumBuffers b;
-  for (auto _ : state) {
-    reference::SmoothSpectrum(pts.data(), n, kThreshold, out.data(), b);
-    benchmark::DoNotOptimize(out.data());
-  }
-  referenceOut[n] = out;
+bool SameBits(const std::vector<TComplexRec>& a, const std::vector<TComplexRec>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TComplexRec)) == 0;
 }
 
-// One forward transform with the platform's sine and cosine, outputs in parallel.
-void BM_DftPlatformTrig(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<TPoint> pts = Ring(n);
+// Counts the lanes the paired sums hand to the sine/cosine (four per call,
+// as the vectorised routine evaluates them) without evaluating anything.
+struct CountingTrig {
+  static inline long long lanes = 0;
+  static void SinCos(const double*, int count, double* s, double* c) {
+    __atomic_fetch_add(&lanes, (count + 3) / 4 * 4, __ATOMIC_RELAXED);
+    for (int i = 0; i < count; ++i) s[i] = c[i] = 0;
+  }
+  static void SinCos4(const detail::paired::V4&, detail::paired::V4& s, detail::paired::V4& c) {
+    __atomic_fetch_add(&lanes, 4, __ATOMIC_RELAXED);
+    s = detail::paired::V4{0, 0, 0, 0};
+    c = s;
+  }
+};
+
+// Lanes evaluated for one transform of n inputs, all nonzero, per n * n pairs.
+double EvaluatedShare(int n) {
+  std::vector<double> xr(n, 1.0), xi(n, 1.0), w(n + 8, 0.0), re(n), im(n);
+  for (int k = 0; k < n; ++k) w[k] = (-6.283185307179586) * k / n;
+  CountingTrig::lanes = 0;
+  detail::paired::PairedSums<CountingTrig>(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), true);
+  return static_cast<double>(CountingTrig::lanes) / (static_cast<double>(n) * n);
+}
+
+// Sine/cosine pairs per second of the vectorised routine on all threads.
+// Each thread evaluates angles of the size the transform sees, in arrays of
+// 4096, for a fixed time after a warm-up; the sum over threads.
+double VectorTrigThroughput() {
+  constexpr int kAngles = 4096;
+  double total = 0;
+#pragma omp parallel reduction(+ : total)
+  {
+    std::vector<double> a(kAngles), s(kAngles), c(kAngles);
+    for (int i = 0; i < kAngles; ++i) a[i] = (i + 1) * -1.5339807878856412 * (omp_get_thread_num() + 1);
+    for (int r = 0; r < 50; ++r) detail::VectorSinCos(a.data(), kAngles, s.data(), c.data());
+    long long rounds = 0;
+    const Clock::time_point t0 = Clock::now();
+    double t = 0;
+    while (t < 1.0) {
+      for (int r = 0; r < 20; ++r) detail::VectorSinCos(a.data(), kAngles, s.data(), c.data());
+      rounds += 20;
+      t = Seconds(t0, Clock::now());
+    }
+    total += rounds * kAngles / t;
+  }
+  return total;
+}
+
+struct Run {
+  std::vector<TPoint> out;
+  SpectrumBuffers b;
+  double seconds = 0;
+};
+
+// Best: the paired sums at 32768 points.
+void Fast(const std::vector<TPoint>& pts, Run& r) {
+  const int n = static_cast<int>(pts.size());
+  r.out.assign(n, TPoint{});
+  const Clock::time_point t0 = Clock::now();
+  SmoothSpectrum(pts.data(), n, kThreshold, r.out.data(), r.b, nullptr);
+  r.seconds = Seconds(t0, Clock::now());
+}
+
+void PerElement(const std::vector<TPoint>& pts, Run& r) {
+  const int n = static_cast<int>(pts.size());
+  r.out.assign(n, TPoint{});
+  const TrigKernel path = VectorTrigInUse() ? TrigKernel::Vector : TrigKernel::Scalar;
+  const Clock::time_point t0 = Clock::now();
+  reference::SmoothSpectrumPerElement(pts.data(), n, kThreshold, r.out.data(), r.b, path);
+  r.seconds = Seconds(t0, Clock::now());
+}
+
+void Compare(int n, int pairs, int threads, double limit) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  std::vector<double> fast, plain;
+  bool same = true;
+  for (int i = 0; i < pairs; ++i) {
+    Run a;
+    Run b;
+    PerElement(pts, a);
+    Fast(pts, b);
+    plain.push_back(a.seconds);
+    fast.push_back(b.seconds);
+    same = same && a.out == b.out && SameBits(a.b.xout, b.b.xout) && SameBits(a.b.xtmp, b.b.xtmp);
+  }
+  omp_set_num_threads(saved);
+  const Spread f = SpreadOf(fast);
+  const Spread p = SpreadOf(plain);
+  const char* plan = n >= kPairedFrom ? "paired sums" : "per element";
+  std::printf("SmoothSpectrum N %d, %d thread(s), %d pairs: best plan (%s) %.3f s (%.3f-%.3f), one evaluation per"
+              " pair %.3f s (%.3f-%.3f): %.2fx (%.2f-%.2f); records and points %s\n",
+              n, threads, pairs, plan, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median,
+              p.lo / f.hi, p.hi / f.lo, same ? "identical in every bit" : "DIFFER");
+  const double pairsPerRun = 2.0 * n * n;
+  if (limit > 0 && threads == saved) {
+    std::printf("  pairs per second: best plan %.3g, per pair %.3g; the sine/cosine alone %.3g on all cores:"
+                " best plan at %.0f %% of it, per pair at %.0f %%\n",
+                pairsPerRun / f.median, pairsPerRun / p.median, limit, 100 * pairsPerRun / f.median / limit,
+                100 * pairsPerRun / p.median / limit);
+  }
+}
+
+// One forward transform with each sine/cosine path, one evaluation per pair,
+// alternating; the vectorised path's records may differ from the platform's
+// in the last bits (another 1-ulp routine), so only the rounded spectrum
+// magnitudes are compared.
+void CompareTrig(int n, int pairs) {
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
   std::vector<TComplexRec> x(n);
   for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
-  std::vector<TComplexRec> y;
-  for (auto _ : state) {
-    DFT(x, y, 1, -1, TrigKernel::Scalar);
-    benchmark::DoNotOptimize(y.data());
+  std::vector<double> scalar, vector;
+  std::vector<TComplexRec> ys, yv;
+  for (int i = 0; i < pairs; ++i) {
+    Clock::time_point t0 = Clock::now();
+    DFT(x, ys, 1, -1, TrigKernel::Scalar, SumPlan::PerElement);
+    scalar.push_back(Seconds(t0, Clock::now()));
+    t0 = Clock::now();
+    DFT(x, yv, 1, -1, TrigKernel::Vector, SumPlan::PerElement);
+    vector.push_back(Seconds(t0, Clock::now()));
   }
+  double worst = 0;
+  for (int k = 0; k < n; ++k) worst = std::max(worst, std::abs(ys[k].mag - yv[k].mag) / (ys[k].mag + 1));
+  const Spread s = SpreadOf(scalar);
+  const Spread v = SpreadOf(vector);
+  std::printf("DFT N %d per element, %d pairs: platform sin/cos %.4f s (%.4f-%.4f), vectorised %.4f s (%.4f-%.4f):"
+              " %.2fx; largest relative difference of a magnitude %.1e\n",
+              n, pairs, s.median, s.lo, s.hi, v.median, v.lo, v.hi, s.median / v.median, worst);
 }
 
-BENCHMARK(BM_SmoothSpectrum)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_SmoothSpectrum)
-    ->Arg(32768)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(BM_DftPlatformTrig)
-    ->Arg(32768)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK(BM_ReferenceSmoothSpectrum)
-    ->Arg(4096)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3);
-BENCHMARK(BM_ReferenceSmoothSpectrum)->Arg(32768)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// One forward transform of each size on all threads with each plan,
+// alternating: where the paired sums start to pay (kPairedFrom).
+void CutOver(int pairs) {
+  for (int n : {4096, 8192, 12288, 16384, 24576, 32768}) {
+    const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+    std::vector<TComplexRec> x(n);
+    for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+    std::vector<double> paired, plain;
+    std::vector<TComplexRec> yp, ye;
+    bool same = true;
+    for (int i = 0; i < pairs; ++i) {
+      Clock::time_point t0 = Clock::now();
+      DFT(x, ye, 1, -1, TrigKernel::Best, SumPlan::PerElement);
+      plain.push_back(Seconds(t0, Clock::now()));
+      t0 = Clock::now();
+      DFT(x, yp, 1, -1, TrigKernel::Best, SumPlan::Paired);
+      paired.push_back(Seconds(t0, Clock::now()));
+      same = same && SameBits(yp, ye);
+    }
+    const Spread a = SpreadOf(paired);
+    const Spread b = SpreadOf(plain);
+    std::printf("DFT N %d, %d pairs: paired sums %.4f s (%.4f-%.4f), per element %.4f s (%.4f-%.4f): %.2fx; records %s\n",
+                n, pairs, a.median, a.lo, a.hi, b.median, b.lo, b.hi, b.median / a.median,
+                same ? "identical in every bit" : "DIFFER");
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pelorin::bench::TimingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Median wall times in seconds.
-  const auto median = [&reporter](const std::string& name) { return reporter.MedianNs(name) / 1e9; };
-  std::printf("\nthreads: %d; vectorised sine/cosine: %s\n", omp_get_max_threads(),
-              VectorTrigInUse() ? "yes" : "no");
+  const int pairsAll = argc > 1 ? std::atoi(argv[1]) : 7;
+  const int pairsOne = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int pairsCut = argc > 3 ? std::atoi(argv[3]) : 0;
+  std::printf("threads: %d; vectorised sine/cosine: %s\n", omp_get_max_threads(), VectorTrigInUse() ? "yes" : "no");
   for (int n : {4096, 32768}) {
-    const std::string arg = std::to_string(n);
-    const double fast = median("BM_SmoothSpectrum/" + arg);
-    const double ref = median("BM_ReferenceSmoothSpectrum/" + arg);
-    if (fast > 0 && ref > 0) {
-      const bool same = fastOut[n] == referenceOut[n];
-      std::printf("SmoothSpectrum N %d: %.3f s against the sequential reference %.3f s: %.1fx; rounded outputs %s\n",
-                  n, fast, ref, ref / fast, same ? "identical" : "DIFFER");
-    }
+    const double share = EvaluatedShare(n);
+    std::printf("N %d: the paired sums evaluate %.1f %% of the n*n angles (%.1f %% saved)\n", n, 100 * share,
+                100 * (1 - share));
   }
-  const double platform = median("BM_DftPlatformTrig/32768");
-  const double ref = median("BM_ReferenceSmoothSpectrum/32768");
-  if (platform > 0 && ref > 0) {
-    std::printf("one transform N 32768 with the platform's sin/cos in parallel: %.3f s (%.1fx a reference transform)\n",
-                platform, ref / 2 / platform);
-  }
-  benchmark::Shutdown();
+  const double limit = VectorTrigInUse() ? VectorTrigThroughput() : 0;
+  if (VectorTrigInUse()) std::printf("vectorised sine/cosine on all threads: %.3g pairs/s\n", limit);
+  if (VectorTrigInUse()) CompareTrig(4096, 9);
+  if (pairsAll > 0) Compare(32768, pairsAll, omp_get_max_threads(), limit);
+  if (pairsOne > 0) Compare(32768, pairsOne, 1, limit);
+  if (pairsCut > 0) CutOver(pairsCut);
   return 0;
 }

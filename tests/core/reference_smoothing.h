@@ -1,7 +1,10 @@
 #pragma once
 // Plain, sequential versions of the two smoothers, written step by step as the
 // procedures read. The fast versions in core/ must match them bit for bit
-// (the transform with the platform's sine and cosine).
+// (the transform with the platform's sine and cosine). DftPerElement is the
+// transform with one sine/cosine evaluation per (input, output) pair on
+// either routine, outputs in parallel: the yardstick for the transform's
+// reuse of equal angles, and the procedure the transform used before it.
 
 #include <cmath>
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include "core/Point.h"
 #include "core/Rounding.h"
 #include "core/FourierSmoother.h"
+#include "core/FourierVectorTrig.h"
 
 namespace pelorin::reference {
 
@@ -90,6 +94,81 @@ inline void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, 
     Y[k].phase = std::atan2(Y[k].im, Y[k].re + 1e-8);
     Y[k].mag = std::sqrt(Y[k].re * Y[k].re + Y[k].im * Y[k].im);
   }
+}
+
+// Scaling, truncation, angle and length of one output, as in DFT.
+inline TComplexRec FinishPerElement(double re, double im, int dir, int n) {
+  if (dir == -1) {
+    re = re / n;
+    im = im / n;
+  }
+  TComplexRec y;
+  y.re = Trunc8(re);
+  y.im = Trunc8(im);
+  y.phase = std::atan2(y.im, y.re + 1e-8);
+  y.mag = std::sqrt(y.re * y.re + y.im * y.im);
+  return y;
+}
+
+// DFT(X, Y, dir, -1) with sin(j * w) and cos(j * w) evaluated for every pair:
+// the platform's for TrigKernel::Scalar, the vectorised routine for Vector
+// (which the caller has checked is available), eight outputs to one call.
+inline void DftPerElement(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir,
+                          TrigKernel kernel) {
+  const int n = static_cast<int>(X.size());
+  std::vector<double> xr(n);
+  std::vector<double> xi(n);
+  for (int j = 0; j < n; ++j) {
+    xr[j] = X[j].re;
+    xi[j] = X[j].im;
+  }
+  Y.assign(n, TComplexRec{});
+  constexpr int L = detail::kVectorTrigLanes;
+  const int groups = (n + L - 1) / L;
+#pragma omp parallel for schedule(dynamic, 1)
+  for (int g = 0; g < groups; ++g) {
+    double w[L];
+    double re[L];
+    double im[L];
+    for (int l = 0; l < L; ++l) w[l] = g * L + l < n ? dir * (-6.283185307179586) * (g * L + l) / n : 0.0;
+    if (kernel == TrigKernel::Vector) {
+      detail::VectorTrigSums(xr.data(), xi.data(), n, w, re, im);
+    } else {
+      for (int l = 0; l < L; ++l) {
+        re[l] = 0;
+        im[l] = 0;
+        for (int j = 0; j < n; ++j) {
+          const double a = j * w[l];
+          const double s = std::sin(a);
+          const double c = std::cos(a);
+          re[l] = re[l] + xr[j] * c - xi[j] * s;
+          im[l] = im[l] + xi[j] * c + xr[j] * s;
+        }
+      }
+    }
+    for (int l = 0; l < L && g * L + l < n; ++l) Y[g * L + l] = FinishPerElement(re[l], im[l], dir, n);
+  }
+}
+
+// SmoothSpectrum with DftPerElement for both transforms.
+inline SpectrumStats SmoothSpectrumPerElement(const TPoint* pcur, int N, double threshold, TPoint* pout,
+                                              SpectrumBuffers& b, TrigKernel kernel) {
+  b.xin.assign(N, TComplexRec{});
+  for (int i = 0; i < N; ++i) b.xin[i] = reference::MakeComplex(pcur[i].x, pcur[i].y);
+  DftPerElement(b.xin, b.xout, 1, kernel);
+  double sum = 0;
+  double mx = 0;
+  for (int j = 0; j < N; ++j) {
+    sum = sum + b.xout[j].mag;
+    if (b.xout[j].mag > mx) mx = b.xout[j].mag;
+    if (threshold > b.xout[j].mag) b.xout[j] = reference::MakeComplex(0, 0);
+  }
+  SpectrumStats stats;
+  stats.avg = sum / N;
+  stats.mx = mx / N;
+  DftPerElement(b.xout, b.xtmp, -1, kernel);
+  for (int j = 0; j < N; ++j) pout[j] = TPoint{RoundHalfUp(b.xtmp[j].re), RoundHalfUp(b.xtmp[j].im)};
+  return stats;
 }
 
 inline SpectrumStats SmoothSpectrum(const TPoint* pcur, int N, double threshold, TPoint* pout,

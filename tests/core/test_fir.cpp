@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -40,6 +41,19 @@ std::vector<TPoint> SmoothInDouble(const std::vector<TPoint>& pts, int M) {
     }
   }
   return out;
+}
+
+const char* PathName(FirPath p) { return p == FirPath::Sse3 ? "SSE3 rounding" : "general rounding"; }
+
+// The rounding paths this CPU runs; says which one it cannot test.
+std::vector<FirPath> FirPaths() {
+  std::vector<FirPath> paths = {FirPath::General};
+  if (FirSse3Available()) {
+    paths.push_back(FirPath::Sse3);
+  } else {
+    std::printf("[ NOT TESTED ] FIR SSE3 rounding: this CPU has no SSE3\n");
+  }
+  return paths;
 }
 
 struct KernelCase {
@@ -112,6 +126,11 @@ TEST(Convolve, HandWorkedWindows) {
   for (const ConvolveCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Smooth(c.points, c.M), c.expected);
+    for (const FirPath path : FirPaths()) {
+      std::vector<TPoint> out(c.points.size(), TPoint{-7, -7});
+      Convolve(c.points.data(), static_cast<int>(c.points.size()), BuildKernel(c.M), out.data(), path);
+      EXPECT_EQ(out, c.expected) << PathName(path);
+    }
   }
 }
 
@@ -157,36 +176,46 @@ std::vector<TPoint> RandomPolyline(std::mt19937& gen, int N, int32_t lo, int32_t
 
 TEST(Convolve, MatchesTheStepByStepLoopOnRandomPolylines) {
   struct Shape {
-    const char* name;
+    const char* fault;
     int N;
     int M;
     int32_t lo, hi;
   };
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  // Rows go four at a time, in chunks of kFirChunkRows; the lengths put the
+  // rows left over from the groups of four, and the chunk ends, in every place.
   const Shape shapes[] = {
-      {"surface_coordinates_short_window", 500, 2, 0, 499},
-      {"surface_coordinates_every_even_window", 257, 64, 0, 499},
-      {"odd_window", 1000, 37, -600, 600},
-      {"longest_window", 3000, 128, -40000, 40000},
-      {"window_equals_points", 129, 129, 0, 499},
-      {"three_points", 3, 3, -5, 5},
+      {"short window on surface coordinates", 500, 2, 0, 499},
+      {"long even window, one row after the last group of four", 257, 64, 0, 499},
+      {"odd window", 1000, 37, -600, 600},
+      {"longest window", 3000, 128, -40000, 40000},
+      {"window as long as the points", 129, 129, 0, 499},
+      {"three points: no group of four at all", 3, 3, -5, 5},
+      {"N 2 mod 4: two rows after the last group of four", 6, 5, -50, 50},
+      {"N 2 mod 4 with a window longer than a group", 130, 17, 0, 499},
+      {"N 2 mod 4 past one chunk", 2 * kFirChunkRows + 2, 128, -3000, 3000},
+      {"N 2 mod 4, window as long as the points", 18, 18, 0, 499},
+      {"a chunk and one row", kFirChunkRows + 1, 8, 0, 499},
       // Sums beyond 32 bits keep their low bits, as the rounding rule says.
-      {"extreme_coordinates_wrap", 300, 16, kMin, kMax},
+      {"extreme coordinates wrap", 300, 16, kMin, kMax},
+      {"extreme coordinates, N 2 mod 4", 302, 16, kMin, kMax},
   };
   std::mt19937 gen(7);
+  const std::vector<FirPath> paths = FirPaths();
   for (const Shape& s : shapes) {
-    SCOPED_TRACE(s.name);
     const std::vector<TPoint> pts = RandomPolyline(gen, s.N, s.lo, s.hi);
     const std::vector<double> k = BuildKernel(s.M);
     std::vector<TPoint> want(s.N);
     reference::Convolve(pts.data(), s.N, k, want.data());
-    for (int threads : {1, 2, 7}) {
-      SCOPED_TRACE(threads);
-      ThreadCount tc(threads);
-      std::vector<TPoint> got(s.N);
-      Convolve(pts.data(), s.N, k, got.data());
-      EXPECT_EQ(got, want);
+    for (const FirPath path : paths) {
+      for (int threads : {1, 2, 7}) {
+        ThreadCount tc(threads);
+        std::vector<TPoint> got(s.N, TPoint{-7, -7});
+        Convolve(pts.data(), s.N, k, got.data(), path);
+        EXPECT_EQ(got, want) << s.fault << " (N " << s.N << ", M " << s.M << ", " << PathName(path) << ", "
+                             << threads << " threads)";
+      }
     }
   }
 }
@@ -202,10 +231,12 @@ TEST(Convolve, ArbitraryWeightsStayDefined) {
   };
   for (const auto& k : kernels) {
     std::vector<TPoint> want(3);
-    std::vector<TPoint> got(3);
     reference::Convolve(pts.data(), 3, k, want.data());
-    Convolve(pts.data(), 3, k, got.data());
-    EXPECT_EQ(got, want);
+    for (const FirPath path : FirPaths()) {
+      std::vector<TPoint> got(3);
+      Convolve(pts.data(), 3, k, got.data(), path);
+      EXPECT_EQ(got, want) << PathName(path);
+    }
   }
 }
 

@@ -38,6 +38,30 @@ bool SameRecords(const std::vector<TComplexRec>& a, const std::vector<TComplexRe
   return true;
 }
 
+// The record that differs first, for the failure message; -1 when none does.
+int FirstDifference(const std::vector<TComplexRec>& a, const std::vector<TComplexRec>& b) {
+  if (a.size() != b.size()) return 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!SameRecords({a[i]}, {b[i]})) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const char* PathName(TrigKernel k) { return k == TrigKernel::Vector ? "vector sin/cos" : "platform sin/cos"; }
+const char* PlanName(SumPlan p) { return p == SumPlan::Paired ? "paired sums" : "per-element sums"; }
+constexpr SumPlan kPlans[] = {SumPlan::PerElement, SumPlan::Paired};
+
+// The sine/cosine routines this machine runs; says which one it cannot test.
+std::vector<TrigKernel> TrigPaths() {
+  std::vector<TrigKernel> paths = {TrigKernel::Scalar};
+  if (VectorTrigInUse()) {
+    paths.push_back(TrigKernel::Vector);
+  } else {
+    std::printf("[ NOT TESTED ] vectorised sine/cosine: not built in (no SLEEF) or no AVX2/FMA on this CPU\n");
+  }
+  return paths;
+}
+
 std::vector<TPoint> DefaultRing() { return test_support::ReferenceRing(2021); }
 
 // A ring of n points with radius noise, or a random walk, or scattered points.
@@ -252,6 +276,121 @@ TEST(DFT, BestKernelDoesNotDependOnTheThreadCount) {
   }
 }
 
+// A spectrum as SmoothSpectrum leaves it for the inverse: the coefficients of
+// pts with every magnitude below threshold zeroed.
+std::vector<TComplexRec> FilteredSpectrum(const std::vector<TPoint>& pts, double threshold) {
+  std::vector<TComplexRec> y;
+  DFT(AsComplex(pts), y, 1, -1);
+  for (TComplexRec& c : y) {
+    if (threshold > c.mag) c = MakeComplex(0, 0);
+  }
+  return y;
+}
+
+TEST(DFT, ReusedAnglesGiveThePerElementBitsOnEveryPathAndThreadCount) {
+  struct Case {
+    const char* fault;
+    int n;
+    int dir;
+  };
+  // The sizes decide how rows and columns fall into groups and blocks, and so
+  // which values are reused; each size also runs the inverse on a spectrum.
+  const Case cases[] = {
+      {"three points: everything in the per-element margins but one cell", 3, 1},
+      {"seven points: groups of one row", 7, -1},
+      {"one block per side, even length", 200, 1},
+      {"odd length: the halving chain ends early", 1001, 1},
+      {"odd length, inverse", 1001, -1},
+      {"even length that is no power of two", 1500, -1},
+      {"prime length: uneven rows per block", 2053, 1},
+      {"power of two: every chain reaches the top group", 4096, 1},
+      {"power of two, inverse", 4096, -1},
+      {"two blocks beyond a power of two", 4610, 1},
+  };
+  std::mt19937 gen(31);
+  for (const Case& c : cases) {
+    const std::vector<TPoint> pts = NoisyRing(gen, c.n, 180, 45);
+    const std::vector<TComplexRec> x = c.dir == 1 ? AsComplex(pts) : FilteredSpectrum(pts, 200);
+    for (const TrigKernel path : TrigPaths()) {
+      std::vector<TComplexRec> want;
+      reference::DftPerElement(x, want, c.dir, path);
+      for (const SumPlan plan : kPlans) {
+        for (int threads : {1, 2, 7}) {
+          ThreadCount tc(threads);
+          std::vector<TComplexRec> got;
+          DFT(x, got, c.dir, -1, path, plan);
+          EXPECT_EQ(FirstDifference(got, want), -1)
+              << c.fault << " (n " << c.n << ", dir " << c.dir << ", " << PathName(path) << ", " << PlanName(plan)
+              << ", " << threads << " threads)";
+        }
+      }
+    }
+  }
+}
+
+TEST(DFT, ReusedAnglesGiveThePerElementBitsAt32768Points) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "32768 points take minutes unoptimised; the release build runs this";
+#endif
+  // The size the command is timed at. The vectorised path at every thread
+  // count; the platform's sin/cos (several times slower) at one of them.
+  std::mt19937 gen(32);
+  const std::vector<TComplexRec> x = AsComplex(test_support::ReferenceRing(2021, 32768));
+  for (const TrigKernel path : TrigPaths()) {
+    std::vector<TComplexRec> want;
+    reference::DftPerElement(x, want, 1, path);
+    const std::vector<int> threadCounts =
+        path == TrigKernel::Vector ? std::vector<int>{1, 2, 7} : std::vector<int>{7};
+    for (int threads : threadCounts) {
+      ThreadCount tc(threads);
+      std::vector<TComplexRec> got;
+      DFT(x, got, 1, -1, path, SumPlan::Paired);
+      EXPECT_EQ(FirstDifference(got, want), -1) << PathName(path) << ", " << threads << " threads";
+    }
+  }
+}
+
+TEST(DFT, ZeroInputsLeftOutChangeNoBit) {
+  // A zero input only adds +0 or -0 to sums that never become -0; the
+  // transform leaves such inputs out (entirely when they are most of them).
+  struct Case {
+    const char* fault;
+    int n;
+    double zeroShare;    // inputs set to zero at random
+    bool negativeZeros;  // half of those as -0.0 (a caller may hand them in)
+    int onlyNonzero;     // >= 0: every input zero but this one
+  };
+  const Case cases[] = {
+      {"nearly all zero: only the few others are summed", 600, 0.97, false, -1},
+      {"most zero, some of them -0.0", 800, 0.7, true, -1},
+      {"below the share where leaving out pays", 900, 0.3, true, -1},
+      {"every input zero: all sums stay +0", 257, 1.0, false, -1},
+      {"one nonzero input", 301, 0, false, 150},
+  };
+  std::mt19937 gen(33);
+  for (const Case& c : cases) {
+    std::vector<TComplexRec> x = AsComplex(Scattered(gen, c.n, -3000, 3000));
+    std::bernoulli_distribution zero(c.zeroShare);
+    std::bernoulli_distribution negative(0.5);
+    for (int j = 0; j < c.n; ++j) {
+      const bool zeroed = c.onlyNonzero >= 0 ? j != c.onlyNonzero : zero(gen);
+      if (zeroed) x[j] = c.negativeZeros && negative(gen) ? TComplexRec{-0.0, -0.0, 0, 0} : MakeComplex(0, 0);
+    }
+    for (const TrigKernel path : TrigPaths()) {
+      for (int dir : {1, -1}) {
+        std::vector<TComplexRec> want;
+        reference::DftPerElement(x, want, dir, path);
+        for (const SumPlan plan : {SumPlan::Best, SumPlan::PerElement, SumPlan::Paired}) {
+          std::vector<TComplexRec> got;
+          DFT(x, got, dir, -1, path, plan);
+          EXPECT_EQ(FirstDifference(got, want), -1)
+              << c.fault << " (" << PathName(path) << ", " << PlanName(plan) << ", dir " << dir << ")";
+        }
+      }
+    }
+  }
+}
+
 TEST(SmoothSpectrum, DefaultRingAtThreshold200) {
   const std::vector<TPoint> ring = DefaultRing();
   std::vector<TPoint> out(200, TPoint{-7, -7});
@@ -436,27 +575,50 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
     inputs.push_back({"scattered", Scattered(gen, 173 + 31 * t, -2000, 2000), 2000.0 * (t + 1)});
   }
   inputs.push_back({"large_coordinates", Scattered(gen, 256, -2000000, 2000000), 1e6});
+  const std::vector<TrigKernel> paths = TrigPaths();
   for (const Input& in : inputs) {
     SCOPED_TRACE(std::string(in.name) + " n " + std::to_string(in.points.size()));
     const int n = static_cast<int>(in.points.size());
     std::vector<TPoint> want(n);
     SpectrumBuffers ref;
     const SpectrumStats sw = reference::SmoothSpectrum(in.points.data(), n, in.threshold, want.data(), ref);
-    std::vector<TPoint> got(n);
-    SpectrumBuffers b;
-    std::vector<TComplexRec> forward;
-    const SpectrumStats sg = SmoothSpectrum(in.points.data(), n, in.threshold, got.data(), b,
-                                            [&](int, const TComplexRec& c) { forward.push_back(c); });
-    EXPECT_EQ(got, want);
     std::vector<TComplexRec> refForward;
     reference::DFT(ref.xin, refForward, 1, -1);
-    EXPECT_LE(ExcessDeviation(forward, refForward), 0);
-    EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
-    EXPECT_NEAR(sg.avg, sw.avg, 1e-12 * sw.avg);
-    EXPECT_NEAR(sg.mx, sw.mx, 1e-12 * sw.mx);
-    if (!VectorTrigInUse()) {
-      EXPECT_TRUE(SameRecords(forward, refForward));
-      EXPECT_TRUE(SameRecords(b.xtmp, ref.xtmp));
+    for (const TrigKernel path : paths) {
+      for (const SumPlan plan : kPlans) {
+        SCOPED_TRACE(std::string(PathName(path)) + ", " + PlanName(plan));
+        std::vector<TPoint> got(n);
+        SpectrumBuffers b;
+        std::vector<TComplexRec> forward;
+        const SpectrumStats sg = SmoothSpectrum(in.points.data(), n, in.threshold, got.data(), b,
+                                                [&](int, const TComplexRec& c) { forward.push_back(c); }, path, plan);
+        EXPECT_EQ(got, want);
+        EXPECT_LE(ExcessDeviation(forward, refForward), 0);
+        EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
+        EXPECT_NEAR(sg.avg, sw.avg, 1e-12 * sw.avg);
+        EXPECT_NEAR(sg.mx, sw.mx, 1e-12 * sw.mx);
+        if (path == TrigKernel::Scalar) {
+          // The platform's sin/cos: the sequential procedure's bits.
+          EXPECT_TRUE(SameRecords(forward, refForward));
+          EXPECT_TRUE(SameRecords(b.xtmp, ref.xtmp));
+          EXPECT_EQ(sg.avg, sw.avg);
+          EXPECT_EQ(sg.mx, sw.mx);
+        } else {
+          // The vectorised routine: the bits of one evaluation per pair.
+          std::vector<TPoint> perElement(n);
+          SpectrumBuffers pe;
+          const SpectrumStats sp =
+              reference::SmoothSpectrumPerElement(in.points.data(), n, in.threshold, perElement.data(), pe, path);
+          std::vector<TComplexRec> peForward;
+          reference::DftPerElement(pe.xin, peForward, 1, path);
+          EXPECT_EQ(got, perElement);
+          EXPECT_EQ(FirstDifference(forward, peForward), -1);
+          EXPECT_EQ(FirstDifference(b.xout, pe.xout), -1);
+          EXPECT_EQ(FirstDifference(b.xtmp, pe.xtmp), -1);
+          EXPECT_EQ(sg.avg, sp.avg);
+          EXPECT_EQ(sg.mx, sp.mx);
+        }
+      }
     }
   }
 }
