@@ -428,7 +428,7 @@ RunMeasures Worked() {
 }
 
 const TextCase kTexts[] = {
-    {"the example of the design", [](RunMeasures&) {},
+    {"a typical smoothing run, every figure present", [](RunMeasures&) {},
      "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 area -0.8 % "
      "\u00b7 0 crossings"},
     {"the larger direction first in the headline, the brackets keep their order",

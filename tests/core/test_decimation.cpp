@@ -9,7 +9,7 @@
 #include "core/Random.h"
 #include "core/Ring.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_geometry.h"
+#include "tests/reference/reference_geometry.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 
@@ -37,7 +37,7 @@ TEST(GCD, Table) {
 
 TEST(GCD, MatchesRepeatedSubtraction) {
   for (int32_t a = -2; a <= 300; ++a) {
-    for (int32_t b = -2; b <= 300; ++b) ASSERT_EQ(GCD(a, b), ref::GCD(a, b)) << a << ", " << b;
+    for (int32_t b = -2; b <= 300; ++b) ASSERT_EQ(GCD(a, b), reference::GCD(a, b)) << a << ", " << b;
   }
 }
 
@@ -77,7 +77,7 @@ TEST(ChooseCount, EndsOnTheFirstCoprimeCountAtOrAboveNDivK) {
       const int32_t M = ChooseCount(N, K, [](int32_t, int32_t) { return false; });
       int32_t want = N / K;
       if (want > 0) {
-        while (ref::GCD(N, want) != 1) ++want;
+        while (reference::GCD(N, want) != 1) ++want;
       }
       ASSERT_EQ(M, want) << N << " / " << K;
     }
@@ -216,7 +216,7 @@ TEST(DecimateByAveraging, IdenticalToTheSampleBySampleLoop) {
       }
       std::vector<TPoint> got(M, TPoint{-9, -9}), want(M, TPoint{-9, -9});
       DecimateByAveraging(src.data(), N, got.data(), M);
-      ref::DecimateByAveraging(src.data(), N, want.data(), M);
+      reference::DecimateByAveraging(src.data(), N, want.data(), M);
       ASSERT_EQ(got, want) << s.fault << ", N " << N << ", M " << M;
     }
   }

@@ -11,7 +11,7 @@
 
 #include "core/Rounding.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_smoothing.h"
+#include "tests/reference/reference_smoothing.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 #include "tests/support/ThreadCount.h"

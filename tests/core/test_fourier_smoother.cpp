@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/FourierVectorTrig.h"
-#include "tests/core/reference_smoothing.h"
+#include "tests/reference/reference_smoothing.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 #include "tests/support/ThreadCount.h"

@@ -9,7 +9,7 @@
 #include "core/Ring.h"
 #include "core/Rounding.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_geometry.h"
+#include "tests/reference/reference_geometry.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin {
@@ -345,7 +345,7 @@ TEST(MakeRing, IdenticalToThePlainExtendedEvaluation) {
     RandomSource b = Seeded(c.seed);
     MakeRing(ws, a, c.N, c.R, c.rr, c.cx, c.cy);
     std::vector<TPoint> want(c.N);
-    ref::MakeRing(want.data(), b, c.N, c.R, c.rr, c.cx, c.cy);
+    reference::MakeRing(want.data(), b, c.N, c.R, c.rr, c.cx, c.cy);
     for (int i = 0; i < c.N; ++i) {
       ASSERT_EQ(ws.pinn[i], want[i]) << "N " << c.N << " R " << c.R << " point " << i;
     }
@@ -360,7 +360,7 @@ TEST(MakeRing, IdenticalToThePlainExtendedEvaluation) {
       RandomSource b = Seeded(N);
       MakeRing(ws, a, N, R, 0, 250, 250);
       std::vector<TPoint> want(N);
-      ref::MakeRing(want.data(), b, N, R, 0, 250, 250);
+      reference::MakeRing(want.data(), b, N, R, 0, 250, 250);
       ASSERT_TRUE(std::equal(want.begin(), want.end(), ws.pinn.begin())) << "N " << N << " R " << R;
     }
   }

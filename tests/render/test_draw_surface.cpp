@@ -16,7 +16,7 @@
 #include <vector>
 #include <algorithm>
 
-#include "tests/render/reference_raster.h"
+#include "tests/reference/reference_raster.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin {
@@ -181,11 +181,11 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
 }
 
 // The pixels of the line that lie on a width x height surface, from
-// ref::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
+// reference::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
 PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
                         int height = 500) {
   PxSet out;
-  ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+  reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
     if (x >= 0 && x < width && y >= 0 && y < height) out.insert({static_cast<int>(x), static_cast<int>(y)});
   });
   return out;
@@ -246,11 +246,11 @@ TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
             s.MoveTo(x0, y0);
             s.LineTo(x1, y1);
             const QRect dirty = s.TakeDirty();
-            ref::PlainCanvas want(w, h);
+            reference::PlainCanvas want(w, h);
             want.pos = {x0, y0};
             want.LineTo(x1, y1);
             ASSERT_TRUE(s.Image() == want.image) << "differs at " << ::testing::PrintToString(Changed(s));
-            ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+            reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
               if (x >= 0 && y >= 0 && x < w && y < h) {
                 ASSERT_TRUE(dirty.contains(static_cast<int>(x), static_cast<int>(y)));
               }
@@ -456,12 +456,12 @@ DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long
   out.Resize(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const ref::EllipsePart part = ref::EllipseAt(x, y, x1, y1, x2, y2, pen);
-      if (part == ref::EllipsePart::kBrush && !clear) {
+      const reference::EllipsePart part = reference::EllipseAt(x, y, x1, y1, x2, y2, pen);
+      if (part == reference::EllipsePart::kBrush && !clear) {
         out.SetBrushColor(clRed);
         out.FillRect(x, y, x + 1, y + 1);
       }
-      if (part == ref::EllipsePart::kPen) {
+      if (part == reference::EllipsePart::kPen) {
         out.SetBrushColor(clBlack);
         out.FillRect(x, y, x + 1, y + 1);
       }
@@ -518,7 +518,7 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
 // surface; otherwise the same rows are clipped. Sizes around the limit, pens
 // of 1 to 5 pixels, clear and solid brushes, boxes inside, just inside and
 // just across each edge: every pixel as the plain raster
-// (tests/render/reference_raster.h) sets it.
+// (tests/reference/reference_raster.h) sets it.
 TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
   constexpr int kW = 90, kH = 80;
   struct Size {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "render/Colors.h"
-#include "tests/render/reference_raster.h"
+#include "tests/reference/reference_raster.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 
@@ -348,12 +348,12 @@ TEST(RenderPolylineTest, ExtremeCoordinatesDrawAndFinish) {
 }
 
 // The same result drawn pixel by pixel on the plain raster
-// (tests/render/reference_raster.h: the line and ellipse rules of
+// (tests/reference/reference_raster.h: the line and ellipse rules of
 // render/DrawSurface.h), in the order the style says, with the colour picks
 // of the same generator.
 QImage PlainRender(const std::vector<TPoint>& pts, const RenderStyle& style, int width, int height, bool clearBrush,
                    bool rndColors, TPoint close) {
-  ref::PlainCanvas c(width, height);
+  reference::PlainCanvas c(width, height);
   c.pen = clBlue;
   c.brushClear = clearBrush;
   RandomSource rng;

@@ -1,6 +1,6 @@
 #pragma once
-// Plain, sequential versions of the two smoothers, written step by step as the
-// procedures read. The fast versions in core/ must match them bit for bit
+// Plain, sequential versions of the two smoothers (core/Fir.h,
+// core/FourierSmoother.h), one loop per step, nothing reused or threaded. The fast versions in core/ must match them bit for bit
 // (the transform with the platform's sine and cosine). DftPerElement is the
 // transform with one sine/cosine evaluation per (input, output) pair on
 // either routine, outputs in parallel: the yardstick for the transform's
