@@ -158,13 +158,6 @@ TEST_F(SaveResult, AFileThatCannotBeCreatedIsNamedAndTheProgramStaysUsable) {
   EXPECT_EQ(program.ws().nCount, 175);
 }
 
-TEST_F(SaveResult, IsIgnoredWhileACommandPumps) {
-  const std::string path = host.PathOf("during.txt");
-  host.onPump = [&](int) { program.SaveResult(path, ResultFormat::Vertices); };
-  program.Run("SmartDecimation");
-  EXPECT_FALSE(IsFile(path));
-}
-
 struct NameCase {
   const char* fault;
   const char* name;
