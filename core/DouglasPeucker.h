@@ -40,8 +40,8 @@ SplitScan EffectiveSplitScan(const TPoint* points, int first, int last, SplitSca
 
 // The split of first .. last: appends split positions to indexes[count ..]
 // (growing it when too short) and advances count. The positions appended and
-// their order equal those of the plain recursive split (ref::DouglasPeucker
-// in tests/core/reference_geometry.h); no recursion is used, so a split tree
+// their order equal those of the plain recursive split (reference::DouglasPeucker
+// in tests/reference/reference_geometry.h); no recursion is used, so a split tree
 // as deep as the polyline is long is safe. A chord whose ends coincide is
 // always scanned with PointLineDistance itself (kExact), since its distances
 // are 0 / 0. A scan the machine cannot run is replaced by the default.

@@ -69,7 +69,7 @@ struct Control {
   bool hidden = false;
   bool bold = false;
   // A label that follows another label on its row: placed right of that
-  // label's last row, never left of its own designed corner, or on the row
+  // label's last row, never left of the corner its own row gives it, or on the row
   // below when its text does not fit there. The label it follows takes its
   // room as if the follower were not there, so it wraps as it always did.
   std::string_view follows = {};

@@ -128,7 +128,14 @@ std::string CommandTooltip(const Command& command) {
   text += ".";
   if (command.reads.size() > 0) {
     std::string reads = "Reads:";
-    for (const SettingRead& r : command.reads) reads += "\n" + SettingName(r) + ": " + std::string(r.meaning);
+    for (const SettingRead& r : command.reads) {
+      // Appended piece by piece: "\n" + a temporary string makes GCC 12 at -O3
+      // warn of an overlapping copy that cannot happen (-Wrestrict).
+      reads += '\n';
+      reads += SettingName(r);
+      reads += ": ";
+      reads += r.meaning;
+    }
     text = Join(text, reads);
   }
   return Join(text, KeysOf(command.button));

@@ -66,7 +66,7 @@ constexpr qint64 kViewIntervalNs = 25'000'000;
 // this often, so STOP and Esc still act within about a millisecond.
 constexpr qint64 kEventIntervalNs = 1'000'000;
 
-QFont DesignedFont() {
+QFont LayoutCaptionFont() {
   QFont font;
   // The layout table's boxes fit captions in MS Sans Serif 8 pt; where that
   // face is missing, a condensed one keeps the captions inside them.
@@ -135,7 +135,7 @@ Qt::CursorShape ShapeOf(CursorKind kind) {
 
 }  // namespace
 
-QFont FitDesignedCaptions(QFont font) {
+QFont FitCaptionsToRectangles(QFont font) {
   const std::vector<layout::TightCaption> tight = layout::TightCaptions();
   auto fits = [&tight](const QFont& f) {
     const QFontMetrics metrics(f);
@@ -161,7 +161,7 @@ TfrmMain::TfrmMain(OutputFolder outputs, QWidget* parent)
     : QWidget(parent), program_(*this, std::move(outputs)) {
   setObjectName("frmMain");
   setWindowTitle(kAppTitle);
-  setFont(FitDesignedCaptions(DesignedFont()));
+  setFont(FitCaptionsToRectangles(LayoutCaptionFont()));
   // Sized first: the labels take their room from the client area.
   resize(kClientWidth, kClientHeight);
   CreateControls();

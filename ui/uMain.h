@@ -54,7 +54,7 @@ inline constexpr const char* kAppTitle = "Pelorin for Tavrosk";
 // The window font narrowed, when its face is wider than the MS Sans Serif
 // the layout table was measured with, until every caption fits the room the
 // layout gives it.
-QFont FitDesignedCaptions(QFont font);
+QFont FitCaptionsToRectangles(QFont font);
 
 // Application name and display name: the title every box shows.
 void InitApplication(QApplication& app);

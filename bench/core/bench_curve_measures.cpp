@@ -17,7 +17,7 @@
 #include "core/DouglasPeucker.h"
 #include "core/DrawnCurve.h"
 #include "core/Fir.h"
-#include "tests/core/reference_measures.h"
+#include "tests/reference/reference_measures.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace {
@@ -77,10 +77,10 @@ void BM_PlainScan(benchmark::State& state, std::string name) {
   const Case& c = Cases().at(name);
   Plain p;
   for (auto _ : state) {
-    p.ir = ref::Directed(c.input, c.result);
-    p.ri = ref::Directed(c.result, c.input);
-    p.dev = ref::Deviation(c.input, c.result);
-    p.cross = ref::Crossings(c.result);
+    p.ir = reference::Directed(c.input, c.result);
+    p.ri = reference::Directed(c.result, c.input);
+    p.dev = reference::Deviation(c.input, c.result);
+    p.cross = reference::Crossings(c.result);
     benchmark::DoNotOptimize(&p);
   }
   plain[name] = p;

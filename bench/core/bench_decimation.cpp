@@ -8,7 +8,7 @@
 
 #include "bench/core/timing_reporter.h"
 #include "core/Decimation.h"
-#include "tests/core/reference_geometry.h"
+#include "tests/reference/reference_geometry.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace {
@@ -34,7 +34,7 @@ void BM_Decimate(benchmark::State& state) {
 void BM_DecimateReference(benchmark::State& state) {
   std::vector<TPoint> out(kM);
   for (auto _ : state) {
-    pelorin::ref::DecimateByAveraging(Input().data(), kN, out.data(), kM);
+    pelorin::reference::DecimateByAveraging(Input().data(), kN, out.data(), kM);
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
 
   std::vector<TPoint> fast(kM), slow(kM);
   pelorin::DecimateByAveraging(Input().data(), kN, fast.data(), kM);
-  pelorin::ref::DecimateByAveraging(Input().data(), kN, slow.data(), kM);
+  pelorin::reference::DecimateByAveraging(Input().data(), kN, slow.data(), kM);
   std::printf("outputs identical to the reference loop: %s\n", fast == slow ? "yes" : "NO");
 
   pelorin::bench::TimingReporter reporter;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/Fir.h"
-#include "tests/core/reference_smoothing.h"
+#include "tests/reference/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace {

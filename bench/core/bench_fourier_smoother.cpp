@@ -23,7 +23,7 @@
 #include "core/FourierVectorTrig.h"
 #pragma GCC diagnostic ignored "-Wpsabi"  // four-double helpers of internal linkage
 #include "core/FourierPairedSums.h"
-#include "tests/core/reference_smoothing.h"
+#include "tests/reference/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/Random.h"
 #include "core/Ring.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_geometry.h"
+#include "tests/reference/reference_geometry.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void BM_PlainRing(benchmark::State& state) {
   pelorin::RandomSource rng;
   for (auto _ : state) {
     rng.randSeed = 2021;
-    pelorin::ref::MakeRing(out.data(), rng, n, 180, 45, 250, 250);
+    pelorin::reference::MakeRing(out.data(), rng, n, 180, 45, 250, 250);
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -4,6 +4,9 @@
 // new row is checked without a new test. The drawing styles are checked
 // against each command's drawing written out here, by the pixels it draws.
 
+#include <QRect>
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -140,6 +143,7 @@ const StyleCase kStyles[] = {
 };
 
 using test_support::PrintTo;
+using test_support::RowName;
 
 class WrittenOutStyle : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {};
 
@@ -174,7 +178,79 @@ TEST_P(WrittenOutStyle, IsWhatTheCommandDraws) {
   EXPECT_TRUE(program.surface().Image() == want.Image()) << c.fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, WrittenOutStyle, ::testing::ValuesIn(kStyles));
+INSTANTIATE_TEST_SUITE_P(Commands, WrittenOutStyle, ::testing::ValuesIn(kStyles), RowName());
+
+// The same drawings seen in their pixels alone, on eight points, without
+// RenderPolyline: the outermost pixels the markers reach around the drawn
+// points, the pen's colour, and what the random colours do.
+struct DrawnFactCase {
+  const char* fault;
+  const char* command;
+  TColor pen;
+  int from, to;         // the marker's outermost pixels, x + from .. x + to (and y)
+  bool colourPerPoint;  // with RndColors: a colour per point; else one dim colour for the run
+};
+
+const DrawnFactCase kDrawnFacts[] = {
+    {"ResetPoints' markers are not 3 x 3 or not green", "ResetPoints", clGreen, -1, 1, true},
+    {"SmartDecimation's markers are not 4 x 4 or not red", "SmartDecimation", clRed, -2, 1, true},
+    {"DouglasPeucker's markers are not 4 x 4 or not purple", "DouglasPeucker", clPurple, -2, 1, true},
+    {"SmoothFIR's markers are not 4 x 4 or not blue, or its colours change per point", "SmoothFIR", clBlue, -2, 1,
+     false},
+    {"SmoothFFT's markers are not 4 x 4 or not blue, or its colours change per point", "SmoothFFT", clBlue, -2, 1,
+     false},
+};
+
+class DrawnFacts : public ProgramTest, public ::testing::WithParamInterface<DrawnFactCase> {};
+
+TEST_P(DrawnFacts, OnEightPoints) {
+  const DrawnFactCase& c = GetParam();
+  host.checks[CheckSetting::AutoMode] = false;
+  host.checks[CheckSetting::Vertices] = true;
+  host.spins[SpinSetting::KernelParam] = 2;
+  const std::string few =
+      WritePoints("few.txt", "200,200\n260,190\n320,210\n330,260\n300,300\n240,300\n210,280\n190,240\n");
+  for (const bool random : {false, true}) {
+    SCOPED_TRACE(random ? "RndColors checked" : "RndColors unchecked");
+    Load(few);
+    ASSERT_EQ(program.ws().nCount, 8);
+    host.checks[CheckSetting::RndColors] = random;
+    program.Run(c.command);
+    const Workspace& ws = program.ws();
+    const TPoint* drawn = std::string(c.command) == "ResetPoints" ? ws.pinn.data() : ws.pcur.data();
+    ASSERT_GE(ws.nCount, 2);
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (int i = 0; i < ws.nCount; ++i) {
+      minX = std::min(minX, drawn[i].x);
+      minY = std::min(minY, drawn[i].y);
+      maxX = std::max(maxX, drawn[i].x);
+      maxY = std::max(maxY, drawn[i].y);
+    }
+    // Every pixel that is not white: its colours and their bounding box.
+    const QImage& img = program.surface().Image();
+    std::set<TColor> colours;
+    QRect box;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        const TColor px = program.surface().Pixel(x, y).value();
+        if (px == clWhite) continue;
+        colours.insert(px);
+        box |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_EQ(box, QRect(QPoint(minX + c.from, minY + c.from), QPoint(maxX + c.to, maxY + c.to))) << c.fault;
+    if (!random) {
+      EXPECT_EQ(colours, std::set<TColor>{c.pen}) << c.fault;
+    } else if (c.colourPerPoint) {
+      EXPECT_GE(colours.size(), 2u) << c.fault;
+    } else {
+      EXPECT_EQ(colours.size(), 1u) << c.fault;
+      EXPECT_NE(*colours.begin(), c.pen) << c.fault;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DrawnFacts, ::testing::ValuesIn(kDrawnFacts), RowName());
 
 }  // namespace
 }  // namespace pelorin::testing

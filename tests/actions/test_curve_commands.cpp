@@ -25,6 +25,7 @@ namespace {
 using test_support::AnyColourNear;
 using test_support::CountColour;
 using test_support::PrintTo;
+using test_support::RowName;
 using test_support::ReferenceRing;
 using test_support::WriteBytes;
 
@@ -113,7 +114,7 @@ TEST_P(SeedChoice, SeedsTheRingAndWritesTheSeedBack) {
   EXPECT_EQ(Prefix(program.ws().pinn, 200), ReferenceRing(c.seed)) << c.fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeedChoice, ::testing::ValuesIn(kSeedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SeedChoice, ::testing::ValuesIn(kSeedCases), RowName());
 
 TEST_F(CurveCommands, RandomizeWritesANonNegativeSeedThatReproducesTheRing) {
   host.checks[CheckSetting::Randomize] = true;
@@ -215,7 +216,7 @@ TEST_P(PointsFile, LoadsTheItemsAndDrawsThem) {
   EXPECT_TRUE(Output("zzzPolyline.bmp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PointsFile, ::testing::ValuesIn(kPointsCases));
+INSTANTIATE_TEST_SUITE_P(Cases, PointsFile, ::testing::ValuesIn(kPointsCases), RowName());
 
 TEST_F(CurveCommands, ASeparatorLineDrawsTwoStrokes) {
   Load(WritePoints("two.txt", "100,100\n200,100\nstroke\n200,300\n100,300\n"));
@@ -395,7 +396,7 @@ TEST_P(Backdrop, ReplacesTheSurfaceAtItsOwnSizeAndNothingElse) {
   EXPECT_EQ(program.ws().dataFileExt, c.jpeg ? UpperExtension(c.name) : ".BMP");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Backdrop, ::testing::ValuesIn(kImageCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Backdrop, ::testing::ValuesIn(kImageCases), RowName());
 
 struct BadImageCase {
   const char* fault;
@@ -431,7 +432,7 @@ TEST_P(BadBackdrop, RaisesItsMessageAndKeepsTheSurface) {
   EXPECT_TRUE(Output("zzzDP-175.bmp")) << "the next command works";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadBackdrop, ::testing::ValuesIn(kBadImages));
+INSTANTIATE_TEST_SUITE_P(Cases, BadBackdrop, ::testing::ValuesIn(kBadImages), RowName());
 
 TEST_F(CurveCommands, AMissingPictureNamesTheFileAndTheReason) {
   const std::string path = host.PathOf("gone.jpg");

@@ -18,6 +18,7 @@ namespace {
 
 using test_support::DecimalCommaLocale;
 using test_support::PrintTo;
+using test_support::RowName;
 
 struct FixedCase {
   const char* fault;
@@ -49,7 +50,7 @@ TEST_P(FixedFormat, MatchesPrintfInTheCLocale) {
   EXPECT_EQ(text, c.expected) << c.fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FixedFormat, ::testing::ValuesIn(kFixedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FixedFormat, ::testing::ValuesIn(kFixedCases), RowName());
 
 TEST(FormatD, PrintsTheWholeRangeOfSigned32) {
   EXPECT_EQ(FormatD(std::numeric_limits<int32_t>::min()), "-2147483648");
@@ -93,7 +94,7 @@ TEST_P(Extension, ComesFromTheLastDotOfTheFileName) {
   EXPECT_EQ(UpperExtension(GetParam().path), GetParam().expected) << GetParam().fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Extension, ::testing::ValuesIn(kExtensionCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Extension, ::testing::ValuesIn(kExtensionCases), RowName());
 
 struct SafeCase {
   const char* fault;
@@ -122,7 +123,7 @@ TEST_P(SnapshotName, CarriesTheSeedTextSafely) {
       << GetParam().fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SnapshotName, ::testing::ValuesIn(kSafeCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SnapshotName, ::testing::ValuesIn(kSafeCases), RowName());
 
 TEST(SnapshotName, CountNamesUseTheDecimalCount) {
   EXPECT_EQ(CountSnapshotName("zzzSD-", 101), "zzzSD-101.bmp");
@@ -158,7 +159,7 @@ TEST_P(SeedText, GivesTheSeed) {
   EXPECT_EQ(SeedFromText(GetParam().text), GetParam().expected) << GetParam().fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SeedText, ::testing::ValuesIn(kSeedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SeedText, ::testing::ValuesIn(kSeedCases), RowName());
 
 TEST(AbsoluteSeed, TakesTheStateAsSigned32) {
   EXPECT_EQ(AbsoluteSeed(5u), 5);

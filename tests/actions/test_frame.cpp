@@ -1,5 +1,5 @@
-// The command frame: busy and idle, refusals, the guard against nested
-// requests, failures of the output files, and number formatting under a
+// The command frame: busy and idle, refusals, failures of the output files,
+// (requests and a close during a pump: tests/faults/test_wild_input.cpp) and number formatting under a
 // decimal-comma locale.
 
 #include <unistd.h>
@@ -19,7 +19,6 @@
 #include "tests/support/LocaleScope.h"
 #include "tests/support/Pixels.h"
 #include "tests/support/Printing.h"
-#include "tests/support/ReferenceRing.h"
 
 namespace pelorin::testing {
 namespace {
@@ -27,7 +26,7 @@ namespace {
 using test_support::CountColour;
 using test_support::DecimalCommaLocale;
 using test_support::PrintTo;
-using test_support::ReferenceRing;
+using test_support::RowName;
 using test_support::WriteBytes;
 
 using Frame = ProgramTest;
@@ -75,59 +74,6 @@ TEST_F(Frame, StopWhileIdleChangesNothingVisible) {
   EXPECT_TRUE(host.labels == labels);
   EXPECT_TRUE(program.ws().bStop);
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
-}
-
-TEST_F(Frame, RequestsDuringAPumpAreIgnoredButStopClearAndProbeAct) {
-  host.spins[SpinSetting::NumPoints] = 350;
-  program.Run("InitRandom");
-  host.ClearRecord();
-  const std::string other = WritePoints("other.txt", "1,1\n2,2\n3,3\n");
-  const std::string nameBefore = program.ws().dataFileName;
-  bool probed = false;
-  bool cleared = false;
-  host.onPump = [&](int pump) {
-    if (pump != 2) return;
-    for (const Command& c : Commands()) {
-      if (c.guarded) program.Run(c);
-    }
-    program.FileDropped(other);
-    host.drawMode = true;  // the toggle went down by the click
-    program.DrawModeToggled(true);
-    program.StrokeMove(10, 10, true);
-    program.StrokeEnd();
-    program.Probe(250, 250);
-    probed = host.labels.count(LabelId::CurColor) > 0;
-    program.Clear();
-    cleared = program.surface().Pixel(422, 250) == clWhite;
-  };
-  program.Run("ResetPoints");
-
-  EXPECT_FALSE(Output("zzzDP-175.bmp"));
-  EXPECT_FALSE(Output("vertices.txt"));
-  EXPECT_FALSE(Output("zzzSmoothFIR-2021.bmp"));
-  EXPECT_FALSE(Output("zzzSmoothFFT-2021.bmp"));
-  EXPECT_EQ(program.ws().dataFileName, nameBefore) << "the drop was ignored";
-  EXPECT_FALSE(host.drawMode) << "an ignored draw-mode click is put back";
-  EXPECT_EQ(program.ws().nCount, 350);
-  EXPECT_EQ(program.ws().pinn[0], ReferenceRing(2021, 350)[0]);
-  EXPECT_TRUE(probed);
-  EXPECT_TRUE(cleared);
-  EXPECT_EQ(host.pumps, 4) << "the outer ResetPoints ran to its end alone";
-  EXPECT_FALSE(program.Busy());
-
-  program.Run("DouglasPeucker");
-  EXPECT_TRUE(program.ws().nCount > 0 && Output("vertices.txt")) << "requests work again afterwards";
-}
-
-TEST_F(Frame, CloseDuringAPumpWaitsForTheCommandToEnd) {
-  host.onPump = [&](int pump) {
-    if (pump == 1) program.Close();
-  };
-  program.Run("SmartDecimation");
-  EXPECT_TRUE(program.ws().pinn.empty()) << "released once the command ended";
-  EXPECT_FALSE(program.Busy());
-  program.Run("DouglasPeucker");  // after close: ignored, no crash
-  EXPECT_FALSE(Output("zzzDP-175.bmp"));
 }
 
 struct UnwritableCase {
@@ -200,7 +146,7 @@ TEST_P(Unwritable, TheErrorNamesTheFileAndWhatWasDoneStays) {
   EXPECT_EQ(program.ws().nCount, 175) << "the smoother worked on the committed result";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, ::testing::ValuesIn(kUnwritable));
+INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, ::testing::ValuesIn(kUnwritable), RowName());
 
 TEST_F(Frame, AnUnwritableSnapshotEndsResetPointsAndInitRandomToo) {
   std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
@@ -247,7 +193,7 @@ TEST_P(OutOfRange, ASpinValueReadWhileTypingIsTakenAtItsBound) {
   c.check(program, host);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(kOutOfRange));
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfRange, ::testing::ValuesIn(kOutOfRange), RowName());
 
 TEST_F(Frame, EveryAlgorithmRunsOnExtremeCoordinatesAndSeparators) {
   Load(WritePoints("extreme.txt",

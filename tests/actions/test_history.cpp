@@ -209,25 +209,6 @@ TEST_F(Undo, UndoDuringAStrokePutsDrawModeUp) {
   EXPECT_EQ(Differences(Take(program, host), ring), std::vector<std::string>{});
 }
 
-TEST_F(Undo, IsIgnoredWhileACommandPumps) {
-  program.Run("DouglasPeucker");
-  const Present simplified = Take(program, host);
-  const int levels = program.history().UndoLevels();
-  int undos = 0;
-  host.onPump = [&](int) {
-    program.Undo();
-    program.Redo();
-    ++undos;
-  };
-  program.Run("SmartDecimation");
-  host.onPump = nullptr;
-  ASSERT_GT(undos, 0);
-  EXPECT_EQ(program.history().UndoLevels(), levels + 1);
-  EXPECT_EQ(program.history().RedoLevels(), 0);
-  program.Undo();
-  EXPECT_EQ(Differences(Take(program, host), simplified), std::vector<std::string>{});
-}
-
 TEST_F(Undo, WritesNoFile) {
   program.Run("DouglasPeucker");
   program.Run("SmoothFIR");

@@ -30,6 +30,7 @@ namespace {
 using test_support::CsvRows;
 using test_support::ParseCsv;
 using test_support::PrintTo;
+using test_support::RowName;
 using test_support::ReadBytes;
 using Row = std::map<std::string, std::string>;
 
@@ -158,7 +159,7 @@ TEST_P(MeasuresOfARun, AreThoseOfItsInputAndResultAsTheCommandDrawsThem) {
   EXPECT_EQ(rows[0].at("output_count"), std::to_string(result.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MeasuresOfARun, ::testing::ValuesIn(kJudgeCases));
+INSTANTIATE_TEST_SUITE_P(Cases, MeasuresOfARun, ::testing::ValuesIn(kJudgeCases), RowName());
 
 // Every algorithm command of the table is judged and recorded, whatever its row.
 TEST_F(Judging, EveryAlgorithmOfTheTableIsJudgedAndRecorded) {
@@ -244,7 +245,7 @@ TEST_P(NewInput, ClearsTheJudgementAndNothingElseDoes) {
   EXPECT_EQ(Runs().size(), 1u) << "only the algorithm run is recorded";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NewInput, ::testing::ValuesIn(kInputCases));
+INSTANTIATE_TEST_SUITE_P(Cases, NewInput, ::testing::ValuesIn(kInputCases), RowName());
 
 TEST_F(Judging, ARefusedRunLeavesTheLastJudgement) {
   // Five points decimated by 2 leave 2: the next run is refused.
@@ -376,7 +377,7 @@ TEST_P(RecordOfARun, NamesItsSourceAndSeed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordOfARun, ::testing::ValuesIn(kSources));
+INSTANTIATE_TEST_SUITE_P(Cases, RecordOfARun, ::testing::ValuesIn(kSources), RowName());
 
 TEST_F(Judging, TheAlgorithmTimeLeavesOutThePumpsTheCommandTimeDoesNot) {
   // The count search pumps at each of its two steps; a pump that takes
@@ -427,7 +428,7 @@ RunMeasures Worked() {
 }
 
 const TextCase kTexts[] = {
-    {"the example of the design", [](RunMeasures&) {},
+    {"a typical smoothing run, every figure present", [](RunMeasures&) {},
      "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 area -0.8 % "
      "\u00b7 0 crossings"},
     {"the larger direction first in the headline, the brackets keep their order",

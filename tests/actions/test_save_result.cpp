@@ -16,12 +16,16 @@
 #include "tests/actions/Fixture.h"
 #include "tests/support/Files.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/Printing.h"
 
 using namespace pelorin;
 using namespace pelorin::testing;
 using test_support::ReadBytes;
 
 namespace {
+
+using test_support::PrintTo;
+using test_support::RowName;
 
 using Strokes = std::vector<std::vector<TPoint>>;
 
@@ -154,13 +158,6 @@ TEST_F(SaveResult, AFileThatCannotBeCreatedIsNamedAndTheProgramStaysUsable) {
   EXPECT_EQ(program.ws().nCount, 175);
 }
 
-TEST_F(SaveResult, IsIgnoredWhileACommandPumps) {
-  const std::string path = host.PathOf("during.txt");
-  host.onPump = [&](int) { program.SaveResult(path, ResultFormat::Vertices); };
-  program.Run("SmartDecimation");
-  EXPECT_FALSE(IsFile(path));
-}
-
 struct NameCase {
   const char* fault;
   const char* name;
@@ -184,6 +181,6 @@ TEST_P(FormatOfName, FollowsTheExtension) {
   EXPECT_EQ(ResultFormatOfName(GetParam().name), GetParam().format);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FormatOfName, ::testing::ValuesIn(kNameCases));
+INSTANTIATE_TEST_SUITE_P(Names, FormatOfName, ::testing::ValuesIn(kNameCases), RowName());
 
 }  // namespace

@@ -16,64 +16,79 @@ namespace {
 using test_support::AnyColourNear;
 using test_support::CountColour;
 using test_support::PrintTo;
+using test_support::RowName;
 
 using SmoothCommands = ProgramTest;
 
 const std::string kSlashes(37, '/');
 
-TEST_F(SmoothCommands, FirWithDebugDownWritesTheExactLog) {
-  host.checks[CheckSetting::Debug] = true;
+// SmoothFIR's log, outputs and labels. With the debug toggle down the log
+// is the header, the window's weights (eight decimals) and every output
+// point; up, it stays empty.
+struct FirLogCase {
+  const char* fault;
+  const char* points;  // a points file loaded first; nullptr: the default ring
+  int kernelParam;
+  bool debug;
+  std::vector<std::string> head;     // the log before the first output point
+  std::vector<TPoint> firstOutputs;  // pcur from 0 after the run
+};
+
+const FirLogCase kFirLogs[] = {
+    {"the default run's log is not header, weights and points",
+     nullptr,
+     2,
+     true,
+     {kSlashes, "N: 200, M: 2", kSlashes, "0.50000000", "0.50000000"},
+     {{439, 253}, {425, 258}, {405, 263}, {405, 267}}},
+    {"a log is written with the debug toggle up", nullptr, 2, false, {}, {{439, 253}}},
+    {"a longer window's weights are not printed in window order",
+     nullptr,
+     5,
+     true,
+     {kSlashes, "N: 200, M: 5", kSlashes, "0.30769231", "0.15384615", "0.07692308", "0.15384615", "0.30769231"},
+     {}},
+    // Window 3 on 3 points: 0.4, 0.2, 0.4.
+    {"KernelParam is not cut to the point count",
+     "0,0\n10,0\n20,0\n",
+     128,
+     true,
+     {kSlashes, "N: 3, M: 3", kSlashes, "0.40000000", "0.20000000", "0.40000000"},
+     {{10, 0}, {8, 0}, {12, 0}}},
+};
+
+class FirLog : public ProgramTest, public ::testing::WithParamInterface<FirLogCase> {};
+
+TEST_P(FirLog, ShowsTheWindowAndEveryOutput) {
+  const FirLogCase& c = GetParam();
+  if (c.points != nullptr) Load(WritePoints("points.txt", c.points));
+  const int N = program.ws().nCount;
+  host.checks[CheckSetting::Debug] = c.debug;
+  host.spins[SpinSetting::KernelParam] = c.kernelParam;
   program.Run("SmoothFIR");
   const std::vector<std::string> log = Log();
-  ASSERT_EQ(log.size(), 3u + 2u + 200u);
-  EXPECT_EQ(log[0], kSlashes);
-  EXPECT_EQ(log[1], "N: 200, M: 2");
-  EXPECT_EQ(log[2], kSlashes);
-  EXPECT_EQ(log[3], "0.50000000");
-  EXPECT_EQ(log[4], "0.50000000");
-  EXPECT_EQ(log[3].size(), 10u);
-  EXPECT_EQ(log[5], "pout[0]: 439, 253");
-  EXPECT_EQ(log[6], "pout[1]: 425, 258");
-  EXPECT_EQ(log[7], "pout[2]: 405, 263");
-  EXPECT_EQ(log[8], "pout[3]: 405, 267");
   const Workspace& ws = program.ws();
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_EQ(log[5 + i], "pout[" + std::to_string(i) + "]: " + std::to_string(ws.pcur[i].x) + ", " +
-                              std::to_string(ws.pcur[i].y));
+  if (!c.debug) {
+    EXPECT_TRUE(log.empty()) << c.fault;
+  } else {
+    ASSERT_EQ(log.size(), c.head.size() + N) << c.fault;
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + c.head.size()), c.head) << c.fault;
+    for (size_t i = 3; i < c.head.size(); ++i) EXPECT_EQ(log[i].size(), 10u) << "weight " << i - 3;
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(log[c.head.size() + i], "pout[" + std::to_string(i) + "]: " + std::to_string(ws.pcur[i].x) +
+                                            ", " + std::to_string(ws.pcur[i].y))
+          << c.fault;
+    }
   }
-  EXPECT_EQ(host.labels[LabelId::Info2], "nCount: 200");
-  EXPECT_EQ(ws.nCount, 200);
+  EXPECT_EQ(Prefix(ws.pcur, static_cast<int>(c.firstOutputs.size())), c.firstOutputs) << c.fault;
+  EXPECT_EQ(host.labels[LabelId::Info2], "nCount: " + std::to_string(N));
+  EXPECT_EQ(ws.nCount, N);
   EXPECT_TRUE(Output("zzzSmoothFIR-2021.bmp"));
-  EXPECT_EQ(host.Lines(ListId::Vertices).size(), 200u);
+  EXPECT_EQ(host.Lines(ListId::Vertices).size(), static_cast<size_t>(N));
   EXPECT_EQ(program.surface().PenColor(), clBlue);
 }
 
-TEST_F(SmoothCommands, FirWithDebugUpLogsNothing) {
-  program.Run("SmoothFIR");
-  EXPECT_TRUE(Log().empty());
-  EXPECT_EQ(program.ws().pcur[0], (TPoint{439, 253}));
-}
-
-TEST_F(SmoothCommands, FirWeightsOfALongerWindow) {
-  host.checks[CheckSetting::Debug] = true;
-  host.spins[SpinSetting::KernelParam] = 5;
-  program.Run("SmoothFIR");
-  const std::vector<std::string> log = Log();
-  ASSERT_GE(log.size(), 8u);
-  EXPECT_EQ(log[1], "N: 200, M: 5");
-  EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.begin() + 8),
-            (std::vector<std::string>{"0.30769231", "0.15384615", "0.07692308", "0.15384615", "0.30769231"}));
-}
-
-TEST_F(SmoothCommands, KernelParamIsLimitedToThePointCount) {
-  Load(WritePoints("three.txt", "0,0\n10,0\n20,0\n"));
-  host.checks[CheckSetting::Debug] = true;
-  host.spins[SpinSetting::KernelParam] = 128;
-  program.Run("SmoothFIR");
-  EXPECT_EQ(Log()[1], "N: 3, M: 3");
-  EXPECT_EQ(Log()[3], "0.40000000");
-  EXPECT_EQ(Log()[4], "0.20000000");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, FirLog, ::testing::ValuesIn(kFirLogs), RowName());
 
 struct SeedNameCase {
   const char* fault;
@@ -98,7 +113,7 @@ TEST_P(FirSnapshot, IsNamedAfterTheSeedText) {
   EXPECT_EQ(host.seedText, GetParam().seed) << "the box is not rewritten";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirSnapshot, ::testing::ValuesIn(kSeedNames));
+INSTANTIATE_TEST_SUITE_P(Cases, FirSnapshot, ::testing::ValuesIn(kSeedNames), RowName());
 
 TEST_F(SmoothCommands, FftSnapshotIsNamedAfterTheSeedText) {
   host.seedText = "a/b";

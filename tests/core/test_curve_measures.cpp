@@ -16,7 +16,7 @@
 #include "core/DrawnCurve.h"
 #include "core/Fir.h"
 #include "core/Random.h"
-#include "tests/core/reference_measures.h"
+#include "tests/reference/reference_measures.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 #include "tests/support/ThreadCount.h"
@@ -164,7 +164,7 @@ TEST(DoubledArea, Table) {
   for (const AreaRow& row : rows) {
     const DrawnCurve c = BuildDrawnCurve(row.items, row.rule);
     EXPECT_TRUE(DoubledArea(c) == row.doubled) << row.fault;
-    EXPECT_TRUE(ref::DoubledArea(c) == row.doubled) << row.fault << " (reference)";
+    EXPECT_TRUE(reference::DoubledArea(c) == row.doubled) << row.fault << " (reference)";
   }
 }
 
@@ -204,7 +204,7 @@ TEST(SelfCrossingsOf, Table) {
     const SelfCrossings got = SelfCrossingsOf(c);
     EXPECT_EQ(got.crossings, row.crossings) << row.fault;
     EXPECT_EQ(got.touchings, row.touchings) << row.fault;
-    const SelfCrossings want = ref::Crossings(c);
+    const SelfCrossings want = reference::Crossings(c);
     EXPECT_EQ(want.crossings, row.crossings) << row.fault << " (reference)";
     EXPECT_EQ(want.touchings, row.touchings) << row.fault << " (reference)";
   }
@@ -231,14 +231,14 @@ void ExpectSameDirected(const DirectedDistance& got, const DirectedDistance& wan
 void ExpectSameAsReference(const DrawnCurve& in, const DrawnCurve& res, const std::string& what) {
   const RunMeasures m = MeasureRun(in, res);
   if (in.Empty() || res.Empty()) return;
-  ExpectSameDirected(m.hausdorff.inputToResult, ref::Directed(in, res), what + " input to result");
-  ExpectSameDirected(m.hausdorff.resultToInput, ref::Directed(res, in), what + " result to input");
-  const VertexDeviation dev = ref::Deviation(in, res);
+  ExpectSameDirected(m.hausdorff.inputToResult, reference::Directed(in, res), what + " input to result");
+  ExpectSameDirected(m.hausdorff.resultToInput, reference::Directed(res, in), what + " result to input");
+  const VertexDeviation dev = reference::Deviation(in, res);
   EXPECT_EQ(m.deviation.count, dev.count) << what;
   EXPECT_TRUE(SameBits(m.deviation.max, dev.max) && SameBits(m.deviation.mean, dev.mean) &&
               SameBits(m.deviation.rms, dev.rms))
       << what << ": deviation";
-  const SelfCrossings cr = ref::Crossings(res);
+  const SelfCrossings cr = reference::Crossings(res);
   EXPECT_EQ(m.resultCrossings.crossings, cr.crossings) << what;
   EXPECT_EQ(m.resultCrossings.touchings, cr.touchings) << what;
 }
@@ -305,7 +305,7 @@ TEST(MeasureRun, DenseSamplingBracketsTheCertifiedDistance) {
     if (in.Empty() || res.Empty()) continue;
     const HausdorffDistance hd = Hausdorff(in, res);
     for (const auto& [d, from, to] : {std::tuple{hd.inputToResult, &in, &res}, std::tuple{hd.resultToInput, &res, &in}}) {
-      const double lower = ref::SampledMax(*from, *to, h);
+      const double lower = reference::SampledMax(*from, *to, h);
       const double upper = lower + h / 2;
       SCOPED_TRACE("trial " + std::to_string(trial));
       EXPECT_LE(d.value, upper + 1e-9);

@@ -9,7 +9,7 @@
 #include "core/Random.h"
 #include "core/Ring.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_geometry.h"
+#include "tests/reference/reference_geometry.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 TEST(GCD, Table) {
   struct Case {
-    const char* guards;
+    const char* fault;
     int32_t a, b, gcd;
   } cases[] = {
       {"common divisor", 12, 18, 6},
@@ -32,12 +32,12 @@ TEST(GCD, Table) {
       {"largest values, coprime", INT32_MAX, INT32_MAX - 1, 1},
       {"largest value and one", INT32_MAX, 1, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(GCD(c.a, c.b), c.gcd) << c.guards;
+  for (const Case& c : cases) EXPECT_EQ(GCD(c.a, c.b), c.gcd) << c.fault;
 }
 
 TEST(GCD, MatchesRepeatedSubtraction) {
   for (int32_t a = -2; a <= 300; ++a) {
-    for (int32_t b = -2; b <= 300; ++b) ASSERT_EQ(GCD(a, b), ref::GCD(a, b)) << a << ", " << b;
+    for (int32_t b = -2; b <= 300; ++b) ASSERT_EQ(GCD(a, b), reference::GCD(a, b)) << a << ", " << b;
   }
 }
 
@@ -45,7 +45,7 @@ using Calls = std::vector<std::pair<int32_t, int32_t>>;
 
 TEST(ChooseCount, CallListTable) {
   struct Case {
-    const char* guards;
+    const char* fault;
     int32_t N, K;
     int stopAtCall;  // 0: never stop
     int32_t M;
@@ -66,8 +66,8 @@ TEST(ChooseCount, CallListTable) {
       calls.emplace_back(a, m);
       return static_cast<int>(calls.size()) == c.stopAtCall;
     });
-    EXPECT_EQ(M, c.M) << c.guards;
-    EXPECT_EQ(calls, c.calls) << c.guards;
+    EXPECT_EQ(M, c.M) << c.fault;
+    EXPECT_EQ(calls, c.calls) << c.fault;
   }
 }
 
@@ -77,7 +77,7 @@ TEST(ChooseCount, EndsOnTheFirstCoprimeCountAtOrAboveNDivK) {
       const int32_t M = ChooseCount(N, K, [](int32_t, int32_t) { return false; });
       int32_t want = N / K;
       if (want > 0) {
-        while (ref::GCD(N, want) != 1) ++want;
+        while (reference::GCD(N, want) != 1) ++want;
       }
       ASSERT_EQ(M, want) << N << " / " << K;
     }
@@ -97,13 +97,13 @@ TEST(DecimateByAveraging, StraightRunToThree) {
 TEST(DecimateByAveraging, WritesNothingBelowThreePoints) {
   const std::vector<TPoint> src = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
   struct Case {
-    const char* guards;
+    const char* fault;
     int N, M;
   } cases[] = {{"M 2 (N 5, K 2)", 5, 2}, {"M 0", 3, 0}, {"N 2", 2, 3}};
   for (const Case& c : cases) {
     std::vector<TPoint> dst(4, TPoint{-7, -7});
     DecimateByAveraging(src.data(), c.N, dst.data(), c.M);
-    EXPECT_EQ(dst, std::vector<TPoint>(4, TPoint{-7, -7})) << c.guards;
+    EXPECT_EQ(dst, std::vector<TPoint>(4, TPoint{-7, -7})) << c.fault;
   }
 }
 
@@ -144,7 +144,7 @@ TEST(SmartDecimation, DefaultChainStopsAt27Points) {
 
 TEST(ReductionPercent, Table) {
   struct Case {
-    const char* guards;
+    const char* fault;
     int32_t M, S;
     double percent;
   } cases[] = {
@@ -154,12 +154,12 @@ TEST(ReductionPercent, Table) {
       {"a third", 1, 3, 100.0 * 2 / 3},
       {"capacity to 3 points", 3, 32768, 100.0 * 32765 / 32768},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReductionPercent(c.M, c.S), c.percent) << c.guards;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReductionPercent(c.M, c.S), c.percent) << c.fault;
 }
 
 TEST(ShouldRepeat, Table) {
   struct Case {
-    const char* guards;
+    const char* fault;
     double percent;
     bool autoMode, safeLimit;
     int safePercent;
@@ -176,7 +176,7 @@ TEST(ShouldRepeat, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ShouldRepeat(c.percent, c.autoMode, c.safeLimit, c.safePercent), c.repeat)
-        << c.guards;
+        << c.fault;
   }
 }
 
@@ -184,7 +184,7 @@ TEST(DecimateByAveraging, IdenticalToTheSampleBySampleLoop) {
   RandomSource rng;
   rng.randSeed = 31337;
   struct Shape {
-    const char* name;
+    const char* fault;
     int32_t lo, hi;
   } shapes[] = {
       {"surface coordinates", -50, 550},
@@ -216,8 +216,8 @@ TEST(DecimateByAveraging, IdenticalToTheSampleBySampleLoop) {
       }
       std::vector<TPoint> got(M, TPoint{-9, -9}), want(M, TPoint{-9, -9});
       DecimateByAveraging(src.data(), N, got.data(), M);
-      ref::DecimateByAveraging(src.data(), N, want.data(), M);
-      ASSERT_EQ(got, want) << s.name << ", N " << N << ", M " << M;
+      reference::DecimateByAveraging(src.data(), N, want.data(), M);
+      ASSERT_EQ(got, want) << s.fault << ", N " << N << ", M " << M;
     }
   }
 }

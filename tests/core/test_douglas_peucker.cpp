@@ -12,7 +12,7 @@
 #include "core/Random.h"
 #include "core/Ring.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_geometry.h"
+#include "tests/reference/reference_geometry.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 
@@ -24,7 +24,7 @@ using Points = std::vector<TPoint>;
 TEST(PointLineDistance, Table) {
   const double kSqrt2 = std::sqrt(2.0);
   struct Case {
-    const char* guards;
+    const char* fault;
     TPoint A, B, P;
     double expected;
   } cases[] = {
@@ -42,23 +42,23 @@ TEST(PointLineDistance, Table) {
        4294967295.0},
   };
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(PointLineDistance(c.A, c.B, c.P), c.expected) << c.guards;
+    EXPECT_DOUBLE_EQ(PointLineDistance(c.A, c.B, c.P), c.expected) << c.fault;
   }
 }
 
 TEST(PointLineDistance, WrappingFormWouldBeWrongBeyond23000) {
   struct Case {
-    const char* guards;
+    const char* fault;
     TPoint A, B, P;
   } cases[] = {
       {"squared length wraps negative", {-30000, -30000}, {30000, 30000}, {-30000, 30000}},
       {"cross product wraps", {0, 0}, {30000, 0}, {0, 80000}},
   };
   for (const Case& c : cases) {
-    const double naive = ref::PointLineDistanceWrapping32(c.A, c.B, c.P);
+    const double naive = reference::PointLineDistanceWrapping32(c.A, c.B, c.P);
     const double exact = PointLineDistance(c.A, c.B, c.P);
     EXPECT_FALSE(std::fabs(naive - exact) <= 1.0)
-        << c.guards << ": the fixture must be one where 32-bit arithmetic goes wrong (" << naive
+        << c.fault << ": the fixture must be one where 32-bit arithmetic goes wrong (" << naive
         << " vs " << exact << ")";
   }
 }
@@ -71,7 +71,7 @@ TEST(PointLineDistance, EqualsTheWrappingFormWhereNothingOverflows) {
     const TPoint A{c(), c()}, B{c(), c()}, P{c(), c()};
     if (A == B) continue;
     const double exact = PointLineDistance(A, B, P);
-    const double naive = ref::PointLineDistanceWrapping32(A, B, P);
+    const double naive = reference::PointLineDistanceWrapping32(A, B, P);
     ASSERT_EQ(exact, naive) << A.x << "," << A.y << " " << B.x << "," << B.y << " " << P.x
                             << "," << P.y;
   }
@@ -86,13 +86,13 @@ TEST(PointLineDistance, EqualsTheSixTermFormEverywhere) {
     TPoint A{c(), c()}, B{c(), c()}, P{c(), c()};
     if (i % 3 == 0) B = {A.x + rng.RandomBetween(-3, 4), A.y + rng.RandomBetween(-3, 4)};
     if (A == B) continue;
-    ASSERT_EQ(PointLineDistance(A, B, P), ref::PointLineDistance(A, B, P))
+    ASSERT_EQ(PointLineDistance(A, B, P), reference::PointLineDistance(A, B, P))
         << A.x << "," << A.y << " " << B.x << "," << B.y << " " << P.x << "," << P.y;
   }
 }
 
 struct SimplifyCase {
-  const char* guards;
+  const char* fault;
   Points points;
   double eps;
   std::vector<int32_t> kept;
@@ -121,11 +121,11 @@ TEST(Simplify, SmallCases) {
     int reportedLast = -1;
     const SimplifyResult r =
         Simplify(c.points.data(), n, c.eps, indexes, [&](int last) { reportedLast = last; });
-    EXPECT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), c.kept) << c.guards;
-    EXPECT_EQ(r.last, c.last) << c.guards;
-    EXPECT_EQ(reportedLast, c.last) << c.guards;
-    const ref::SimplifyOut want = ref::Simplify(c.points.data(), n, c.eps);
-    EXPECT_EQ(want.kept, c.kept) << c.guards << " (reference)";
+    EXPECT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), c.kept) << c.fault;
+    EXPECT_EQ(r.last, c.last) << c.fault;
+    EXPECT_EQ(reportedLast, c.last) << c.fault;
+    const reference::SimplifyOut want = reference::Simplify(c.points.data(), n, c.eps);
+    EXPECT_EQ(want.kept, c.kept) << c.fault << " (reference)";
   }
 }
 
@@ -158,7 +158,7 @@ TEST(Simplify, DefaultRing) {
     if (!c.kept.empty()) {
       EXPECT_EQ(got, c.kept) << "eps " << c.eps;
     }
-    EXPECT_EQ(got, ref::Simplify(ws.pcur.data(), 200, c.eps).kept) << "eps " << c.eps;
+    EXPECT_EQ(got, reference::Simplify(ws.pcur.data(), 200, c.eps).kept) << "eps " << c.eps;
   }
 }
 
@@ -293,7 +293,7 @@ Points Parabola(int n) {
 }
 
 struct IdentityCase {
-  std::string name;
+  std::string fault;
   Points points;
 };
 
@@ -381,12 +381,12 @@ TEST_P(EveryScan, SameSplitsInTheSameOrderAsTheRecursiveDefinition) {
       int gotCount = 0, wantCount = 0, ascendingCount = 0;
       DouglasPeucker(c.points.data(), 0, n - 1, eps, got, gotCount, GetParam());
       DouglasPeuckerAscending(c.points.data(), 0, n - 1, eps, ascending, ascendingCount, GetParam());
-      ref::DouglasPeucker(c.points.data(), 0, n - 1, eps, want, wantCount);
-      ASSERT_EQ(gotCount, wantCount) << c.name << ", eps " << eps;
-      ASSERT_EQ(got, want) << c.name << ", eps " << eps;
+      reference::DouglasPeucker(c.points.data(), 0, n - 1, eps, want, wantCount);
+      ASSERT_EQ(gotCount, wantCount) << c.fault << ", eps " << eps;
+      ASSERT_EQ(got, want) << c.fault << ", eps " << eps;
       std::sort(want.begin(), want.begin() + wantCount);
-      ASSERT_EQ(ascendingCount, wantCount) << c.name << ", eps " << eps;
-      ASSERT_EQ(ascending, want) << c.name << ", eps " << eps << " (ascending)";
+      ASSERT_EQ(ascendingCount, wantCount) << c.fault << ", eps " << eps;
+      ASSERT_EQ(ascending, want) << c.fault << ", eps " << eps << " (ascending)";
     }
   }
 }
@@ -429,7 +429,7 @@ TEST_P(EveryScan, SubRangesMatchToo) {
     int gotCount = 3, wantCount = 3, ascendingCount = 3;  // appends after what is already there
     DouglasPeucker(p.data(), a, b, eps, got, gotCount, GetParam());
     DouglasPeuckerAscending(p.data(), a, b, eps, ascending, ascendingCount, GetParam());
-    ref::DouglasPeucker(p.data(), a, b, eps, want, wantCount);
+    reference::DouglasPeucker(p.data(), a, b, eps, want, wantCount);
     ASSERT_EQ(gotCount, wantCount) << a << ".." << b << " eps " << eps;
     ASSERT_EQ(got, want) << a << ".." << b << " eps " << eps;
     std::sort(want.begin() + 3, want.begin() + wantCount);
@@ -444,10 +444,10 @@ TEST_P(EveryScan, SimplifyMatchesTheReferenceDriver) {
     for (const double eps : {0.0, 2.0, 7.5}) {
       std::vector<int32_t> indexes(n, 0);
       const SimplifyResult r = Simplify(c.points.data(), n, eps, indexes, [](int) {}, GetParam());
-      const ref::SimplifyOut want = ref::Simplify(c.points.data(), n, eps);
-      ASSERT_EQ(r.last, want.last) << c.name;
+      const reference::SimplifyOut want = reference::Simplify(c.points.data(), n, eps);
+      ASSERT_EQ(r.last, want.last) << c.fault;
       ASSERT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), want.kept)
-          << c.name << ", eps " << eps;
+          << c.fault << ", eps " << eps;
     }
   }
 }
@@ -496,7 +496,7 @@ TEST(DouglasPeucker, EachScanRunsUpToItsHalfSpan) {
 
 TEST(FindLastDistinct, Table) {
   struct Case {
-    const char* guards;
+    const char* fault;
     Points points;
     int last;
   } cases[] = {
@@ -509,7 +509,7 @@ TEST(FindLastDistinct, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindLastDistinct(c.points.data(), static_cast<int>(c.points.size())), c.last)
-        << c.guards;
+        << c.fault;
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "core/Rounding.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_smoothing.h"
+#include "tests/reference/reference_smoothing.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 #include "tests/support/ThreadCount.h"
@@ -57,23 +57,24 @@ std::vector<FirPath> FirPaths() {
 }
 
 struct KernelCase {
-  const char* name;
+  const char* fault;
   int M;
   std::vector<double> weights;
 };
 
 TEST(BuildKernel, WindowsOfTheFirstLengths) {
   const KernelCase cases[] = {
-      {"even_two_equal_halves", 2, {0.5, 0.5}},
-      {"odd_middle_smallest", 3, {0.4, 0.2, 0.4}},
-      {"even_two_middle_weights", 4, {1.0 / 3, 1.0 / 6, 1.0 / 6, 1.0 / 3}},
-      {"odd_powers_from_ends", 5, {8.0 / 26, 4.0 / 26, 2.0 / 26, 4.0 / 26, 8.0 / 26}},
-      {"even_one_thirtieth_in_middle",
+      {"an even window without two equal halves", 2, {0.5, 0.5}},
+      {"an odd window whose middle weight is not the smallest", 3, {0.4, 0.2, 0.4}},
+      {"an even window without two equal middle weights", 4, {1.0 / 3, 1.0 / 6, 1.0 / 6, 1.0 / 3}},
+      {"an odd window whose weights do not halve toward the middle", 5,
+       {8.0 / 26, 4.0 / 26, 2.0 / 26, 4.0 / 26, 8.0 / 26}},
+      {"an even window whose middle is not one thirtieth",
        8,
        {16.0 / 60, 8.0 / 60, 4.0 / 60, 2.0 / 60, 2.0 / 60, 4.0 / 60, 8.0 / 60, 16.0 / 60}},
   };
   for (const KernelCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     EXPECT_EQ(BuildKernel(c.M), c.weights);
   }
 }
@@ -90,41 +91,62 @@ TEST(BuildKernel, EqualsTheStepByStepWindowForEveryLength) {
   }
 }
 
-TEST(FirWindowLength, LimitedToThePointCount) {
-  EXPECT_EQ(FirWindowLength(128, 3), 3);
-  EXPECT_EQ(FirWindowLength(2, 3), 2);
-  EXPECT_EQ(FirWindowLength(128, 200), 128);
-  EXPECT_EQ(FirWindowLength(7, 7), 7);
-}
-
 struct ConvolveCase {
-  const char* name;
+  const char* fault;
   std::vector<TPoint> points;
   int M;
   std::vector<TPoint> expected;
 };
 
+// KernelParam against the point count, as SmoothFIR runs it: the window is
+// the parameter, cut to the point count when longer. Hand-worked outputs on
+// polylines small enough that a window one longer or shorter gives other
+// points; the impulses show each weight at its place.
+TEST(FirWindowLength, AWindowLongerThanThePolylineIsCutToIt) {
+  const std::vector<TPoint> three = {{100, 50}, {200, 50}, {300, 50}};
+  std::vector<TPoint> impulse7(7, TPoint{0, 0}), impulse8(8, TPoint{0, 0});
+  impulse7[0] = {580, 0};  // weights 16, 8, 4, 2, 4, 8, 16 / 58
+  impulse8[0] = {260, 0};  // weights 8, 4, 2, 4, 8 / 26
+  const ConvolveCase cases[] = {
+      // Window 3: 0.4, 0.2, 0.4.
+      {"KernelParam 128 on three points is not cut to three", three, 128, {{200, 50}, {180, 50}, {220, 50}}},
+      {"a window shorter than the points is lengthened", three, 2, {{150, 50}, {250, 50}, {200, 50}}},
+      {"a window as long as the points is cut by one",
+       impulse7,
+       7,
+       {{160, 0}, {160, 0}, {80, 0}, {40, 0}, {20, 0}, {40, 0}, {80, 0}}},
+      {"a window shorter than the points takes all of them",
+       impulse8,
+       5,
+       {{80, 0}, {0, 0}, {0, 0}, {0, 0}, {80, 0}, {40, 0}, {20, 0}, {40, 0}}},
+  };
+  for (const ConvolveCase& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const int N = static_cast<int>(c.points.size());
+    for (const FirPath path : FirPaths()) {
+      std::vector<TPoint> out(N, TPoint{-7, -7});
+      Convolve(c.points.data(), N, BuildKernel(FirWindowLength(c.M, N)), out.data(), path);
+      EXPECT_EQ(out, c.expected) << PathName(path);
+    }
+  }
+}
+
 TEST(Convolve, HandWorkedWindows) {
   const ConvolveCase cases[] = {
       // Output 2 wraps to points 2 and 0.
-      {"window_wraps_past_the_end", {{0, 0}, {10, 0}, {20, 0}}, 2, {{5, 0}, {15, 0}, {10, 0}}},
+      {"the window does not wrap past the end", {{0, 0}, {10, 0}, {20, 0}}, 2, {{5, 0}, {15, 0}, {10, 0}}},
       // 1/3, 1/6, 1/6, 1/3 of 1 each round to 0: rounding after every term, not once.
-      {"rounds_after_every_term", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 4, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-      // KernelParam 128 on three points is the window 0.4, 0.2, 0.4.
-      {"window_cut_to_three_points",
-       {{100, 50}, {200, 50}, {300, 50}},
-       FirWindowLength(128, 3),
-       {{200, 50}, {180, 50}, {220, 50}}},
+      {"rounded once instead of after every term", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 4, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
       // M = N: all points, the weights rotated one position per output.
-      {"window_as_long_as_the_polyline", {{0, 0}, {0, 6}, {0, 0}, {12, 0}}, 4, {{4, 1}, {2, 2}, {2, 2}, {4, 1}}},
+      {"the weights not rotated when the window is as long as the points", {{0, 0}, {0, 6}, {0, 0}, {12, 0}}, 4, {{4, 1}, {2, 2}, {2, 2}, {4, 1}}},
       // x: -1.5 rounds to -1, then -2.5 to -2 (half up, not away from zero);
       // y: 1.5 rounds to 2, then 3.5 to 4 (the half-pixel errors add up).
-      {"halves_round_up_term_by_term", {{-3, 3}, {-3, 3}, {-3, 3}}, 2, {{-2, 4}, {-2, 4}, {-2, 4}}},
+      {"halves rounded away from zero, or not term by term", {{-3, 3}, {-3, 3}, {-3, 3}}, 2, {{-2, 4}, {-2, 4}, {-2, 4}}},
       // The window starts at the output's own position: it is not centred.
-      {"window_is_not_centred", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {80, 0}}, 2, {{0, 0}, {0, 0}, {0, 0}, {40, 0}, {40, 0}}},
+      {"the window centred on its output", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {80, 0}}, 2, {{0, 0}, {0, 0}, {0, 0}, {40, 0}, {40, 0}}},
   };
   for (const ConvolveCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     EXPECT_EQ(Smooth(c.points, c.M), c.expected);
     for (const FirPath path : FirPaths()) {
       std::vector<TPoint> out(c.points.size(), TPoint{-7, -7});
@@ -140,14 +162,14 @@ TEST(Convolve, ExtendedPrecisionDecidesHalfPixelTies) {
   // arithmetic rounds them up to .5 (and so to the next pixel); extended keeps
   // them below.
   const ConvolveCase cases[] = {
-      {"one_sixth_of_three", {{0, 0}, {3, 3}, {0, 0}, {0, 0}}, 4, {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
-      {"one_thirtieth_of_fifteen",
+      {"three sixths evaluated in double", {{0, 0}, {3, 3}, {0, 0}, {0, 0}}, 4, {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
+      {"fifteen thirtieths evaluated in double",
        {{0, 0}, {0, 0}, {0, 0}, {15, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
        8,
        {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {4, 0}, {2, 0}, {1, 0}, {0, 0}}},
   };
   for (const ConvolveCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     const std::vector<TPoint> got = Smooth(c.points, c.M);
     EXPECT_EQ(got, c.expected);
     const std::vector<TPoint> inDouble = SmoothInDouble(c.points, c.M);

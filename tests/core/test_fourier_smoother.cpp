@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/FourierVectorTrig.h"
-#include "tests/core/reference_smoothing.h"
+#include "tests/reference/reference_smoothing.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 #include "tests/support/ThreadCount.h"
@@ -107,18 +107,18 @@ double Trunc8Via64(double v) { return static_cast<double>(static_cast<int64_t>(v
 
 TEST(MakeComplex, TruncatesToEightDecimals) {
   struct Case {
-    const char* name;
+    const char* fault;
     double a, b;
     double re, im;
   };
   const Case cases[] = {
-      {"origin", 0, 0, 0, 0},
-      {"ninth_decimal_dropped_not_rounded", 1.123456789, -2.5, 1.12345678, -2.5},
-      {"toward_zero_for_negatives", -1.123456789, 0.999999999, -1.12345678, 0.99999999},
-      {"integers_unchanged", 422, 250, 422, 250},
+      {"the origin not kept", 0, 0, 0, 0},
+      {"the ninth decimal rounded instead of dropped", 1.123456789, -2.5, 1.12345678, -2.5},
+      {"negatives truncated away from zero", -1.123456789, 0.999999999, -1.12345678, 0.99999999},
+      {"integers changed", 422, 250, 422, 250},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     const TComplexRec z = MakeComplex(c.a, c.b);
     EXPECT_EQ(z.re, c.re);
     EXPECT_EQ(z.im, c.im);
@@ -450,7 +450,7 @@ TEST(SmoothSpectrum, StatisticsDescribeTheUnfilteredSpectrum) {
 }
 
 struct ThresholdCase {
-  const char* name;
+  const char* fault;
   std::vector<TPoint> points;
   double threshold;
   std::vector<TPoint> expected;
@@ -486,17 +486,17 @@ TEST(SmoothSpectrum, ThresholdExtremes) {
   const std::vector<TPoint> square = {{1000, 1000}, {1011, 1000}, {1011, 1011}, {1000, 1011}, {1000, 1005}};
   const ThresholdCase cases[] = {
       // Every magnitude is >= 0, so nothing is removed and integers come back.
-      {"nothing_removed_ring", ring, 0, ring},
-      {"nothing_removed_walk", walk, 0, IntegerRoundTrip(walk)},
-      {"nothing_removed_negative_coordinates", wide, 0, IntegerRoundTrip(wide)},
+      {"threshold 0 removes a coefficient of the ring", ring, 0, ring},
+      {"threshold 0 removes a coefficient of a walk", walk, 0, IntegerRoundTrip(walk)},
+      {"threshold 0 changes negative coordinates other than by the rounding rule", wide, 0, IntegerRoundTrip(wide)},
       // Coefficient 0 (about 70 560) is the only one above 50 000 on the ring;
       // the circle itself, coefficient 1, is about 36 000.
-      {"only_coefficient_0_gives_centroid_ring", ring, 50000, Centroids(ring)},
-      {"only_coefficient_0_gives_centroid_square", square, 1000, Centroids(square)},
-      {"nothing_survives_gives_origin", ring, 1e12, std::vector<TPoint>(200, TPoint{0, 0})},
+      {"a threshold above all but coefficient 0 does not give the ring's centroid", ring, 50000, Centroids(ring)},
+      {"a threshold above all but coefficient 0 does not give the square's centroid", square, 1000, Centroids(square)},
+      {"no surviving coefficient does not give the origin", ring, 1e12, std::vector<TPoint>(200, TPoint{0, 0})},
   };
   for (const ThresholdCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     const int n = static_cast<int>(c.points.size());
     std::vector<TPoint> out(n, TPoint{-7, -7});
     SpectrumBuffers b;
@@ -564,20 +564,20 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
   // noise; the rounded points must not.
   std::mt19937 gen(2024);
   struct Input {
-    const char* name;
+    const char* fault;  // the input on which the fast transform departs from the reference
     std::vector<TPoint> points;
     double threshold;
   };
-  std::vector<Input> inputs = {{"default_ring", DefaultRing(), 200}};
+  std::vector<Input> inputs = {{"the default ring", DefaultRing(), 200}};
   for (int t = 0; t < 4; ++t) {
-    inputs.push_back({"noisy_ring", NoisyRing(gen, 150 + 97 * t, 180, 45 + 10 * t), 200.0 + 300 * t});
-    inputs.push_back({"random_walk", RandomWalk(gen, 211 + 50 * t), 100.0 + 400 * t});
-    inputs.push_back({"scattered", Scattered(gen, 173 + 31 * t, -2000, 2000), 2000.0 * (t + 1)});
+    inputs.push_back({"a noisy ring", NoisyRing(gen, 150 + 97 * t, 180, 45 + 10 * t), 200.0 + 300 * t});
+    inputs.push_back({"a random walk", RandomWalk(gen, 211 + 50 * t), 100.0 + 400 * t});
+    inputs.push_back({"scattered points", Scattered(gen, 173 + 31 * t, -2000, 2000), 2000.0 * (t + 1)});
   }
-  inputs.push_back({"large_coordinates", Scattered(gen, 256, -2000000, 2000000), 1e6});
+  inputs.push_back({"large coordinates", Scattered(gen, 256, -2000000, 2000000), 1e6});
   const std::vector<TrigKernel> paths = TrigPaths();
   for (const Input& in : inputs) {
-    SCOPED_TRACE(std::string(in.name) + " n " + std::to_string(in.points.size()));
+    SCOPED_TRACE(std::string(in.fault) + " n " + std::to_string(in.points.size()));
     const int n = static_cast<int>(in.points.size());
     std::vector<TPoint> want(n);
     SpectrumBuffers ref;

@@ -9,7 +9,7 @@
 #include "core/Ring.h"
 #include "core/Rounding.h"
 #include "core/Workspace.h"
-#include "tests/core/reference_geometry.h"
+#include "tests/reference/reference_geometry.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin {
@@ -56,7 +56,7 @@ TEST(RandomInt, ZeroRangeGivesZeroAndStillAdvances) {
 
 TEST(RandomBetween, IsRandomIntOfTheSpanPlusTheLowerBound) {
   struct Case {
-    const char* guards;
+    const char* fault;
     int32_t a, b;
     uint32_t span;
     int32_t lower;
@@ -74,8 +74,8 @@ TEST(RandomBetween, IsRandomIntOfTheSpanPlusTheLowerBound) {
       const int32_t got = r.RandomBetween(c.a, c.b);
       const int32_t want =
           static_cast<int32_t>(s.RandomInt(c.span) + static_cast<uint32_t>(c.lower));
-      EXPECT_EQ(got, want) << c.guards << " seed " << seed;
-      EXPECT_EQ(r.randSeed, s.randSeed) << c.guards;
+      EXPECT_EQ(got, want) << c.fault << " seed " << seed;
+      EXPECT_EQ(r.randSeed, s.randSeed) << c.fault;
     }
   }
 }
@@ -105,7 +105,7 @@ TEST(Randomize, TakesItsStateFromTheClock) {
 
 TEST(GrayOf, Table) {
   struct Case {
-    const char* guards;
+    const char* fault;
     int r, g, b, gray;
   } cases[] = {
       {"black", 0, 0, 0, 0},
@@ -115,7 +115,7 @@ TEST(GrayOf, Table) {
       {"blue weight 0.1145", 0, 0, 255, 29},
       {"the exact tie 159.5 rounds up in double (extended precision gave 159)", 250, 125, 100, 160},
   };
-  for (const Case& c : cases) EXPECT_EQ(GrayOf(c.r, c.g, c.b), c.gray) << c.guards;
+  for (const Case& c : cases) EXPECT_EQ(GrayOf(c.r, c.g, c.b), c.gray) << c.fault;
 }
 
 TEST(GrayOf, FollowsDoubleOnThe162TriplesWhereExtendedPrecisionDiffers) {
@@ -154,7 +154,7 @@ uint32_t SeedDrawing(uint32_t r, uint32_t g, uint32_t b) {
 
 TEST(PickDimColor, AcceptsTheFirstDrawWhenItsGrayIs33To159) {
   struct Case {
-    const char* guards;
+    const char* fault;
     uint32_t r, g, b;
     TColor packed;
   } cases[] = {
@@ -168,14 +168,14 @@ TEST(PickDimColor, AcceptsTheFirstDrawWhenItsGrayIs33To159) {
     ASSERT_EQ(probe.RandomInt(256), c.r);
     ASSERT_EQ(probe.RandomInt(256), c.g);
     ASSERT_EQ(probe.RandomInt(256), c.b);
-    EXPECT_EQ(PickDimColor(rng), c.packed) << c.guards;
-    EXPECT_EQ(rng.randSeed, probe.randSeed) << c.guards << ": exactly three draws";
+    EXPECT_EQ(PickDimColor(rng), c.packed) << c.fault;
+    EXPECT_EQ(rng.randSeed, probe.randSeed) << c.fault << ": exactly three draws";
   }
 }
 
 TEST(PickDimColor, RejectsGraysOutside33To159AndRedrawsAllThree) {
   struct Case {
-    const char* guards;
+    const char* fault;
     uint32_t r, g, b;
   } rejected[] = {
       {"gray 160 is too bright", 255, 143, 0},
@@ -185,7 +185,7 @@ TEST(PickDimColor, RejectsGraysOutside33To159AndRedrawsAllThree) {
   };
   for (const Case& c : rejected) {
     const int gray = GrayOf(static_cast<int>(c.r), static_cast<int>(c.g), static_cast<int>(c.b));
-    ASSERT_TRUE(gray <= 32 || gray >= 160) << c.guards << " " << gray;
+    ASSERT_TRUE(gray <= 32 || gray >= 160) << c.fault << " " << gray;
     RandomSource rng;
     rng.randSeed = SeedDrawing(c.r, c.g, c.b);
     RandomSource replay = rng;
@@ -203,8 +203,8 @@ TEST(PickDimColor, RejectsGraysOutside33To159AndRedrawsAllThree) {
         break;
       }
     }
-    EXPECT_EQ(PickDimColor(rng), want) << c.guards;
-    EXPECT_EQ(rng.randSeed, replay.randSeed) << c.guards;
+    EXPECT_EQ(PickDimColor(rng), want) << c.fault;
+    EXPECT_EQ(rng.randSeed, replay.randSeed) << c.fault;
   }
 }
 
@@ -345,7 +345,7 @@ TEST(MakeRing, IdenticalToThePlainExtendedEvaluation) {
     RandomSource b = Seeded(c.seed);
     MakeRing(ws, a, c.N, c.R, c.rr, c.cx, c.cy);
     std::vector<TPoint> want(c.N);
-    ref::MakeRing(want.data(), b, c.N, c.R, c.rr, c.cx, c.cy);
+    reference::MakeRing(want.data(), b, c.N, c.R, c.rr, c.cx, c.cy);
     for (int i = 0; i < c.N; ++i) {
       ASSERT_EQ(ws.pinn[i], want[i]) << "N " << c.N << " R " << c.R << " point " << i;
     }
@@ -360,7 +360,7 @@ TEST(MakeRing, IdenticalToThePlainExtendedEvaluation) {
       RandomSource b = Seeded(N);
       MakeRing(ws, a, N, R, 0, 250, 250);
       std::vector<TPoint> want(N);
-      ref::MakeRing(want.data(), b, N, R, 0, 250, 250);
+      reference::MakeRing(want.data(), b, N, R, 0, 250, 250);
       ASSERT_TRUE(std::equal(want.begin(), want.end(), ws.pinn.begin())) << "N " << N << " R " << R;
     }
   }

@@ -28,21 +28,15 @@
 namespace pelorin::faults {
 
 // The shared helpers, under the names the fault tests use: rows print as
-// the fault they guard; ErrorOf gives "<no error>" when the call raises none;
-// the whole-file helpers fail the test (not throw) on an I/O error.
+// the fault they guard and are named after it; ErrorOf gives "<no error>"
+// when the call raises none; the whole-file helpers fail the test (not
+// throw) on an I/O error.
 using test_support::ErrorOf;
 using test_support::PrintTo;
 using test_support::ReadBytes;
 using test_support::ReferenceRing;
+using test_support::RowName;
 using test_support::WriteBytes;
-
-// Test names from the rows' name fields (identifiers saying the fault).
-struct RowName {
-  template <class Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
-    return info.param.name;
-  }
-};
 
 // root/ holds exe/ (the executable's directory) and in/ (the inputs). Every
 // level is traversable by nobody. Removed with everything in it, read-only

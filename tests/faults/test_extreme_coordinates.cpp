@@ -26,7 +26,6 @@ constexpr int32_t kMax = 2147483647;
 constexpr int32_t kMin = -2147483647 - 1;
 
 struct Polyline {
-  const char* name;
   const char* fault;
   std::vector<TPoint> items;  // separators included
 };
@@ -39,27 +38,27 @@ std::vector<TPoint> Cycle(const std::vector<TPoint>& pattern, int n) {
 
 std::vector<Polyline> Polylines() {
   std::vector<Polyline> rows;
-  rows.push_back({"CornersAtLimits", "the four corners of the 32-bit plane, repeated",
+  rows.push_back({"the four corners of the 32-bit plane, repeated",
                   Cycle({{kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, {kMin, 0}}, 49)});
   {
     std::vector<TPoint> ring = ReferenceRing(2021, 60);
     for (size_t i = 0; i < ring.size(); i += 5) ring[i] = (i / 5) % 2 ? TPoint{kMax, kMin} : TPoint{kMin, kMax};
-    rows.push_back({"LimitsMixedWithSmall", "ring points with every fifth at a limit", ring});
+    rows.push_back({"ring points with every fifth at a limit", ring});
   }
   {
     std::vector<TPoint> items;
     for (int i = 0; i < 40; ++i) {
       items.push_back(i % 4 == 3 ? kSeparator : TPoint{i % 2 ? kMax : kMin, (i * 7919) % 500});
     }
-    rows.push_back({"LimitsWithSeparators", "limit points with a separator after every third", items});
+    rows.push_back({"limit points with a separator after every third", items});
   }
   {
     std::vector<TPoint> ring = ReferenceRing(2021, 200);
     ring[77] = {kMax, kMin};
-    rows.push_back({"OneFarSpike", "the default ring with one point at (2^31-1, -2^31)", ring});
+    rows.push_back({"the default ring with one point at (2^31-1, -2^31)", ring});
   }
-  rows.push_back({"AllAtMax", "every point at (2^31-1, 2^31-1)", Cycle({{kMax, kMax}}, 50)});
-  rows.push_back({"AllAtMin", "every point at (-2^31, -2^31)", Cycle({{kMin, kMin}}, 50)});
+  rows.push_back({"every point at (2^31-1, 2^31-1)", Cycle({{kMax, kMax}}, 50)});
+  rows.push_back({"every point at (-2^31, -2^31)", Cycle({{kMin, kMin}}, 50)});
   return rows;
 }
 
@@ -207,7 +206,7 @@ TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
 }
 
 std::string ExtremeName(const ::testing::TestParamInfo<std::tuple<Polyline, AlgorithmRun>>& info) {
-  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+  return test_support::IdentifierOf(std::get<0>(info.param).fault) + "_" + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ExtremeCoordinates,
@@ -219,7 +218,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, ExtremeCoordinates,
 // Concrete results at the limits, worked out by hand from each algorithm's
 // arithmetic (the rounding and 32-bit wrap each row names).
 struct FigureCase {
-  const char* name;
   const char* fault;
   std::vector<TPoint> items;
   const char* command;
@@ -228,24 +226,21 @@ struct FigureCase {
 };
 
 const FigureCase kFigures[] = {
-    {"FirSumPastMaxWrapsToLow32Bits",
-     "FIR M 2 at 2^31-1: 1073741824 + 1073741823.5 rounds to 2^31, whose low 32 bits are -2^31",
+    {"FIR M 2 at 2^31-1: 1073741824 + 1073741823.5 rounds to 2^31, whose low 32 bits are -2^31",
      Cycle({{kMax, kMax}}, 3), "SmoothFIR", 2, Cycle({{kMin, kMin}}, 3)},
-    {"FirAtMinRoundsTowardZero", "FIR M 2 at -2^31: -1073741823 + -1073741824 + 0.5 truncates to -2147483646",
+    {"FIR M 2 at -2^31: -1073741823 + -1073741824 + 0.5 truncates to -2147483646",
      Cycle({{kMin, kMin}}, 3), "SmoothFIR", 2, Cycle({{-2147483646, -2147483646}}, 3)},
-    {"DecimationMeanAtMinRoundsUp", "the mean -2^31 plus 0.5 truncates to -2147483647",
+    {"the mean -2^31 plus 0.5 truncates to -2147483647",
      Cycle({{kMin, kMin}}, 11), "SmartDecimation", 2, Cycle({{-2147483647, -2147483647}}, 5)},
-    {"DecimationMeanAtMaxStays", "the mean 2^31-1 stays 2^31-1", Cycle({{kMax, kMax}}, 11),
-     "SmartDecimation", 2, Cycle({{kMax, kMax}}, 5)},
-    {"SpectrumOfConstantMinGivesMinPlusOne", "a constant -2^31 comes back as -2^31 + 0.5 truncated",
+    {"the mean 2^31-1 stays 2^31-1", Cycle({{kMax, kMax}}, 11), "SmartDecimation", 2, Cycle({{kMax, kMax}}, 5)},
+    {"a constant -2^31 comes back as -2^31 + 0.5 truncated",
      Cycle({{kMin, kMin}}, 16), "SmoothFFT", 2, Cycle({{-2147483647, -2147483647}}, 16)},
-    {"CollinearAtLimitsNotSplit", "points on one line across the whole plane have distance 0",
+    {"points on one line across the whole plane have distance 0",
      {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}}, "DouglasPeucker", 2,
      {{kMin, kMin}, {2147483646, 2147483646}}},
-    {"TriangleAtLimitsKeepsApex", "the apex of a plane-sized triangle lies 2^32 from its base",
+    {"the apex of a plane-sized triangle lies 2^32 from its base",
      {{kMin, kMin}, {0, kMax}, {kMax, kMin}}, "DouglasPeucker", 2, {{kMin, kMin}, {0, kMax}, {kMax, kMin}}},
-    {"NearCollinearAtLimitsSplitsExactly",
-     "one unit off a chord 2^32 long is 0.7 pixels: below tolerance 2, not split",
+    {"one unit off a chord 2^32 long is 0.7 pixels: below tolerance 2, not split",
      {{kMin, kMin}, {1, 0}, {kMax, kMax}}, "DouglasPeucker", 2, {{kMin, kMin}, {kMax, kMax}}},
 };
 

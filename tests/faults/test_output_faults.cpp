@@ -59,7 +59,6 @@ void FillUp(const std::string& dir) {
 class OutputFaults;
 
 struct OutputCase {
-  const char* name;
   const char* fault;
   std::string command;
   // The file the error must name, in the directory the host writes to.
@@ -176,47 +175,46 @@ std::string EarlierRuns() {
 }
 
 const OutputCase kOutputs[] = {
-    {"ReadOnlyExecutableDirectory", "the executable's directory is read-only (as nobody)",
+    {"the executable's directory is read-only (as nobody)",
      "DouglasPeucker", "vertices.txt", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0555), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0755), 0); }},
-    {"ReadOnlyDirectorySnapshotOnly", "ResetPoints in a read-only directory (as nobody)",
+    {"ResetPoints in a read-only directory (as nobody)",
      "ResetPoints", "zzzPolyline.bmp", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) {
        ::unlink(t.box.ExePath("zzzPolyline.bmp").c_str());
        ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0555), 0);
      },
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0755), 0); }},
-    {"SnapshotNameIsDirectory", "a directory holds the snapshot's name", "DouglasPeucker",
+    {"a directory holds the snapshot's name", "DouglasPeucker",
      "zzzDP-175.bmp", "create", "Is a directory", nullptr,
      [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("zzzDP-175.bmp").c_str(), 0755), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("zzzDP-175.bmp").c_str()), 0); }},
-    {"VerticesNameIsDirectory", "a directory holds the name vertices.txt", "SmartDecimation",
+    {"a directory holds the name vertices.txt", "SmartDecimation",
      "vertices.txt", "create", "Is a directory", nullptr,
      [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("vertices.txt").c_str(), 0755), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("vertices.txt").c_str()), 0); }},
-    {"DirectoryBelowRegularFile", "the executable's directory moved away and a regular file took its name",
+    {"the executable's directory moved away and a regular file took its name",
      "SmoothFIR", "vertices.txt", "create", "Not a directory", nullptr,
      [](OutputFaults& t) { MoveFolderAway(t, true); }, MoveFolderBack},
-    {"SnapshotBelowRegularFile", "ResetPoints with a regular file at its directory's name", "ResetPoints",
+    {"ResetPoints with a regular file at its directory's name", "ResetPoints",
      "zzzPolyline.bmp", "create", "Not a directory", nullptr, [](OutputFaults& t) { MoveFolderAway(t, true); },
      MoveFolderBack},
-    {"ExecutableDirectoryGone", "the executable's directory no longer exists", "DouglasPeucker",
+    {"the executable's directory no longer exists", "DouglasPeucker",
      "vertices.txt", "create", "No such file or directory", nullptr,
      [](OutputFaults& t) { MoveFolderAway(t, false); }, MoveFolderBack},
-    {"ReadOnlyVerticesFile", "a read-only vertices.txt (as nobody) was replaced silently, its mode reset",
+    {"a read-only vertices.txt (as nobody) was replaced silently, its mode reset",
      "DouglasPeucker", "vertices.txt", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "vertices.txt", "5, 5\r\n"); },
      [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "vertices.txt", "5, 5\r\n"); }},
-    {"ReadOnlySnapshotFile", "a read-only snapshot (as nobody) was replaced silently", "ResetPoints",
+    {"a read-only snapshot (as nobody) was replaced silently", "ResetPoints",
      "zzzPolyline.bmp", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "zzzPolyline.bmp", "an earlier picture"); },
      [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "zzzPolyline.bmp", "an earlier picture"); }},
-    {"SnapshotPastFileSizeLimit",
-     "a snapshot write past the file-size limit (RLIMIT_FSIZE, holds for root) said \"Cannot create\"",
+    {"a snapshot write past the file-size limit (RLIMIT_FSIZE, holds for root) said \"Cannot create\"",
      "SmartDecimation", "zzzSD-101.bmp", "write", "File too large", FileSizeLimit, Nothing,
      [](OutputFaults&) { LiftFileSizeLimit(); }},
-    {"VerticesPastFileSizeLimit", "vertices.txt past a 100-byte file-size limit", "DouglasPeucker",
+    {"vertices.txt past a 100-byte file-size limit", "DouglasPeucker",
      "vertices.txt", "write", "File too large",
      [](const Sandbox&) {
        ChildSetup s;
@@ -225,7 +223,7 @@ const OutputCase kOutputs[] = {
      },
      Nothing,
      [](OutputFaults&) { LiftFileSizeLimit(); }},
-    {"SnapshotOnFullDisk", "a full small file system (tmpfs) leaves no room for the snapshot: said \"Cannot create\"",
+    {"a full small file system (tmpfs) leaves no room for the snapshot: said \"Cannot create\"",
      "DouglasPeucker", "zzzDP-175.bmp", "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
        // Room for vertices.txt, not for the snapshot.
@@ -235,15 +233,15 @@ const OutputCase kOutputs[] = {
        ASSERT_EQ(::truncate(t.box.ExePath("filler").c_str(), st.st_size - 64 * 1024), 0);
      },
      [](OutputFaults& t) { ASSERT_EQ(::unlink(t.box.ExePath("filler").c_str()), 0); }},
-    {"RunsNameIsDirectory", "a directory holds the name runs.csv", "DouglasPeucker", "runs.csv", "create",
+    {"a directory holds the name runs.csv", "DouglasPeucker", "runs.csv", "create",
      "Is a directory", nullptr,
      [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("runs.csv").c_str(), 0755), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("runs.csv").c_str()), 0); }},
-    {"ReadOnlyRunsFile", "a read-only runs.csv (as nobody) was replaced by a new record, its rows lost",
+    {"a read-only runs.csv (as nobody) was replaced by a new record, its rows lost",
      "SmartDecimation", "runs.csv", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "runs.csv", "time,command\r\nearlier,run\r\n"); },
      [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "runs.csv", "time,command\r\nearlier,run\r\n"); }},
-    {"RunsPastFileSizeLimit", "a row past the file-size limit left a part of itself at the end of runs.csv",
+    {"a row past the file-size limit left a part of itself at the end of runs.csv",
      "DouglasPeucker", "runs.csv", "write", "File too large",
      [](const Sandbox&) {
        ChildSetup s;
@@ -255,7 +253,7 @@ const OutputCase kOutputs[] = {
        LiftFileSizeLimit();
        EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns()) << "the earlier rows were not kept whole";
      }},
-    {"VerticesOnFullDisk", "a completely full file system refuses vertices.txt", "SmartDecimation",
+    {"a completely full file system refuses vertices.txt", "SmartDecimation",
      "vertices.txt", "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
        WriteBytes(t.box.ExePath("vertices.txt"), "1, 2\r\n");
@@ -337,7 +335,6 @@ void ExpectInputsUntouched(const Sandbox& b) {
 }
 
 struct NameCase {
-  const char* name;
   const char* fault;
   std::string command;
   const char* file;  // the output name the entry takes
@@ -385,29 +382,27 @@ bool Device(const std::string& path, unsigned major, unsigned minor) {
 }
 
 const NameCase kNames[] = {
-    {"FifoAtSnapshotName", "a named pipe at the snapshot name blocked the command for ever (opened for writing)",
+    {"a named pipe at the snapshot name blocked the command for ever (opened for writing)",
      "DouglasPeucker", "zzzDP-175.bmp",
      [](const Sandbox&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
-    {"FifoAtVerticesName", "a named pipe at vertices.txt (must not block either)", "DouglasPeucker",
+    {"a named pipe at vertices.txt (must not block either)", "DouglasPeucker",
      "vertices.txt", [](const Sandbox&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
-    {"TtyDeviceAtSnapshotName",
-     "a tty device node at the snapshot name was opened for writing: the picture went to a terminal, "
+    {"a tty device node at the snapshot name was opened for writing: the picture went to a terminal, "
      "or the command failed",
      "ResetPoints", "zzzPolyline.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 5, 0); }},
-    {"NullDeviceAtSnapshotName", "a device node (like /dev/null) at the snapshot name swallowed the picture silently",
+    {"a device node (like /dev/null) at the snapshot name swallowed the picture silently",
      "SmartDecimation", "zzzSD-101.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 1, 3); }},
-    {"LinkToUserFileAtSnapshotName",
-     "a link at the snapshot name made the program overwrite the link's target (a user's notes)",
+    {"a link at the snapshot name made the program overwrite the link's target (a user's notes)",
      "ResetPoints", "zzzPolyline.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("notes.txt"), p); }},
-    {"LinkToUserFileAtVerticesName", "a link at vertices.txt (treated as the snapshot is)", "DouglasPeucker",
+    {"a link at vertices.txt (treated as the snapshot is)", "DouglasPeucker",
      "vertices.txt", [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("notes.txt"), p); }},
-    {"LinkToFullDeviceAtSnapshotName", "a link to /dev/full at the snapshot name made the command fail",
+    {"a link to /dev/full at the snapshot name made the command fail",
      "DouglasPeucker", "zzzDP-175.bmp", [](const Sandbox&, const std::string& p) { return LinkTo("/dev/full", p); }},
-    {"DanglingLinkAtSnapshotName", "a dangling link at the snapshot name made a file where it pointed, outside",
+    {"a dangling link at the snapshot name made a file where it pointed, outside",
      "DouglasPeucker", "zzzDP-175.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("made.bmp"), p); }},
-    {"LinkToFolderAtSnapshotName", "a link to a folder at the snapshot name failed with \"Is a directory\"",
+    {"a link to a folder at the snapshot name failed with \"Is a directory\"",
      "DouglasPeucker", "zzzDP-175.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath(""), p); }},
 };
@@ -460,7 +455,6 @@ TEST_F(FaultTest, ReplacedOutputsKeepTheirModeAndOwner) {
 // ---------------------------------------------------------------- long names
 
 struct LongNameCase {
-  const char* name;
   const char* fault;
   size_t seedLength;   // the snapshot name is 17 bytes longer
   const char* reason;  // "" : written
@@ -485,9 +479,9 @@ TEST_P(LongSnapshotNames, AnyLegalNameIsWritten) {
 }
 
 const LongNameCase kLongNames[] = {
-    {"Name247Bytes", "a seed text of 230 characters (a 247-byte name) failed with \"File name too long\"", 230, ""},
-    {"Name255Bytes", "the longest legal name, 255 bytes, failed the same way", 238, ""},
-    {"Name256Bytes", "one byte more is too long for the file system itself", 239, "File name too long"},
+    {"a seed text of 230 characters (a 247-byte name) failed with \"File name too long\"", 230, ""},
+    {"the longest legal name, 255 bytes, failed the same way", 238, ""},
+    {"one byte more is too long for the file system itself", 239, "File name too long"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seed, LongSnapshotNames, ::testing::ValuesIn(kLongNames), RowName());
@@ -557,7 +551,6 @@ TEST_F(FaultTest, TerminatedDuringASnapshotLeavesNoTemporary) {
 // record larger than a page, so that a full disk cannot take it.
 const std::string kRecord = std::string(10000, 'r') + "\n";
 struct LogCase {
-  const char* name;
   const char* fault;
   std::function<ChildSetup(const Sandbox&)> child;
   // Prepares the folder (in the child); returns what the log must hold afterwards.
@@ -586,27 +579,27 @@ TEST_P(LogAppend, LosesNothingFollowsNoLinkAndNeverBlocks) {
 }
 
 const LogCase kLogs[] = {
-    {"LinkToUserFileAtLogName", "a link at the log's name would have the records appended to the user's file",
+    {"a link at the log's name would have the records appended to the user's file",
      nullptr,
      [](const Sandbox& b) {
        EXPECT_EQ(::symlink(b.InPath("notes.txt").c_str(), b.ExePath("experiments.log").c_str()), 0);
        return "header\n" + kRecord;
      },
      ""},
-    {"FifoAtLogName", "a named pipe at the log's name would block the append", nullptr,
+    {"a named pipe at the log's name would block the append", nullptr,
      [](const Sandbox& b) {
        EXPECT_EQ(::mkfifo(b.ExePath("experiments.log").c_str(), 0644), 0);
        return "header\n" + kRecord;
      },
      ""},
-    {"LogOnFullDisk", "a full disk cut a record in half", SmallDisk,
+    {"a full disk cut a record in half", SmallDisk,
      [](const Sandbox& b) {
        WriteBytes(b.ExePath("experiments.log"), "header\nrow 1\n");
        FillUp(b.Exe());
        return std::string("header\nrow 1\n");
      },
      "Cannot write file \"%\". No space left on device"},
-    {"ReadOnlyLogAsNobody", "a log the process may not write must stay as it is", AsNobody,
+    {"a log the process may not write must stay as it is", AsNobody,
      [](const Sandbox& b) {
        const std::string path = b.ExePath("experiments.log");
        WriteBytes(path, "header\nrow 1\n");

@@ -46,10 +46,9 @@ std::string BmpWith(size_t at, uint32_t value, bool wide = true) {
 }
 
 struct PictureCase {
-  const char* name;
   const char* fault;
   const char* file;                     // name in in/ (its extension picks the decoder)
-  std::function<std::string()> bytes;   // the content; empty function: a directory of that name
+  std::function<std::string()> bytes;   // the content (not written for a missing file); empty function: a directory of that name
   std::string error;                    // "" : loads; else the error text
   bool prefixOnly = false;              // the error starts with `error` (a libjpeg code that varies by cut)
   int width = 0, height = 0;            // the surface after a load
@@ -57,86 +56,82 @@ struct PictureCase {
 
 const PictureCase kPictures[] = {
     // ---- JPEG
-    {"SoundJpegControl", "a sound JPEG loads at its own size (the makers are right)", "sound.jpg",
+    {"a sound JPEG loads at its own size (the makers are right)", "sound.jpg",
      [] { return JpegBytes(64, 48); }, "", false, 64, 48},
-    {"JpegCutInsideHeader", "a JPEG cut inside its header tables", "cut-header.jpg",
+    {"a JPEG cut inside its header tables", "cut-header.jpg",
      [] { return Cut(JpegBytes(64, 48), 100); }, "JPEG error #", true},
-    {"JpegCutAfterSoi", "a JPEG of only its start marker", "soi.jpg",
+    {"a JPEG of only its start marker", "soi.jpg",
      [] { return std::string("\xFF\xD8", 2); }, "JPEG error #", true},
-    {"JpegCutInsideData", "a JPEG cut inside its scan decodes with warnings, gray filled", "cut-data.jpg",
+    {"a JPEG cut inside its scan decodes with warnings, gray filled", "cut-data.jpg",
      [] {
        const std::string j = JpegBytes(256, 256);
        return Cut(j, j.size() * 6 / 10);
      },
      "", false, 256, 256},
-    {"ProgressiveJpegCutInsideData", "a progressive JPEG cut after its first scans", "cut-prog.jpeg",
+    {"a progressive JPEG cut after its first scans", "cut-prog.jpeg",
      [] {
        const std::string j = JpegBytes(256, 256, true);
        return Cut(j, j.size() / 2);
      },
      "", false, 256, 256},
-    {"SmallFileDeclaringBigPicture",
-     "a 4000 x 3000 header over the data of a small picture: decoded, thousands of warnings counted",
+    {"a 4000 x 3000 header over the data of a small picture: decoded, thousands of warnings counted",
      "declares-big.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 4000, 3000); }, "", false, 4000, 3000},
-    {"JpegDeclaring65000Squared", "a header declaring 65000 x 65000 is refused before any allocation",
+    {"a header declaring 65000 x 65000 is refused before any allocation",
      "huge.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 65000, 65000); },
      "JPEG image too large: 65000 x 65000 pixels (limit 40000000)"},
-    {"JpegDeclaringPastLibjpegLimit", "a header declaring 65535 x 65535, past libjpeg's own limit", "huger.jpg",
+    {"a header declaring 65535 x 65535, past libjpeg's own limit", "huger.jpg",
      [] { return JpegDeclaring(JpegBytes(64, 48), 65535, 65535); }, JpegError(JERR_IMAGE_TOO_BIG)},
-    {"JpegDeclaringWidthZero", "a header declaring width 0", "zero-width.jpg",
+    {"a header declaring width 0", "zero-width.jpg",
      [] { return JpegDeclaring(JpegBytes(64, 48), 0, 48); }, JpegError(JERR_EMPTY_IMAGE)},
-    {"RandomBytesNamedJpg", "random bytes named .jpg", "noise.jpg", [] { return Noise(4096, 7); },
+    {"random bytes named .jpg", "noise.jpg", [] { return Noise(4096, 7); },
      JpegError(JERR_NO_SOI)},
-    {"SoiThenRandomBytes", "a start marker followed by random bytes", "soi-noise.jpg",
+    {"a start marker followed by random bytes", "soi-noise.jpg",
      [] { return std::string("\xFF\xD8", 2) + Noise(4096, 8); }, "JPEG error #", true},
-    {"ZeroByteJpg", "a zero-byte .jpg", "empty.jpg", [] { return std::string(); }, JpegError(JERR_INPUT_EMPTY)},
-    {"DirectoryNamedJpg", "a directory named .jpg", "folder.jpg", nullptr, "Is a directory"},
-    {"MissingJpg", "a .jpg that does not exist", "missing.jpe", [] { return std::string("-"); },
+    {"a zero-byte .jpg", "empty.jpg", [] { return std::string(); }, JpegError(JERR_INPUT_EMPTY)},
+    {"a directory named .jpg", "folder.jpg", nullptr, "Is a directory"},
+    {"a .jpg that does not exist", "missing.jpe", [] { return std::string("-"); },
      "No such file or directory"},
     // ---- BMP
-    {"SoundBmpControl", "a sound BMP loads at its own size (the makers are right)", "sound.bmp",
+    {"a sound BMP loads at its own size (the makers are right)", "sound.bmp",
      [] { return BmpBytes(20, 10); }, "", false, 20, 10},
-    {"RandomBytesNamedBmp", "random bytes named .bmp", "noise.bmp", [] { return Noise(4096, 9); },
+    {"random bytes named .bmp", "noise.bmp", [] { return Noise(4096, 9); },
      kBitmapNotValid},
-    {"MagicThenRandomBytes", "BM followed by random bytes", "bm-noise.bmp",
-     [] { return "BM" + Noise(4096, 10); }, kBitmapNotValid},
-    {"ZeroByteBmp", "a zero-byte .bmp", "empty.bmp", [] { return std::string(); }, kBitmapNotValid},
-    {"BmpHeaderOnly", "a BMP of its 54 header bytes only", "header.bmp", [] { return Cut(BmpBytes(20, 10), 54); },
+    {"BM followed by random bytes", "bm-noise.bmp", [] { return "BM" + Noise(4096, 10); }, kBitmapNotValid},
+    {"a zero-byte .bmp", "empty.bmp", [] { return std::string(); }, kBitmapNotValid},
+    {"a BMP of its 54 header bytes only", "header.bmp", [] { return Cut(BmpBytes(20, 10), 54); },
      kBitmapNotValid},
-    {"BmpTruncatedRows", "a BMP missing half its rows (the image library would paint them black)",
+    {"a BMP missing half its rows (the image library would paint them black)",
      "half.bmp", [] { return Cut(BmpBytes(20, 10), 54 + 5 * 60); }, kBitmapNotValid},
-    {"BmpDeclaresMoreRows", "a header declaring 1000 rows over 10 rows of data", "rows.bmp",
+    {"a header declaring 1000 rows over 10 rows of data", "rows.bmp",
      [] { return BmpWith(22, 1000); }, kBitmapNotValid},
-    {"BmpDeclares65000Squared", "a header declaring 65000 x 65000", "huge.bmp",
+    {"a header declaring 65000 x 65000", "huge.bmp",
      [] {
        std::string b = BmpWith(18, 65000);
        PutU32(b, 22, 65000);
        return b;
      },
      kBitmapNotValid},
-    {"BmpFileSizeFieldBeyondFile", "a file-size field far past the end", "size.bmp",
-     [] { return BmpWith(2, 10u << 20); }, kBitmapNotValid},
-    {"BmpPixelOffsetPastEnd", "pixel data said to start past the end", "offset.bmp",
+    {"a file-size field far past the end", "size.bmp", [] { return BmpWith(2, 10u << 20); }, kBitmapNotValid},
+    {"pixel data said to start past the end", "offset.bmp",
      [] { return BmpWith(10, 1u << 20); }, kBitmapNotValid},
-    {"BmpNegativeWidth", "a negative width", "negw.bmp", [] { return BmpWith(18, static_cast<uint32_t>(-20)); },
+    {"a negative width", "negw.bmp", [] { return BmpWith(18, static_cast<uint32_t>(-20)); },
      kBitmapNotValid},
-    {"BmpZeroHeight", "height 0", "zeroh.bmp", [] { return BmpWith(22, 0); }, kBitmapNotValid},
-    {"BmpMostNegativeHeight", "height -2^31 (no magnitude in 32 bits)", "minh.bmp",
+    {"height 0", "zeroh.bmp", [] { return BmpWith(22, 0); }, kBitmapNotValid},
+    {"height -2^31 (no magnitude in 32 bits)", "minh.bmp",
      [] { return BmpWith(22, 0x80000000u); }, kBitmapNotValid},
-    {"BmpBitDepth7", "7 bits per pixel", "bpp.bmp", [] { return BmpWith(28, 7, false); }, kBitmapNotValid},
-    {"BmpUnknownCompression", "compression 9", "comp.bmp", [] { return BmpWith(30, 9); }, kBitmapNotValid},
-    {"BmpInfoHeaderPastFile", "an info header size of 1 000 000", "info.bmp", [] { return BmpWith(14, 1000000); },
+    {"7 bits per pixel", "bpp.bmp", [] { return BmpWith(28, 7, false); }, kBitmapNotValid},
+    {"compression 9", "comp.bmp", [] { return BmpWith(30, 9); }, kBitmapNotValid},
+    {"an info header size of 1 000 000", "info.bmp", [] { return BmpWith(14, 1000000); },
      kBitmapNotValid},
-    {"DirectoryNamedBmp", "a directory named .bmp", "folder.bmp", nullptr, "Is a directory"},
-    {"BmpPixelOffsetInsidePaletteRowsMissing",
-     "a pixel offset inside the palette let a file through that lacks rows after the palette",
+    {"a directory named .bmp", "folder.bmp", nullptr, "Is a directory"},
+    {"a pixel offset inside the palette let a file through that lacks rows after the palette",
      "offset.bmp",
      [] {
        const std::string b = Fixture("offset_inside_palette.bmp");
        return b.substr(0, b.size() - 16);
      },
      kBitmapNotValid},
-    {"JpegOf999ScansAt6000Squared", "999 scans of a 6000 x 6000 picture froze the window for 9 s", "scans.jpg",
+    {"999 scans of a 6000 x 6000 picture froze the window for 9 s", "scans.jpg",
      [] { return test_support::WithScans(FlatProgressiveJpeg(6000, 6000), 999); },
      "JPEG image has too many scans for its size: more than 27 scans of 6000 x 6000 pixels"},
 };
@@ -148,7 +143,7 @@ TEST_P(Pictures, ErrorTextAndSurfaceAsItWas) {
   std::string path = box.InPath(c.file);
   if (!c.bytes) {
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-  } else if (std::string(c.name).rfind("Missing", 0) != 0) {
+  } else if (c.error != "No such file or directory") {
     WriteBytes(path, c.bytes());
   }
   const State before = Now();
@@ -215,7 +210,6 @@ TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
 // on the surface (and so into the next snapshot): different pixels on every
 // run. They must be black, always.
 struct UndefinedCase {
-  const char* name;
   const char* fault;
   const char* fixture;
   int width, height;
@@ -266,9 +260,9 @@ TEST_F(FaultTest, BitmapWithItsPixelOffsetInsideThePaletteShowsItsOwnPixels) {
 }
 
 const UndefinedCase kUndefined[] = {
-    {"Rle8EndsAtOnce", "an RLE8 64 x 64 with the data 00 01 showed heap memory, different on every run",
+    {"an RLE8 64 x 64 with the data 00 01 showed heap memory, different on every run",
      "rle8_64x64_ends_at_once.bmp", 64, 64},
-    {"FuzzInput74Bytes", "a 74-byte RLE8 file found by the fuzzer decoded differently into other memory",
+    {"a 74-byte RLE8 file found by the fuzzer decoded differently into other memory",
      "rle8_fuzz_skips.bmp", 4, 2},
 };
 

@@ -42,7 +42,6 @@ std::string ItemLines(int n, const char* eol = "\n") {
 // ---------------------------------------------------------------- loaded
 
 struct LoadedCase {
-  const char* name;
   const char* fault;
   std::function<std::string()> text;
   int items;                                  // k: what info 1 and 2 show
@@ -125,41 +124,41 @@ int NoiseLines() {
 }
 
 const LoadedCase kLoaded[] = {
-    {"EmptyFile", "empty file: no items, the box clamps to 3, the ring's first points stay",
+    {"empty file: no items, the box clamps to 3, the ring's first points stay",
      [] { return std::string(); }, 0, {}, 0},
-    {"OnlyBlankLines", "only blank lines (spaces, tabs, CR LF, LF, CR) give no items",
+    {"only blank lines (spaces, tabs, CR LF, LF, CR) give no items",
      [] { return std::string(" \r\n\t\n\n\r  \r\n\x01\x1f\n"); }, 0, {}, 0},
-    {"OnlySeparators", "only separators: three break items, no point",
+    {"only separators: three break items, no point",
      [] { return std::string("stroke\nbreak\r\n--\n"); }, 3,
      {{0, kSeparator}, {1, kSeparator}, {2, kSeparator}}, 3},
-    {"BinaryNoiseWithNul", "binary noise with NUL bytes is read whole, NULs included",
+    {"binary noise with NUL bytes is read whole, NULs included",
      [] { return NoiseFile(); }, NoiseItems(),
      {{0, {7, 8}}, {1, {9, 0}}, {NoiseItems() - 1, {123, 456}}}, NoiseLines()},
-    {"MegabyteLineOfDigits", "a 1 MB line of digits: y past the 128-character cut is not an integer",
+    {"a 1 MB line of digits: y past the 128-character cut is not an integer",
      [] { return "1," + std::string(1 << 20, '9'); }, 1, {{0, {1, 0}}}, 1},
-    {"MegabyteLineYCutAt128", "a 1 MB line: y is read from its first 128 characters only",
+    {"a 1 MB line: y is read from its first 128 characters only",
      [] { return "1," + std::string(127, ' ') + "7" + std::string(1 << 20, 'x'); }, 1,
      {{0, {1, 7}}}, 1},
-    {"MegabyteLineWithoutDelimiter", "a 1 MB line without a delimiter is one separator",
+    {"a 1 MB line without a delimiter is one separator",
      [] { return std::string(1 << 20, 'a'); }, 1, {{0, kSeparator}}, 1},
-    {"TwoHundredThousandLines", "200 000 lines of which 20 000 hold items",
+    {"200 000 lines of which 20 000 hold items",
      [] {
        std::string t;
        for (int i = 0; i < 200000; ++i) t += (i % 10 == 0) ? std::to_string(i / 10) + ",5\n" : "\n";
        return t;
      },
      20000, {{0, {0, 5}}, {19999, {19999, 5}}}, 199991},
-    {"ExactlyCapacityItems", "exactly 32768 items fill the workspace",
+    {"exactly 32768 items fill the workspace",
      [] { return ItemLines(32768); }, 32768, {{0, {0, 0}}, {32767, {267, 65}}}, 32768},
-    {"ExactlyTheSizeCap", "a file of exactly the size cap (8 MiB) still loads",
+    {"a file of exactly the size cap (8 MiB) still loads",
      [] { return "1,2\n3,4\n5,6" + std::string(kMaxPointsFileBytes - 11, ' '); }, 3,
      {{0, {1, 2}}, {2, {5, 6}}}, 3},
-    {"CrOnlyEndings", "CR-only line endings",
+    {"CR-only line endings",
      [] { return std::string("1,2\r3,4\r5,6\r"); }, 3, {{0, {1, 2}}, {1, {3, 4}}, {2, {5, 6}}}, 3},
-    {"MixedEndings", "mixed CR LF, LF and CR endings; LF CR is two breaks with a blank line between",
+    {"mixed CR LF, LF and CR endings; LF CR is two breaks with a blank line between",
      [] { return std::string("1,2\r\n3,4\n5,6\r7,8\n\r9,10"); }, 5,
      {{0, {1, 2}}, {1, {3, 4}}, {2, {5, 6}}, {3, {7, 8}}, {4, {9, 10}}}, 6},
-    {"CoordinatesAtInt32Limits", "coordinates at the 32-bit limits, decimal and hex",
+    {"coordinates at the 32-bit limits, decimal and hex",
      [] {
        return std::string(
            "2147483647,-2147483648\n-2147483647,2147483647\n$7FFFFFFF;$80000000\n"
@@ -176,7 +175,6 @@ INSTANTIATE_TEST_SUITE_P(BadText, PointsFileLoads, ::testing::ValuesIn(kLoaded),
 // ---------------------------------------------------------------- refused
 
 struct RefusedCase {
-  const char* name;
   const char* fault;
   std::function<std::string()> text;
   int items;  // the count the message names
@@ -204,10 +202,10 @@ TEST_P(PointsFileRefused, OverCapacityChangesNothing) {
 }
 
 const RefusedCase kRefused[] = {
-    {"OnePastCapacity", "32769 items: one past the capacity", [] { return ItemLines(32769); }, 32769},
-    {"TwoHundredThousandItems", "200 000 item lines", [] { return ItemLines(200000); }, 200000},
-    {"TwoHundredThousandSeparators", "200 000 separator lines", [] { return Repeat("x\r\n", 200000); }, 200000},
-    {"OverCapacityCrOnly", "40 000 items with CR-only endings", [] { return ItemLines(40000, "\r"); }, 40000},
+    {"32769 items: one past the capacity", [] { return ItemLines(32769); }, 32769},
+    {"200 000 item lines", [] { return ItemLines(200000); }, 200000},
+    {"200 000 separator lines", [] { return Repeat("x\r\n", 200000); }, 200000},
+    {"40 000 items with CR-only endings", [] { return ItemLines(40000, "\r"); }, 40000},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadText, PointsFileRefused, ::testing::ValuesIn(kRefused), RowName());
@@ -215,7 +213,6 @@ INSTANTIATE_TEST_SUITE_P(BadText, PointsFileRefused, ::testing::ValuesIn(kRefuse
 // ---------------------------------------------------------------- too large
 
 struct TooLargeCase {
-  const char* name;
   const char* fault;
   // Makes the file in the sandbox's in/; returns its path.
   std::function<std::string(const Sandbox&)> make;
@@ -242,20 +239,20 @@ TEST_P(PointsFileTooLarge, IsRefusedAfterTheCapAndChangesNothing) {
 }
 
 const TooLargeCase kTooLarge[] = {
-    {"OneBytePastTheCap", "a points file had no size limit: one byte past 8 MiB was read and loaded",
+    {"a points file had no size limit: one byte past 8 MiB was read and loaded",
      [](const Sandbox& b) {
        const std::string path = b.InPath("big.txt");
        WriteBytes(path, "1,2\n" + std::string(kMaxPointsFileBytes - 3, ' '));
        return path;
      }},
-    {"SparseTwoGigabytes", "a 2 GiB sparse file froze the window for 6.5 s and took 2 GB of memory",
+    {"a 2 GiB sparse file froze the window for 6.5 s and took 2 GB of memory",
      [](const Sandbox& b) {
        const std::string path = b.InPath("sparse.txt");
        WriteBytes(path, "1,2\n");
        EXPECT_EQ(::truncate(path.c_str(), 2LL << 30), 0);
        return path;
      }},
-    {"ProcPagemap", "/proc/self/pagemap (size 0) was read until memory ran out",
+    {"/proc/self/pagemap (size 0) was read until memory ran out",
      [](const Sandbox&) { return std::string("/proc/self/pagemap"); }},
 };
 
@@ -264,7 +261,6 @@ INSTANTIATE_TEST_SUITE_P(Size, PointsFileTooLarge, ::testing::ValuesIn(kTooLarge
 // ---------------------------------------------------------------- not a file
 
 struct NotAFileCase {
-  const char* name;
   const char* fault;
   // Makes the thing to drop in the sandbox's in/; returns its path.
   std::function<std::string(const Sandbox&)> make;
@@ -296,20 +292,20 @@ TEST_P(PointsFileNotAFile, EndsCleanlyWithTheWorkspaceKept) {
 }
 
 const NotAFileCase kNotAFile[] = {
-    {"DirectoryInsteadOfFile", "a directory instead of a file is not found",
+    {"a directory instead of a file is not found",
      [](const Sandbox& b) {
        ::mkdir(b.InPath("points.txt").c_str(), 0755);
        return b.InPath("points.txt");
      },
      ""},
-    {"MissingFile", "a missing file is not found", [](const Sandbox& b) { return b.InPath("gone.txt"); }, ""},
-    {"NamedPipeWithoutWriter", "a named pipe with no writer cannot block the load",
+    {"a missing file is not found", [](const Sandbox& b) { return b.InPath("gone.txt"); }, ""},
+    {"a named pipe with no writer cannot block the load",
      [](const Sandbox& b) {
        ::mkfifo(b.InPath("pipe.txt").c_str(), 0644);
        return b.InPath("pipe.txt");
      },
      "Not a regular file"},
-    {"EndlessDevice", "a device that never ends (/dev/zero) is refused", [](const Sandbox&) { return std::string("/dev/zero"); },
+    {"a device that never ends (/dev/zero) is refused", [](const Sandbox&) { return std::string("/dev/zero"); },
      "Not a regular file"},
 };
 

@@ -21,36 +21,35 @@ using faults::PrintTo;
 // ---------------------------------------------------------------- seeds
 
 struct SeedCase {
-  const char* name;
   const char* fault;
   std::string text;
   int32_t seed;  // the seed InitRandom uses, written back into the box
 };
 
 const SeedCase kSeeds[] = {
-    {"Empty", "an empty seed text", "", 2021},
-    {"LoneMinus", "a lone minus sign", "-", 2021},
-    {"LonePlus", "a lone plus sign", "+", 2021},
-    {"LoneDollar", "a dollar sign without digits", "$", 2021},
-    {"LoneHexPrefix", "0x without digits", "0x", 2021},
-    {"LoneX", "x without digits", "x", 2021},
-    {"NineHexDigits", "nine hex digits", "$123456789", 2021},
-    {"NineHexDigitsAfter0x", "nine hex digits after 0x", "0x123456789", 2021},
-    {"OnePastMax", "2147483648 does not fit", "2147483648", 2021},
-    {"OneBelowMin", "-2147483649 does not fit", "-2147483649", 2021},
-    {"MinFits", "-2147483648 fits", "-2147483648", INT32_MIN},
-    {"MaxFits", "2147483647 fits", "2147483647", INT32_MAX},
-    {"EightHexDigitsNegative", "$FFFFFFFF is -1", "$FFFFFFFF", -1},
-    {"EmbeddedNul", "a NUL between digits", std::string("1\0" "2", 3), 2021},
-    {"TrailingNulTrimmed", "a NUL at the end is trimmed with the blanks", std::string("12\0", 3), 12},
-    {"TrailingSpaceTrimmed", "the seed text is trimmed before it is read as an integer", "12 ", 12},
-    {"InnerSpace", "a space between digits", "1 2", 2021},
-    {"TabsAround", "tabs around the number are trimmed", "\t77\t", 77},
-    {"TwoSigns", "two signs", "+-5", 2021},
-    {"SignAfterPrefix", "a sign after the hex prefix", "0x-5", 2021},
-    {"Exponent", "an exponent", "1e3", 2021},
-    {"NonAsciiDigit", "an Arabic-Indic digit three", "\xd9\xa3", 2021},
-    {"PathLike", "a path", "../x", 2021},
+    {"an empty seed text", "", 2021},
+    {"a lone minus sign", "-", 2021},
+    {"a lone plus sign", "+", 2021},
+    {"a dollar sign without digits", "$", 2021},
+    {"0x without digits", "0x", 2021},
+    {"x without digits", "x", 2021},
+    {"nine hex digits", "$123456789", 2021},
+    {"nine hex digits after 0x", "0x123456789", 2021},
+    {"2147483648 does not fit", "2147483648", 2021},
+    {"-2147483649 does not fit", "-2147483649", 2021},
+    {"-2147483648 fits", "-2147483648", INT32_MIN},
+    {"2147483647 fits", "2147483647", INT32_MAX},
+    {"$FFFFFFFF is -1", "$FFFFFFFF", -1},
+    {"a NUL between digits", std::string("1\0" "2", 3), 2021},
+    {"a NUL at the end is trimmed with the blanks", std::string("12\0", 3), 12},
+    {"the seed text is trimmed before it is read as an integer", "12 ", 12},
+    {"a space between digits", "1 2", 2021},
+    {"tabs around the number are trimmed", "\t77\t", 77},
+    {"two signs", "+-5", 2021},
+    {"a sign after the hex prefix", "0x-5", 2021},
+    {"an exponent", "1e3", 2021},
+    {"an Arabic-Indic digit three", "\xd9\xa3", 2021},
+    {"a path", "../x", 2021},
 };
 
 class SeedTexts : public FaultTest, public ::testing::WithParamInterface<SeedCase> {};
@@ -71,29 +70,27 @@ INSTANTIATE_TEST_SUITE_P(BadSeed, SeedTexts, ::testing::ValuesIn(kSeeds), RowNam
 // ---------------------------------------------------------------- snapshot names
 
 struct NameCase {
-  const char* name;
   const char* fault;
   std::string typed;     // the seed text as typed, after the ring was drawn
   std::string fileName;  // the snapshot's name beside the executable, after the prefix
 };
 
 const NameCase kNames[] = {
-    {"ParentThenName", "../x", "../x", ".._x.bmp"},
-    {"Slash", "a/b", "a/b", "a_b.bmp"},
-    {"DotDot", "..", "..", "...bmp"},
-    {"Dot", ".", ".", "..bmp"},
-    {"OnlySlash", "/", "/", "_.bmp"},
-    {"AbsolutePath", "/tmp/evil", "/tmp/evil", "_tmp_evil.bmp"},
-    // Unchanged, this would climb out through the directory named after the prefix.
-    {"ClimbsOutThroughPrefixDirectory", "/../../x", "/../../x", "_.._.._x.bmp"},
-    {"Nul", "a NUL inside", std::string("a\0b", 3), "a_b.bmp"},
-    {"Empty", "an empty text", "", ".bmp"},
-    {"SpacesKept", "spaces are kept as typed", " 2021 ", " 2021 .bmp"},
-    {"Word", "an ordinary word stays as typed", "hello", "hello.bmp"},
+    {"a parent step, then a name", "../x", ".._x.bmp"},
+    {"a slash between two names", "a/b", "a_b.bmp"},
+    {"the parent directory alone", "..", "...bmp"},
+    {"the directory itself alone", ".", "..bmp"},
+    {"a lone slash", "/", "_.bmp"},
+    {"an absolute path", "/tmp/evil", "_tmp_evil.bmp"},
+    {"unchanged, it would climb out through the directory named after the prefix", "/../../x", "_.._.._x.bmp"},
+    {"a NUL inside", std::string("a\0b", 3), "a_b.bmp"},
+    {"an empty text", "", ".bmp"},
+    {"spaces are kept as typed", " 2021 ", " 2021 .bmp"},
+    {"an ordinary word stays as typed", "hello", "hello.bmp"},
 #ifdef _WIN32
-    {"Backslash", "..\\x", "..\\x", ".._x.bmp"},
+    {"a backslash is a separator there", "..\\x", ".._x.bmp"},
 #else
-    {"BackslashIsAnOrdinaryCharacterHere", "..\\x", "..\\x", "..\\x.bmp"},
+    {"a backslash is an ordinary character here", "..\\x", "..\\x.bmp"},
 #endif
 };
 
@@ -145,7 +142,6 @@ TEST_F(FaultTest, SeedTooLongForAFileName) {
 // ---------------------------------------------------------------- spin values
 
 struct SpinCase {
-  std::string name;
   std::string fault;
   SpinSetting spin;
   int read;     // what the box reads while the user is still typing
@@ -154,32 +150,24 @@ struct SpinCase {
 };
 
 const SpinCase kSpins[] = {
-    {"PointCountMaxInt", "point count 2^31-1", SpinSetting::NumPoints, INT_MAX, 32768, "InitRandom"},
-    {"PointCountMinInt", "point count -2^31", SpinSetting::NumPoints, INT_MIN, 3, "InitRandom"},
-    {"PointCountZeroReset", "point count 0 for ResetPoints", SpinSetting::NumPoints, 0, 3, "ResetPoints"},
-    {"PointCountMinusOneReset", "point count -1 for ResetPoints", SpinSetting::NumPoints, -1, 3,
-     "ResetPoints"},
-    {"RadiusMaxInt", "base radius 2^31-1", SpinSetting::BLRadius, INT_MAX, 3000, "InitRandom"},
-    {"RadiusMinInt", "base radius -2^31", SpinSetting::BLRadius, INT_MIN, 30, "InitRandom"},
-    {"RandomRangeMinInt", "random range -2^31 (its negation overflows)", SpinSetting::RndRange, INT_MIN, 0,
-     "InitRandom"},
-    {"RandomRangeMaxInt", "random range 2^31-1", SpinSetting::RndRange, INT_MAX, 100, "InitRandom"},
-    {"KernelZeroDecimation", "KernelParam 0 (a division by zero)", SpinSetting::KernelParam, 0, 2,
-     "SmartDecimation"},
-    {"KernelMinIntDecimation", "KernelParam -2^31", SpinSetting::KernelParam, INT_MIN, 2,
-     "SmartDecimation"},
-    {"KernelMaxIntDecimation", "KernelParam 2^31-1", SpinSetting::KernelParam, INT_MAX, 128,
-     "SmartDecimation"},
-    {"KernelNegativeTolerance", "KernelParam -5 as a tolerance", SpinSetting::KernelParam, -5, 2,
-     "DouglasPeucker"},
-    {"KernelMaxIntWindow", "KernelParam 2^31-1 as a window", SpinSetting::KernelParam, INT_MAX, 128,
-     "SmoothFIR"},
-    {"KernelMinIntWindow", "KernelParam -2^31 as a window", SpinSetting::KernelParam, INT_MIN, 2,
-     "SmoothFIR"},
-    {"ThresholdMinInt", "FilterThresh -2^31", SpinSetting::FilterThresh, INT_MIN, 10, "SmoothFFT"},
-    {"ThresholdMaxInt", "FilterThresh 2^31-1", SpinSetting::FilterThresh, INT_MAX, 3000, "SmoothFFT"},
-    {"SafePercentZero", "SafePercent 0", SpinSetting::SafePercent, 0, 1, "SmartDecimation"},
-    {"SafePercentMaxInt", "SafePercent 2^31-1", SpinSetting::SafePercent, INT_MAX, 95, "SmartDecimation"},
+    {"point count 2^31-1", SpinSetting::NumPoints, INT_MAX, 32768, "InitRandom"},
+    {"point count -2^31", SpinSetting::NumPoints, INT_MIN, 3, "InitRandom"},
+    {"point count 0 for ResetPoints", SpinSetting::NumPoints, 0, 3, "ResetPoints"},
+    {"point count -1 for ResetPoints", SpinSetting::NumPoints, -1, 3, "ResetPoints"},
+    {"base radius 2^31-1", SpinSetting::BLRadius, INT_MAX, 3000, "InitRandom"},
+    {"base radius -2^31", SpinSetting::BLRadius, INT_MIN, 30, "InitRandom"},
+    {"random range -2^31 (its negation overflows)", SpinSetting::RndRange, INT_MIN, 0, "InitRandom"},
+    {"random range 2^31-1", SpinSetting::RndRange, INT_MAX, 100, "InitRandom"},
+    {"KernelParam 0 (a division by zero)", SpinSetting::KernelParam, 0, 2, "SmartDecimation"},
+    {"KernelParam -2^31", SpinSetting::KernelParam, INT_MIN, 2, "SmartDecimation"},
+    {"KernelParam 2^31-1", SpinSetting::KernelParam, INT_MAX, 128, "SmartDecimation"},
+    {"KernelParam -5 as a tolerance", SpinSetting::KernelParam, -5, 2, "DouglasPeucker"},
+    {"KernelParam 2^31-1 as a window", SpinSetting::KernelParam, INT_MAX, 128, "SmoothFIR"},
+    {"KernelParam -2^31 as a window", SpinSetting::KernelParam, INT_MIN, 2, "SmoothFIR"},
+    {"FilterThresh -2^31", SpinSetting::FilterThresh, INT_MIN, 10, "SmoothFFT"},
+    {"FilterThresh 2^31-1", SpinSetting::FilterThresh, INT_MAX, 3000, "SmoothFFT"},
+    {"SafePercent 0", SpinSetting::SafePercent, 0, 1, "SmartDecimation"},
+    {"SafePercent 2^31-1", SpinSetting::SafePercent, INT_MAX, 95, "SmartDecimation"},
 };
 
 class SpinValues : public FaultTest, public ::testing::WithParamInterface<SpinCase> {};
@@ -217,10 +205,8 @@ std::vector<SpinCase> EverySpinEveryCommandReads() {
       if (r.kind != SettingRead::Kind::Spin) continue;
       const SpinBox& box = SpinBoxOf(r.spin);
       const std::string what = std::string(box.name) + " read by " + std::string(c.name);
-      rows.push_back({std::string(c.name) + "_" + std::string(box.name) + "_MinInt", what + " at -2^31", r.spin,
-                      INT_MIN, box.min, std::string(c.name)});
-      rows.push_back({std::string(c.name) + "_" + std::string(box.name) + "_MaxInt", what + " at 2^31-1", r.spin,
-                      INT_MAX, box.max, std::string(c.name)});
+      rows.push_back({what + " at -2^31", r.spin, INT_MIN, box.min, std::string(c.name)});
+      rows.push_back({what + " at 2^31-1", r.spin, INT_MAX, box.max, std::string(c.name)});
     }
   }
   return rows;

@@ -1,13 +1,18 @@
 // Wild mouse and click sequences: strokes past the capacity or far off the
-// surface, clicks and a close that arrive while a command pumps, probes
-// outside the surface.
+// surface, probes outside the surface, and (in one place) every request and
+// the close that arrive while a command pumps.
 
 #include <climits>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "render/Colors.h"
+#include "render/DrawSurface.h"
 #include "tests/faults/FaultFixture.h"
 
 namespace pelorin::faults {
@@ -81,37 +86,82 @@ TEST_F(WildInput, ProbeOutsideTheSurfaceChangesNothing) {
   }
 }
 
-// Every request a click can make, delivered during a pump of a running
-// command: ignored until that command ends, except STOP, the probe and Clear.
+// ---------------------------------------------------------------- pumps
+// Every request a click, a key or a drop can make, delivered at every pump
+// of a running command: ignored until that command ends, except STOP, the
+// probe and Clear. A close during a pump waits for the command's end.
+
+// What a click has at hand: the program, the window stand-in (a toggle the
+// click put down) and the sandbox (files to drop, a place to save to).
+struct ClickContext {
+  Program& program;
+  pelorin::testing::TestHost& host;
+  const Sandbox& box;
+};
+
 struct ClickCase {
   std::string name;
   std::string fault;
-  std::function<void(Program&)> click;
+  std::function<void(ClickContext&)> click;
 };
 
-// Every guarded command of the table, and the other requests a click or a
-// drop makes.
+// Every guarded command of the table, and the other requests a click, a key
+// or a drop makes.
 std::vector<ClickCase> Clicks() {
   std::vector<ClickCase> clicks;
   for (const Command& c : Commands()) {
     if (!c.guarded) continue;
-    clicks.push_back({std::string(c.name), std::string(c.name), [&c](Program& p) { p.Run(c); }});
+    clicks.push_back({std::string(c.name), std::string(c.name) + " ran inside the running command",
+                      [&c](ClickContext& x) { x.program.Run(c); }});
   }
-  clicks.push_back({"DroppedFile", "a dropped file", [](Program& p) { p.FileDropped("/nonexistent/points.txt"); }});
-  clicks.push_back({"DrawModeAndStroke", "draw mode, a stroke and its end", [](Program& p) {
-                      p.DrawModeToggled(true);
-                      p.StrokeMove(1, 1, true);
-                      p.StrokeMove(2, 2, true);
-                      p.StrokeEnd();
+  clicks.push_back({"DroppedFile", "a dropped points file was loaded halfway", [](ClickContext& x) {
+                      WriteBytes(x.box.InPath("other.txt"), "1,1\n2,2\n3,3\n");
+                      x.program.FileDropped(x.box.InPath("other.txt"));
+                    }});
+  clicks.push_back({"DroppedMissingFile", "a drop of a missing file showed its box halfway",
+                    [](ClickContext& x) { x.program.FileDropped("/nonexistent/points.txt"); }});
+  clicks.push_back({"DrawModeAndStroke", "draw mode and a stroke recorded, or the toggle left down",
+                    [](ClickContext& x) {
+                      x.host.drawMode = true;  // the toggle went down by the click
+                      x.program.DrawModeToggled(true);
+                      x.program.StrokeMove(1, 1, true);
+                      x.program.StrokeMove(2, 2, true);
+                      x.program.StrokeEnd();
                     }});
   // The window's keys: Ctrl+Z would put back the running command's own
   // level halfway through it.
-  clicks.push_back({"Undo", "undo", [](Program& p) { p.Undo(); }});
-  clicks.push_back({"Redo", "redo", [](Program& p) { p.Redo(); }});
-  clicks.push_back({"SaveResult", "a result saved halfway", [](Program& p) {
-                      p.SaveResult("/nonexistent/result.txt", ResultFormat::Vertices);
+  clicks.push_back({"UndoRedo", "undo and redo acted on the levels halfway", [](ClickContext& x) {
+                      x.program.Undo();
+                      x.program.Redo();
                     }});
+  clicks.push_back({"Undo", "undo put back a level halfway", [](ClickContext& x) { x.program.Undo(); }});
+  clicks.push_back({"Redo", "redo acted halfway", [](ClickContext& x) { x.program.Redo(); }});
+  clicks.push_back({"SaveResult", "a result saved halfway", [](ClickContext& x) {
+                      x.program.SaveResult(x.box.InPath("during.txt"), ResultFormat::Vertices);
+                    }});
+  clicks.push_back({"SaveResultUnwritable", "a save to an unwritable place raised its error halfway",
+                    [](ClickContext& x) { x.program.SaveResult("/nonexistent/result.txt", ResultFormat::Vertices); }});
   return clicks;
+}
+
+// DouglasPeucker, then SmartDecimation (which pumps), on a program of its
+// own: what a run with the clicks ignored must leave.
+struct Alone {
+  State state;
+  std::set<std::string> outputs;
+  int pumps = 0;
+};
+
+Alone RunAloneWithOutputs() {
+  Sandbox box;
+  pelorin::testing::TestHost host;
+  host.checks[CheckSetting::AutoMode] = false;
+  Program program(host, box.Exe());
+  program.Start();
+  program.Run("DouglasPeucker");
+  host.ClearRecord();
+  program.Run("SmartDecimation");
+  return {Capture(program, host), Sandbox::Entries(box.Exe()), host.pumps};
 }
 
 class ClicksDuringPump : public FaultTest, public ::testing::WithParamInterface<ClickCase> {};
@@ -119,23 +169,54 @@ class ClicksDuringPump : public FaultTest, public ::testing::WithParamInterface<
 TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   const ClickCase& c = GetParam();
   host.checks[CheckSetting::AutoMode] = false;
-  // What SmartDecimation alone gives.
-  const State alone = RunAlone([](Program& p) { p.Run("SmartDecimation"); });
-
-  bool clicked = false;
-  host.onPump = [&](int) {
-    if (clicked) return;
-    clicked = true;
-    EXPECT_TRUE(program.Busy());
-    c.click(program);
-  };
+  const Alone alone = RunAloneWithOutputs();
+  // A level to undo, so that an undo let through would show.
+  program.Run("DouglasPeucker");
   host.ClearRecord();
+  State before = Now();
+  // What State leaves out and undo puts back as well.
+  auto rest = [this] {
+    const DrawSurface& s = program.surface();
+    std::ostringstream out;
+    out << program.ws().dataFileName << "|" << program.ws().dataFileExt << "|" << program.rng().randSeed << "|"
+        << s.PenColor() << "|" << s.BrushColor() << "|" << s.PenWidth() << "|" << s.BrushIsClear() << "|"
+        << s.PenPos().x << "," << s.PenPos().y << "|";
+    for (const double k : program.ws().kernel) out << k << ",";
+    return out.str();
+  };
+  const std::string restBefore = rest();
+  const std::string fileBefore = program.ws().dataFileName;
+  const int levels = program.history().UndoLevels();
+
+  int clicks = 0;
+  ClickContext context{program, host, box};
+  host.onPump = [&](int) {
+    ++clicks;
+    EXPECT_TRUE(program.Busy());
+    c.click(context);
+  };
   ASSERT_EQ(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
-  ASSERT_TRUE(clicked);
   host.onPump = nullptr;
-  EXPECT_EQ(DiffDrawnAndCommitted(alone, Now()), "");
+  ASSERT_GT(clicks, 1) << "the command pumps more than once";
+
+  EXPECT_EQ(DiffDrawnAndCommitted(alone.state, Now()), "") << c.fault;
+  EXPECT_EQ(host.pumps, alone.pumps) << "the running command did not run to its end alone";
+  EXPECT_EQ(Sandbox::Entries(box.Exe()), alone.outputs) << "an output was written halfway";
+  EXPECT_FALSE(IsRegularFile(box.InPath("during.txt"))) << "a result was saved halfway";
+  EXPECT_EQ(program.ws().dataFileName, fileBefore) << "the drop was not ignored";
+  EXPECT_FALSE(host.drawMode) << "an ignored draw-mode click is not put back";
   EXPECT_TRUE(host.messages.empty());
   EXPECT_FALSE(program.Busy());
+  EXPECT_EQ(program.history().UndoLevels(), levels + 1) << "the command is not one level";
+  EXPECT_EQ(program.history().RedoLevels(), 0);
+  // Undo afterwards gives back what the command found.
+  program.Undo();
+  // The debug log is not part of what undo puts back (ViewState).
+  State undone = Now();
+  before.lists.erase(ListId::Debug);
+  undone.lists.erase(ListId::Debug);
+  EXPECT_EQ(Diff(before, undone), "") << "undo after the command";
+  EXPECT_EQ(rest(), restBefore) << "undo after the command";
   ExpectNextCommandRuns();
 }
 
@@ -151,8 +232,34 @@ TEST_F(WildInput, StopDuringPumpEndsTheLoopAndTheGuard) {
   ExpectNextCommandRuns();
 }
 
+// The probe and Clear act at once, during the pump, and the command still
+// runs to its end.
+TEST_F(WildInput, ProbeAndClearActDuringAPump) {
+  host.spins[SpinSetting::NumPoints] = 350;
+  program.Run("InitRandom");
+  host.ClearRecord();
+  bool probed = false;
+  bool cleared = false;
+  host.onPump = [&](int pump) {
+    if (pump != 2) return;
+    program.Probe(250, 250);
+    probed = host.labels.count(LabelId::CurColor) > 0;
+    program.Clear();
+    cleared = program.surface().Pixel(422, 250) == clWhite;
+  };
+  program.Run("ResetPoints");
+  host.onPump = nullptr;
+  EXPECT_TRUE(probed);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(host.pumps, 4) << "ResetPoints of 350 items pumps at items 0, 100, 200 and 300";
+  EXPECT_EQ(program.ws().nCount, 350);
+  EXPECT_EQ(program.ws().pinn[0], ReferenceRing(2021, 350)[0]);
+  ExpectNextCommandRuns();
+}
+
 // The window closed while a command pumps: the buffers go only when the
-// command has ended (the sanitizer build would see a use after release).
+// command has ended (the sanitizer build would see a use after release),
+// and nothing runs on them afterwards.
 TEST_F(WildInput, CloseDuringPumpReleasesAfterTheCommand) {
   bool closed = false;
   host.onPump = [&](int) {
@@ -163,13 +270,17 @@ TEST_F(WildInput, CloseDuringPumpReleasesAfterTheCommand) {
   };
   ASSERT_EQ(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
   EXPECT_TRUE(closed);
-  EXPECT_EQ(program.ws().pinn.size(), 0u);
+  EXPECT_EQ(program.ws().pinn.size(), 0u) << "released once the command ended";
+  EXPECT_FALSE(program.Busy());
   // Requests after the close are ignored, not run on empty buffers.
+  const std::set<std::string> outputs = Sandbox::Entries(box.Exe());
   EXPECT_EQ(ErrorOf([&] { program.Run("DouglasPeucker"); }), "<no error>");
   EXPECT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
   program.StrokeMove(1, 1, true);
   program.Probe(1, 1);
   program.Clear();
+  EXPECT_EQ(Sandbox::Entries(box.Exe()), outputs) << "a command after the close wrote an output";
+  EXPECT_EQ(program.ws().pinn.size(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace pelorin {
 namespace {
 
 using test_support::PrintTo;
+using test_support::RowName;
 using test_support::TempDir;
 
 struct FolderCase {
@@ -53,7 +54,7 @@ TEST_P(Folder, IsTheLinkTargetsFolderAsBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, Folder, ::testing::ValuesIn(kFolders));
+INSTANTIATE_TEST_SUITE_P(Links, Folder, ::testing::ValuesIn(kFolders), RowName());
 
 TEST(ExecutableFolder, OfThisProcessHoldsThisTestProgram) {
   const OutputFolder got = ExecutableFolder();

@@ -7,21 +7,22 @@
 #include <optional>
 #include <random>
 #include <regex>
-#include <ostream>
 #include <string>
+
+#include "tests/support/Printing.h"
 
 namespace pelorin {
 namespace {
 
 using namespace std::string_literals;
+using test_support::PrintTo;
+using test_support::RowName;
 
 struct IntCase {
-  const char* name;  // the fault the row guards
+  const char* fault;
   std::string text;
   std::optional<int32_t> expected;
 };
-
-void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 
 const IntCase kIntCases[] = {
     {"plain_decimal", "123", 123},
@@ -99,8 +100,7 @@ TEST_P(IntegerRule, GivesTheTableValue) {
   EXPECT_EQ(ParseInt(c.text, -9), c.expected.value_or(-9));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntegerRule, ::testing::ValuesIn(kIntCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, IntegerRule, ::testing::ValuesIn(kIntCases), RowName());
 
 TEST(IntegerRule, DecimalAndHexFormsOfRandomValuesRoundTrip) {
   std::mt19937 rng(7);

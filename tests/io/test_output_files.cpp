@@ -41,6 +41,7 @@ using test_support::ChildSetup;
 using test_support::DirectoryNames;
 using test_support::ErrorOf;
 using test_support::PrintTo;
+using test_support::RowName;
 using test_support::ReadBytes;
 using test_support::TempDir;
 using test_support::WriteBytes;
@@ -162,7 +163,7 @@ TEST_P(EntryAtTheName, AppendReplacesItByANewLogWithItsHeader) {
   GetParam().check(outside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EntryAtTheName, ::testing::ValuesIn(kEntries));
+INSTANTIATE_TEST_SUITE_P(Kinds, EntryAtTheName, ::testing::ValuesIn(kEntries), RowName());
 
 // ---- the earlier file ------------------------------------------------------
 
@@ -263,7 +264,7 @@ TEST_P(NameLength, TheTemporaryNeverMakesALegalNameFail) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameLength, ::testing::ValuesIn(kLengths));
+INSTANTIATE_TEST_SUITE_P(Names, NameLength, ::testing::ValuesIn(kLengths), RowName());
 
 struct TemporaryNameCase {
   const char* fault;
@@ -294,7 +295,7 @@ TEST_P(TemporaryName, IsRecognisedByItsFixedPattern) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TemporaryName, ::testing::ValuesIn(kTemporaryNames));
+INSTANTIATE_TEST_SUITE_P(Names, TemporaryName, ::testing::ValuesIn(kTemporaryNames), RowName());
 
 // ---- interrupted and killed writers -----------------------------------------
 
@@ -465,7 +466,7 @@ TEST_P(FailedAppend, LosesNothingAndLeavesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, FailedAppend, ::testing::ValuesIn(kFailedAppends));
+INSTANTIATE_TEST_SUITE_P(Limits, FailedAppend, ::testing::ValuesIn(kFailedAppends), RowName());
 
 TEST(AppendFileContents, FailuresNameTheFileAndTheReason) {
   TempDir dir;

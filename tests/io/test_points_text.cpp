@@ -7,7 +7,6 @@
 #include <climits>
 #include <optional>
 #include <random>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
+#include "tests/support/Printing.h"
 #include "tests/support/TempDir.h"
 
 namespace pelorin {
@@ -25,6 +25,8 @@ namespace {
 using namespace std::string_literals;
 using test_support::ChildSetup;
 using test_support::ErrorOf;
+using test_support::PrintTo;
+using test_support::RowName;
 using test_support::TempDir;
 using test_support::WriteBytes;
 
@@ -41,12 +43,10 @@ std::vector<TPoint> ItemsOf(std::string_view text) {
 // ---- single lines ----------------------------------------------------------
 
 struct LineCase {
-  const char* name;  // the fault the row guards
+  const char* fault;
   std::string line;
   std::optional<TPoint> item;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase kLineCases[] = {
     // Each delimiter, a number with something after it, separators.
@@ -98,8 +98,7 @@ TEST_P(LineRule, GivesTheTableItem) {
   EXPECT_EQ(ParseLine(c.line), c.item);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LineRule, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LineRule, ::testing::ValuesIn(kLineCases), RowName());
 
 TEST(LineRule, YTextIsCutAt128Characters) {
   // 126 spaces + "42" is exactly 128 characters: the stray "x" after them is cut off.
@@ -135,12 +134,10 @@ TEST(TrimText, RemovesBytesUpToSpaceAndKeepsHighBytes) {
 }
 
 struct SplitCase {
-  const char* name;
+  const char* fault;
   std::string text;
   std::vector<std::string> lines;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 const SplitCase kSplitCases[] = {
     {"crlf", "a\r\nb", {"a", "b"}},
@@ -167,8 +164,7 @@ TEST_P(SplitRule, GivesTheLines) {
   EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitRule, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SplitRule, ::testing::ValuesIn(kSplitCases), RowName());
 
 // ---- whole texts -----------------------------------------------------------
 

@@ -10,46 +10,18 @@
 
 #include "core/CurveMeasures.h"
 #include "core/DrawnCurve.h"
+#include "tests/support/Csv.h"
 #include "tests/support/LocaleScope.h"
 
 namespace pelorin {
 namespace {
 
-// A strict RFC 4180 reader for one record ending in CR LF: the fields, or
-// nothing when the text is not exactly one well-formed record.
+// The fields of a text that is exactly one well-formed record (CR LF at
+// its end), or nothing.
 std::optional<std::vector<std::string>> ParseRecord(const std::string& s) {
-  std::vector<std::string> fields;
-  std::string field;
-  size_t i = 0;
-  while (true) {
-    field.clear();
-    if (i < s.size() && s[i] == '"') {
-      ++i;
-      while (true) {
-        if (i >= s.size()) return std::nullopt;
-        if (s[i] == '"') {
-          if (i + 1 < s.size() && s[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += s[i++];
-      }
-    } else {
-      while (i < s.size() && s[i] != ',' && s[i] != '\r' && s[i] != '\n' && s[i] != '"') field += s[i++];
-      if (i < s.size() && s[i] == '"') return std::nullopt;  // a quote inside an unquoted field
-    }
-    fields.push_back(field);
-    if (i < s.size() && s[i] == ',') {
-      ++i;
-      continue;
-    }
-    if (s.compare(i, std::string::npos, "\r\n") == 0) return fields;
-    return std::nullopt;
-  }
+  const auto records = test_support::ParseCsv(s);
+  if (!records || records->size() != 1) return std::nullopt;
+  return records->front();
 }
 
 struct FieldRow {

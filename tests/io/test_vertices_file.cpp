@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
+#include "tests/support/Printing.h"
 #include "tests/support/TempDir.h"
 
 namespace pelorin {
@@ -21,31 +21,30 @@ namespace {
 using test_support::ChildSetup;
 using test_support::DirectoryNames;
 using test_support::ErrorOf;
+using test_support::PrintTo;
 using test_support::ReadBytes;
+using test_support::RowName;
 using test_support::TempDir;
 using test_support::WriteBytes;
 
 struct FormatCase {
-  const char* name;
+  const char* fault;
   TPoint p;
   const char* line;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
-
 const FormatCase kFormatCases[] = {
-    {"origin", {0, 0}, "0, 0"},
-    {"plain", {12, 345}, "12, 345"},
-    {"negative", {-7, -1}, "-7, -1"},
-    {"extremes", {INT32_MAX, INT32_MIN}, "2147483647, -2147483648"},
+    {"the origin", {0, 0}, "0, 0"},
+    {"plain values", {12, 345}, "12, 345"},
+    {"negative values keep their sign", {-7, -1}, "-7, -1"},
+    {"the extremes of 32 bits", {INT32_MAX, INT32_MIN}, "2147483647, -2147483648"},
 };
 
 class VertexLine : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(VertexLine, IsCommaSpaceDecimal) { EXPECT_EQ(FormatVertex(GetParam().p), GetParam().line); }
 
-INSTANTIATE_TEST_SUITE_P(Table, VertexLine, ::testing::ValuesIn(kFormatCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, VertexLine, ::testing::ValuesIn(kFormatCases), RowName());
 
 TEST(WriteVertices, EveryLineEndsInCrLf) {
   TempDir dir;

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -17,10 +16,14 @@
 #include <vector>
 #include <algorithm>
 
-#include "tests/render/reference_raster.h"
+#include "tests/reference/reference_raster.h"
+#include "tests/support/Printing.h"
 
 namespace pelorin {
 namespace {
+
+using test_support::PrintTo;
+using test_support::RowName;
 
 using Px = std::pair<int, int>;
 using PxSet = std::set<Px>;
@@ -59,12 +62,11 @@ TEST(DrawSurfaceTest, StartsAsWhiteAreaWithBlackPenAndSolidWhiteBrush) {
 }
 
 struct BrushCase {
-  const char* name;  // the fault the row guards
+  const char* fault;
   std::function<void(DrawSurface&)> steps;
   bool clear;
   TColor colour;
 };
-void PrintTo(const BrushCase& c, std::ostream* os) { *os << c.name; }
 
 class BrushRules : public ::testing::TestWithParam<BrushCase> {};
 
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushClear(); }, true, clWhite},
         BrushCase{"white_after_clear_paints_white",
                   [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushColor(clWhite); }, false, clWhite}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(DrawSurfaceTest, PackedColoursKeepRedInTheLowByte) {
   struct Row {
@@ -130,11 +132,10 @@ TEST(DrawSurfaceTest, FillRectCoversHalfOpenBoxAndClips) {
 }
 
 struct LineCase {
-  const char* name;
+  const char* fault;
   int x0, y0, x1, y1;
   PxSet expected;
 };
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LinePixels : public ::testing::TestWithParam<LineCase> {};
 
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"to_largest_x", 250, 250, INT_MAX, 250, Rect(250, 250, 500, 251)},
         LineCase{"passing_far_off_the_surface", INT_MAX, 0, 0, INT_MAX, PxSet{}},
         LineCase{"entirely_off_the_surface", -100, -100, -10, -50, PxSet{}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   DrawSurface s;
@@ -180,11 +181,11 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
 }
 
 // The pixels of the line that lie on a width x height surface, from
-// ref::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
+// reference::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
 PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
                         int height = 500) {
   PxSet out;
-  ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+  reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
     if (x >= 0 && x < width && y >= 0 && y < height) out.insert({static_cast<int>(x), static_cast<int>(y)});
   });
   return out;
@@ -245,11 +246,11 @@ TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
             s.MoveTo(x0, y0);
             s.LineTo(x1, y1);
             const QRect dirty = s.TakeDirty();
-            ref::PlainCanvas want(w, h);
+            reference::PlainCanvas want(w, h);
             want.pos = {x0, y0};
             want.LineTo(x1, y1);
             ASSERT_TRUE(s.Image() == want.image) << "differs at " << ::testing::PrintToString(Changed(s));
-            ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+            reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
               if (x >= 0 && y >= 0 && x < w && y < h) {
                 ASSERT_TRUE(dirty.contains(static_cast<int>(x), static_cast<int>(y)));
               }
@@ -339,7 +340,7 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
 // a solid white brush. '#' pen, 'o' interior, '.' untouched.
 TEST(DrawSurfaceTest, MarkerShapesRingAndWhiteDisc) {
   struct Case {
-    const char* name;
+    const char* fault;
     int low, high;  // box (x + low, y + low)-(x + high, y + high) around (100, 100)
     bool clear;
     std::vector<std::string> rows;  // from (100 + low - 1, 100 + low - 1)
@@ -351,7 +352,7 @@ TEST(DrawSurfaceTest, MarkerShapesRingAndWhiteDisc) {
       {"four_by_four_disc", -2, 2, false, {"......", "..##..", ".#oo#.", ".#oo#.", "..##..", "......"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     DrawSurface s;
     s.SetBrushColor(0x00FFFF);  // a yellow background, unlike white
     s.FillRect(0, 0, 500, 500);
@@ -428,7 +429,7 @@ TEST(DrawSurfaceTest, EllipseStaysInsideItsHalfOpenBox) {
 
 TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
   struct Box {
-    const char* name;
+    const char* fault;
     int x1, y1, x2, y2;
   };
   const Box boxes[] = {{"marker_at_largest_corner", INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX},
@@ -439,7 +440,7 @@ TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
                        {"empty_box", 100, 100, 100, 120},
                        {"huge_far_box", 1000000000, 1000000000, INT_MAX, INT_MAX}};
   for (const Box& b : boxes) {
-    SCOPED_TRACE(b.name);
+    SCOPED_TRACE(b.fault);
     DrawSurface s;
     s.SetBrushColor(clRed);
     s.Ellipse(b.x1, b.y1, b.x2, b.y2);
@@ -455,12 +456,12 @@ DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long
   out.Resize(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const ref::EllipsePart part = ref::EllipseAt(x, y, x1, y1, x2, y2, pen);
-      if (part == ref::EllipsePart::kBrush && !clear) {
+      const reference::EllipsePart part = reference::EllipseAt(x, y, x1, y1, x2, y2, pen);
+      if (part == reference::EllipsePart::kBrush && !clear) {
         out.SetBrushColor(clRed);
         out.FillRect(x, y, x + 1, y + 1);
       }
-      if (part == ref::EllipsePart::kPen) {
+      if (part == reference::EllipsePart::kPen) {
         out.SetBrushColor(clBlack);
         out.FillRect(x, y, x + 1, y + 1);
       }
@@ -517,7 +518,7 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
 // surface; otherwise the same rows are clipped. Sizes around the limit, pens
 // of 1 to 5 pixels, clear and solid brushes, boxes inside, just inside and
 // just across each edge: every pixel as the plain raster
-// (tests/render/reference_raster.h) sets it.
+// (tests/reference/reference_raster.h) sets it.
 TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
   constexpr int kW = 90, kH = 80;
   struct Size {

@@ -49,6 +49,7 @@ using test_support::PutU16;
 using test_support::PutU32;
 using test_support::RandomBytes;
 using test_support::ReadBytes;
+using test_support::RowName;
 using test_support::SavePicture;
 using test_support::SetJpegSize;
 using test_support::TempDir;
@@ -69,10 +70,9 @@ int MaxChannelDiff(const QImage& a, const QImage& b) {
 // ---- BMP ----------------------------------------------------------------
 
 struct GoodBmp {
-  const char* name;
+  const char* fault;
   std::function<Bytes(const QImage&)> make;
 };
-void PrintTo(const GoodBmp& c, std::ostream* os) { *os << c.name; }
 
 Bytes SavedByQt(const QImage& im, QImage::Format format) {
   TempDir dir;
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const QImage& im) { return SavedByQt(im, QImage::Format_ARGB32); }},
                       GoodBmp{"written_by_qt_8_bit_palette",
                               [](const QImage& im) { return SavedByQt(im, QImage::Format_Indexed8); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
   const Bytes b = EncodeBmp(PatternImage(37, 23), true);
@@ -217,7 +217,7 @@ TEST_P(UndefinedPixels, AreBlackWhateverTheMemoryHeld) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitmap, UndefinedPixels, ::testing::ValuesIn(kUndefined));
+INSTANTIATE_TEST_SUITE_P(Bitmap, UndefinedPixels, ::testing::ValuesIn(kUndefined), RowName());
 
 // The reader takes the pixel data from after the palette even when the
 // offset points inside it. The size check counted from the offset, so the
@@ -244,10 +244,9 @@ TEST(BitmapFileTest, PixelOffsetInsideThePaletteCountsFromThePalettesEnd) {
 }
 
 struct BadBmp {
-  const char* name;  // the fault the row guards
+  const char* fault;
   std::function<Bytes()> make;
 };
-void PrintTo(const BadBmp& c, std::ostream* os) { *os << c.name; }
 
 Bytes Good() { return EncodeBmp(PatternImage(40, 30)); }
 Bytes Patched(size_t at, uint32_t value, bool u16 = false) {
@@ -318,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBmp{"info_header_size_unknown", [] { return Patched(14, 20); }},
         BadBmp{"run_length_data_without_size", [] { return Rle8(0); }},
         BadBmp{"run_length_size_beyond_end", [] { return Rle8(11); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 // The image library on its own accepts a file cut inside the pixel rows and
 // paints the missing rows black; the header check is what refuses it.
@@ -349,7 +348,7 @@ TEST(BitmapFileTest, PixelLimitBoundary) {
 }
 
 struct OpenFailure {
-  const char* name;
+  const char* fault;
   std::string path;
   const char* reason;
 };
@@ -368,7 +367,7 @@ std::vector<OpenFailure> OpenFailures(const TempDir& dir, const std::string& ext
 TEST(BitmapFileTest, UnopenableFileNamesPathAndReason) {
   TempDir dir;
   for (const OpenFailure& f : OpenFailures(dir, ".bmp")) {
-    SCOPED_TRACE(f.name);
+    SCOPED_TRACE(f.fault);
     DrawSurface s;
     EXPECT_EQ(ErrorOf([&] { s.AssignImage(ReadBitmapFile(f.path)); }),
               "Cannot open file \"" + f.path + "\". " + f.reason);
@@ -469,7 +468,7 @@ TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
   WriteBytes(dir.Path("plain"), Bytes{'x'});
   std::filesystem::create_directory(dir.Path("taken.bmp"));
   struct Row {
-    const char* name;
+    const char* fault;
     std::string path;
     const char* reason;
   };
@@ -480,7 +479,7 @@ TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
   };
   DrawSurface s;
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
+    SCOPED_TRACE(r.fault);
     try {
       WriteBitmapFile(r.path, s.Image());
       ADD_FAILURE() << "no error";
@@ -493,11 +492,10 @@ TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
 // ---- JPEG ---------------------------------------------------------------
 
 struct JpegVariant {
-  const char* name;
+  const char* fault;
   JpegKind kind;
   int tolerance;  // largest channel difference allowed
 };
-void PrintTo(const JpegVariant& c, std::ostream* os) { *os << c.name; }
 
 class JpegVariants : public ::testing::TestWithParam<JpegVariant> {};
 
@@ -537,17 +535,16 @@ INSTANTIATE_TEST_SUITE_P(Jpeg, JpegVariants,
                                            JpegVariant{"progressive", JpegKind::Progressive, 8},
                                            JpegVariant{"gray", JpegKind::Gray, 4},
                                            JpegVariant{"adobe_cmyk", JpegKind::AdobeCmyk, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         RowName());
 
 Bytes SmallJpeg() { return EncodeJpeg(PatternImage(64, 48)); }
 
 struct BadJpeg {
-  const char* name;
+  const char* fault;
   std::function<Bytes()> make;
   int code;      // libjpeg's message code
   int expected;  // the same, from jerror.h
 };
-void PrintTo(const BadJpeg& c, std::ostream* os) { *os << c.name; }
 
 class BadJpegs : public ::testing::TestWithParam<BadJpeg> {};
 
@@ -594,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
                 41, JERR_IMAGE_TOO_BIG},
         BadJpeg{"unknown_marker_after_soi", [] { return Bytes{0xFF, 0xD8, 0xFF, 0x02, 0x00, 0x04, 0x00, 0x00}; }, 68,
                 JERR_UNKNOWN_MARKER}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
   const QImage pattern = PatternImage(256, 192);
@@ -678,12 +675,12 @@ TEST_P(JpegScans, WorkIsBoundedByScansTimesPixels) {
   EXPECT_EQ(error, *c.error == '\0' ? "<no error>" : c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScans, ::testing::ValuesIn(kScans));
+INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScans, ::testing::ValuesIn(kScans), RowName());
 
 TEST(JpegDecoderTest, UnopenableFileNamesPathAndReason) {
   TempDir dir;
   for (const OpenFailure& f : OpenFailures(dir, ".jpg")) {
-    SCOPED_TRACE(f.name);
+    SCOPED_TRACE(f.fault);
     EXPECT_EQ(ErrorOf([&] { DecodeJpegFile(f.path); }), "Cannot open file \"" + f.path + "\". " + f.reason);
   }
 }

@@ -5,18 +5,21 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "render/Colors.h"
-#include "tests/render/reference_raster.h"
+#include "tests/reference/reference_raster.h"
+#include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace pelorin {
 namespace {
+
+using test_support::PrintTo;
+using test_support::RowName;
 
 constexpr TPoint kSep = kSeparator;
 
@@ -66,14 +69,13 @@ bool SameImage(const DrawSurface& a, const DrawSurface& b) { return a.Image() ==
 
 // What each input must draw, written as the surface calls it stands for.
 struct StrokeCase {
-  const char* name;  // the fault the row guards
+  const char* fault;
   RenderStyle style;
   std::vector<TPoint> points;
   bool closed;
   TPoint close;
   std::function<void(DrawSurface&)> expected;
 };
-void PrintTo(const StrokeCase& c, std::ostream* os) { *os << c.name; }
 
 class Strokes : public ::testing::TestWithParam<StrokeCase> {};
 
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                      s.LineTo(200, 100);
                      s.LineTo(200, 200);
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST(RenderPolylineTest, CountZeroDrawsOnlyTheClosingLineFromTheCurrentPosition) {
   for (bool closed : {true, false}) {
@@ -193,7 +195,7 @@ std::vector<TPoint> Row(int n, int y = 200) {
 
 TEST(RenderPolylineTest, PollsAtEveryHundredthItemWhereTheStyleSays) {
   struct Case {
-    const char* name;
+    const char* fault;
     RenderStyle style;
     std::vector<TPoint> points;
     std::vector<int> polls;
@@ -206,7 +208,7 @@ TEST(RenderPolylineTest, PollsAtEveryHundredthItemWhereTheStyleSays) {
                         {"separator_item_is_not_polled", kStrokesSmallBox, withSeparator, {0, 200}},
                         {"a_curve_never_polls", kCurve, Row(250), {}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     DrawSurface s = Prepared();
     FakeHooks hooks;
     Render(s, c.style, c.points, TPoint{0, 0}, hooks);
@@ -238,7 +240,7 @@ TEST(RenderPolylineTest, StopAfterItemHundredStillDrawsTheClosingLine) {
 // (x-2, y-2)-(x+2, y+2); none while the hooks draw no markers.
 TEST(RenderPolylineTest, MarkersFollowTheVerticesBoxAndTheStyle) {
   struct Case {
-    const char* name;
+    const char* fault;
     RenderStyle style;
     bool vertices;
     int low, high;  // expected box offsets; low > high: no marker
@@ -249,7 +251,7 @@ TEST(RenderPolylineTest, MarkersFollowTheVerticesBoxAndTheStyle) {
                         {"no_markers_asked_for", kStrokes, false, 1, 0}};
   const std::vector<TPoint> pts = {{100, 100}, {100, 300}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     DrawSurface s = Prepared(clPurple);
     FakeHooks hooks;
     hooks.vertices = c.vertices;
@@ -291,7 +293,7 @@ TEST(RenderPolylineTest, LineToAPointIsDrawnOverItsMarker) {
 TEST(RenderPolylineTest, RandomColourBeforeEachDrawnPointOnlyWhenCheckedAndStyled) {
   const std::vector<TPoint> pts = {{10, 10}, {50, 10}, kSep, {10, 60}, {50, 60}};
   struct Case {
-    const char* name;
+    const char* fault;
     RenderStyle style;
     bool rnd;
     int colourPicks;  // random colours expected, one per drawn point
@@ -301,7 +303,7 @@ TEST(RenderPolylineTest, RandomColourBeforeEachDrawnPointOnlyWhenCheckedAndStyle
                         {"not_asked_keeps_pen", kStrokesSmallBox, false, 0},
                         {"a_curve_never_per_point", kCurve, true, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fault);
     DrawSurface s = Prepared(clGreen);
     FakeHooks hooks;
     hooks.rndColors = c.rnd;
@@ -346,12 +348,12 @@ TEST(RenderPolylineTest, ExtremeCoordinatesDrawAndFinish) {
 }
 
 // The same result drawn pixel by pixel on the plain raster
-// (tests/render/reference_raster.h: the line and ellipse rules of
+// (tests/reference/reference_raster.h: the line and ellipse rules of
 // render/DrawSurface.h), in the order the style says, with the colour picks
 // of the same generator.
 QImage PlainRender(const std::vector<TPoint>& pts, const RenderStyle& style, int width, int height, bool clearBrush,
                    bool rndColors, TPoint close) {
-  ref::PlainCanvas c(width, height);
+  reference::PlainCanvas c(width, height);
   c.pen = clBlue;
   c.brushClear = clearBrush;
   RandomSource rng;

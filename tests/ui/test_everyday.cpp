@@ -465,7 +465,7 @@ void TestEveryday::tooltips() {
     QWidget* c = w->findChild<QWidget*>(QString::fromUtf8(name.data(), name.size()), Qt::FindDirectChildrenOnly);
     return c == nullptr ? QString("<missing>") : c->toolTip();
   };
-  // Every control has one, the captions are as designed.
+  // Every control has one; each button's caption is its command row's.
   for (const Command& c : Commands()) {
     QVERIFY2(!tip(c.button).isEmpty(), c.button.data());
     QVERIFY(tip(c.button).startsWith(QString::fromUtf8(c.summary.data(), c.summary.size())));

@@ -417,7 +417,7 @@ void TestMainWindow::widerFacesAreNarrowedToFit() {
   QFETCH(QString, family);
   QFont font(family);
   font.setPointSize(8);
-  const QFont fitted = FitDesignedCaptions(font);
+  const QFont fitted = FitCaptionsToRectangles(font);
   QCOMPARE(fitted.pointSize(), 8);
   const QFontMetrics metrics(fitted);
   QVERIFY(metrics.horizontalAdvance("chkSafeLimit") <= 81 - 17);
@@ -1422,7 +1422,7 @@ void TestMainWindow::measuresLabelAndOverlay() {
 void TestMainWindow::measuresLabelFollowsTheDataSetName_data() {
   QTest::addColumn<QString>("dataSet");
   QTest::addColumn<QString>("measures");
-  QTest::addColumn<QString>("place");  // "designed", "beside" or "below"
+  QTest::addColumn<QString>("place");  // "its row", "beside" or "below"
   QTest::addColumn<QString>("fault");
   const QString usual = QString::fromUtf8(
       "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
@@ -1430,9 +1430,9 @@ void TestMainWindow::measuresLabelFollowsTheDataSetName_data() {
   const QString wide = QString::fromUtf8(
       "Hausdorff 14.12 px (14.12 / 12.30) \u00b7 mean 11.03 \u00b7 rms 11.40 \u00b7 length -13.2 % \u00b7 "
       "area -10.8 % \u00b7 12 crossings \u00b7 3 touchings");
-  QTest::newRow("the caption at start-up") << "lblDataSet" << usual << "designed"
+  QTest::newRow("the caption at start-up") << "lblDataSet" << usual << "its row"
                                            << "the measures moved although the name left room";
-  QTest::newRow("two-digit figures and touchings") << "lblDataSet" << wide << "designed"
+  QTest::newRow("two-digit figures and touchings") << "lblDataSet" << wide << "its row"
                                                    << "the widest usual text did not fit the row";
   QTest::newRow("a path of 40 characters")
       << "/home/someone/curves/measured/points.txt" << usual << "beside"
@@ -1458,7 +1458,7 @@ void TestMainWindow::measuresLabelFollowsTheDataSetName() {
   QApplication::processEvents();
   const QRect name = w->lblDataSet->geometry(), shown = w->lblMeasures->geometry();
   QCOMPARE(RowsOf(w->lblMeasures).join(QString()), measures);
-  if (place == "designed") QCOMPARE(shown.topLeft(), QPoint(200, 715));
+  if (place == "its row") QCOMPARE(shown.topLeft(), QPoint(200, 715));
   if (place == "beside") {
     QVERIFY2(shown.left() > name.right() && shown.top() == 715, qPrintable(fault));
   }

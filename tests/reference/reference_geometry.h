@@ -10,7 +10,7 @@
 #include "core/Random.h"
 #include "core/Rounding.h"
 
-namespace pelorin::ref {
+namespace pelorin::reference {
 
 // The ring point by point: one draw, then extended-precision cosine and sine
 // of i * step, products and sums, each rounded half up.
@@ -24,8 +24,8 @@ inline void MakeRing(TPoint* out, RandomSource& rng, int N, int R, int rr, int c
   }
 }
 
-// The six-term cross product and the squared length as written, but in 128
-// bits so nothing wraps; then 2 * |cross * 0.5| / sqrt(len2).
+// The six-term cross product and the squared length of core's
+// PointLineDistance, but in 128 bits so nothing wraps; then 2 * |cross * 0.5| / sqrt(len2).
 inline double PointLineDistance(TPoint A, TPoint B, TPoint P) {
   using I = __int128;
   const I cross = I(A.x) * B.y + I(B.x) * P.y + I(P.x) * A.y - I(B.x) * A.y - I(P.x) * B.y -
@@ -35,7 +35,7 @@ inline double PointLineDistance(TPoint A, TPoint B, TPoint P) {
 }
 
 // The same formula in 32-bit arithmetic that wraps on overflow (done in
-// unsigned so the wrap is defined): what a naive port computes.
+// unsigned so the wrap is defined): what the formula gives in plain int.
 inline double PointLineDistanceWrapping32(TPoint A, TPoint B, TPoint P) {
   using U = uint32_t;
   const U ax = U(A.x), ay = U(A.y), bx = U(B.x), by = U(B.y), px = U(P.x), py = U(P.y);
@@ -44,13 +44,15 @@ inline double PointLineDistanceWrapping32(TPoint A, TPoint B, TPoint P) {
   return 2.0 * std::fabs(cross * 0.5) / std::sqrt(static_cast<double>(len2));
 }
 
-// The recursive split exactly as defined.
+// The recursive split: the point farthest from the chord first .. last (the
+// first of equal distances) is kept when farther than eps, then the part
+// before it and the part after it are split the same way.
 inline void DouglasPeucker(const TPoint* points, int first, int last, double eps,
                            std::vector<int32_t>& indexes, int& count) {
   double best = -1.0;
   int at = 0;
   for (int i = first + 1; i <= last - 1; ++i) {
-    const double d = ref::PointLineDistance(points[first], points[last], points[i]);
+    const double d = reference::PointLineDistance(points[first], points[last], points[i]);
     if (d > best) {
       best = d;
       at = i;
@@ -59,8 +61,8 @@ inline void DouglasPeucker(const TPoint* points, int first, int last, double eps
   if (best > eps && at > 0) {
     indexes[count] = at;
     count = count + 1;
-    ref::DouglasPeucker(points, first, at, eps, indexes, count);
-    ref::DouglasPeucker(points, at, last, eps, indexes, count);
+    reference::DouglasPeucker(points, first, at, eps, indexes, count);
+    reference::DouglasPeucker(points, at, last, eps, indexes, count);
   }
 }
 
@@ -69,7 +71,8 @@ struct SimplifyOut {
   int last = 0;
 };
 
-// The driver with its exchange sort.
+// Simplify's driver: the ends kept, the trailing copies of the first point
+// left out, the split, then the kept indexes put in order by exchange sort.
 inline SimplifyOut Simplify(const TPoint* pcur, int nPoints, double eps) {
   std::vector<int32_t> indexes(nPoints, 0);
   indexes[0] = 0;
@@ -77,7 +80,7 @@ inline SimplifyOut Simplify(const TPoint* pcur, int nPoints, double eps) {
   int count = 2;
   int last = nPoints - 1;
   while (last > 0 && pcur[last] == pcur[0]) last = last - 1;
-  ref::DouglasPeucker(pcur, 0, last, eps, indexes, count);
+  reference::DouglasPeucker(pcur, 0, last, eps, indexes, count);
   for (int j = 0; j <= count - 2; ++j) {
     for (int k = j + 1; k <= count - 1; ++k) {
       if (indexes[k] < indexes[j]) {
@@ -121,4 +124,4 @@ inline void DecimateByAveraging(const TPoint* src, int N, TPoint* dst, int M) {
   }
 }
 
-}  // namespace pelorin::ref
+}  // namespace pelorin::reference

@@ -5,14 +5,13 @@
 
 #include "core/Point.h"
 #include "core/Rounding.h"
-#include "core/Workspace.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin {
 namespace {
 
 struct RoundCase {
-  const char* guards;
+  const char* fault;
   double v;
   int32_t expected;
 };
@@ -41,7 +40,7 @@ const RoundCase kRoundCases[] = {
 
 TEST(RoundHalfUp, DoubleTable) {
   for (const RoundCase& c : kRoundCases) {
-    EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.guards;
+    EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.fault;
   }
   // In double the half is lost next to 2^63: the 64-bit minimum itself.
   EXPECT_EQ(RoundHalfUp(-9223372036854775808.0), 0);
@@ -49,14 +48,14 @@ TEST(RoundHalfUp, DoubleTable) {
 
 TEST(RoundHalfUp, LongDoubleAgreesOnTheTable) {
   for (const RoundCase& c : kRoundCases) {
-    EXPECT_EQ(RoundHalfUp(static_cast<long double>(c.v)), c.expected) << c.guards;
+    EXPECT_EQ(RoundHalfUp(static_cast<long double>(c.v)), c.expected) << c.fault;
   }
 }
 
 TEST(RoundHalfUp, LongDoubleKeepsItsExtraBits) {
   // Values whose extended-precision form is not a double.
   struct Case {
-    const char* guards;
+    const char* fault;
     long double v;
     int32_t expected;
   } cases[] = {
@@ -67,67 +66,7 @@ TEST(RoundHalfUp, LongDoubleKeepsItsExtraBits) {
       {"-2^63 + 0.5 is exact in extended precision: -(2^63 - 1) keeps 1",
        -9223372036854775808.0L, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.guards;
-}
-
-TEST(Workspace, AllocateGivesZeroedBuffersOfCapacity) {
-  Workspace ws;
-  ws.nPoints = 7;
-  ws.nCount = 9;
-  ws.Allocate();
-  ASSERT_EQ(ws.pinn.size(), static_cast<size_t>(kCapacity));
-  ASSERT_EQ(ws.pcur.size(), static_cast<size_t>(kCapacity));
-  ASSERT_EQ(ws.pout.size(), static_cast<size_t>(kCapacity));
-  ASSERT_EQ(ws.indexes.size(), static_cast<size_t>(kCapacity));
-  EXPECT_TRUE(ws.kernel.empty());
-  EXPECT_EQ(ws.nPoints, 0);
-  EXPECT_EQ(ws.nCount, 0);
-  for (int i = 0; i < kCapacity; ++i) {
-    ASSERT_EQ(ws.pinn[i], TPoint{}) << i;
-    ASSERT_EQ(ws.pcur[i], TPoint{}) << i;
-    ASSERT_EQ(ws.pout[i], TPoint{}) << i;
-    ASSERT_EQ(ws.indexes[i], 0) << i;
-  }
-}
-
-TEST(Workspace, LoadInputCopiesOneEntryToCurrentAndOutput) {
-  Workspace ws;
-  ws.Allocate();
-  ws.pinn[5] = {12, -34};
-  ws.pinn[6] = {99, 99};
-  ws.LoadInput(5);
-  EXPECT_EQ(ws.pcur[5], (TPoint{12, -34}));
-  EXPECT_EQ(ws.pout[5], (TPoint{12, -34}));
-  EXPECT_EQ(ws.pcur[6], TPoint{}) << "only the named entry is copied";
-  EXPECT_EQ(ws.pout[4], TPoint{});
-}
-
-TEST(Workspace, CommitOverwritesTheFrontOfCurrentOnly) {
-  Workspace ws;
-  ws.Allocate();
-  ws.pcur[3] = {7, 7};
-  const TPoint v[] = {{1, 2}, {3, 4}, {5, 6}};
-  ws.Commit(v, 3);
-  EXPECT_EQ(ws.pcur[0], (TPoint{1, 2}));
-  EXPECT_EQ(ws.pcur[2], (TPoint{5, 6}));
-  EXPECT_EQ(ws.pcur[3], (TPoint{7, 7})) << "entries beyond count keep their value";
-  EXPECT_EQ(ws.pout[0], TPoint{}) << "commit does not touch pout";
-}
-
-TEST(Workspace, ReleaseEmptiesBuffersAndFileName) {
-  Workspace ws;
-  ws.Allocate();
-  ws.kernel.assign(4, 0.25);
-  ws.dataFileName = "/tmp/points.txt";
-  ws.dataFileExt = ".TXT";
-  ws.Release();
-  EXPECT_TRUE(ws.pinn.empty());
-  EXPECT_TRUE(ws.pcur.empty());
-  EXPECT_TRUE(ws.pout.empty());
-  EXPECT_TRUE(ws.indexes.empty());
-  EXPECT_TRUE(ws.kernel.empty());
-  EXPECT_TRUE(ws.dataFileName.empty());
-  EXPECT_TRUE(ws.dataFileExt.empty());
+  for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.fault;
 }
 
 TEST(Point, SeparatorIsMinusOneMinusOne) {

@@ -13,7 +13,7 @@
 #include "core/Point.h"
 #include "render/DrawSurface.h"
 
-namespace pelorin::ref {
+namespace pelorin::reference {
 
 // Pixel k of the line from (x0, y0) to (x1, y1), k = 0 .. major-1, is
 // (x0 + k sx, y0 + sy floor((2 k |dy| + |dx|) / (2 |dx|))) when |dx| >= |dy|,
@@ -84,4 +84,4 @@ struct PlainCanvas {
   }
 };
 
-}  // namespace pelorin::ref
+}  // namespace pelorin::reference

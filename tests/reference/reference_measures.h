@@ -11,7 +11,7 @@
 #include "core/CurveMeasures.h"
 #include "core/DrawnCurve.h"
 
-namespace pelorin::ref {
+namespace pelorin::reference {
 
 // A segment or lone point as the measures see it: start and direction in double.
 struct Piece {
@@ -258,4 +258,4 @@ inline __int128 DoubledArea(const DrawnCurve& c) {
   return sum;
 }
 
-}  // namespace pelorin::ref
+}  // namespace pelorin::reference

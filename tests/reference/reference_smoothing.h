@@ -1,6 +1,6 @@
 #pragma once
-// Plain, sequential versions of the two smoothers, written step by step as the
-// procedures read. The fast versions in core/ must match them bit for bit
+// Plain, sequential versions of the two smoothers (core/Fir.h,
+// core/FourierSmoother.h), one loop per step, nothing reused or threaded. The fast versions in core/ must match them bit for bit
 // (the transform with the platform's sine and cosine). DftPerElement is the
 // transform with one sine/cosine evaluation per (input, output) pair on
 // either routine, outputs in parallel: the yardstick for the transform's
@@ -150,12 +150,15 @@ inline void DftPerElement(const std::vector<TComplexRec>& X, std::vector<TComple
   }
 }
 
-// SmoothSpectrum with DftPerElement for both transforms.
-inline SpectrumStats SmoothSpectrumPerElement(const TPoint* pcur, int N, double threshold, TPoint* pout,
-                                              SpectrumBuffers& b, TrigKernel kernel) {
+// The smoother's steps with the given transform (transform(X, Y, dir)) both
+// ways: the spectrum of pcur, its magnitudes summed and the largest kept, the
+// coefficients below threshold zeroed, the inverse rounded into pout.
+template <class Transform>
+SpectrumStats SmoothSpectrumWith(const TPoint* pcur, int N, double threshold, TPoint* pout, SpectrumBuffers& b,
+                                 Transform transform) {
   b.xin.assign(N, TComplexRec{});
   for (int i = 0; i < N; ++i) b.xin[i] = reference::MakeComplex(pcur[i].x, pcur[i].y);
-  DftPerElement(b.xin, b.xout, 1, kernel);
+  transform(b.xin, b.xout, 1);
   double sum = 0;
   double mx = 0;
   for (int j = 0; j < N; ++j) {
@@ -166,29 +169,26 @@ inline SpectrumStats SmoothSpectrumPerElement(const TPoint* pcur, int N, double 
   SpectrumStats stats;
   stats.avg = sum / N;
   stats.mx = mx / N;
-  DftPerElement(b.xout, b.xtmp, -1, kernel);
+  transform(b.xout, b.xtmp, -1);
   for (int j = 0; j < N; ++j) pout[j] = TPoint{RoundHalfUp(b.xtmp[j].re), RoundHalfUp(b.xtmp[j].im)};
   return stats;
 }
 
+// SmoothSpectrum with DftPerElement for both transforms.
+inline SpectrumStats SmoothSpectrumPerElement(const TPoint* pcur, int N, double threshold, TPoint* pout,
+                                              SpectrumBuffers& b, TrigKernel kernel) {
+  return SmoothSpectrumWith(pcur, N, threshold, pout, b,
+                            [kernel](const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir) {
+                              DftPerElement(X, Y, dir, kernel);
+                            });
+}
+
 inline SpectrumStats SmoothSpectrum(const TPoint* pcur, int N, double threshold, TPoint* pout,
                                     SpectrumBuffers& b) {
-  b.xin.assign(N, TComplexRec{});
-  for (int i = 0; i < N; ++i) b.xin[i] = reference::MakeComplex(pcur[i].x, pcur[i].y);
-  reference::DFT(b.xin, b.xout, 1, -1);
-  double sum = 0;
-  double mx = 0;
-  for (int j = 0; j < N; ++j) {
-    sum = sum + b.xout[j].mag;
-    if (b.xout[j].mag > mx) mx = b.xout[j].mag;
-    if (threshold > b.xout[j].mag) b.xout[j] = reference::MakeComplex(0, 0);
-  }
-  SpectrumStats stats;
-  stats.avg = sum / N;
-  stats.mx = mx / N;
-  reference::DFT(b.xout, b.xtmp, -1, -1);
-  for (int j = 0; j < N; ++j) pout[j] = TPoint{RoundHalfUp(b.xtmp[j].re), RoundHalfUp(b.xtmp[j].im)};
-  return stats;
+  return SmoothSpectrumWith(pcur, N, threshold, pout, b,
+                            [](const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir) {
+                              reference::DFT(X, Y, dir, -1);
+                            });
 }
 
 }  // namespace pelorin::reference
