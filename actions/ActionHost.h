@@ -2,42 +2,36 @@
 // The one small interface through which commands reach the window. The main
 // window implements it over its widgets; tests implement it with a recorder.
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "actions/Settings.h"
 #include "core/Point.h"
 #include "core/Random.h"
 
 namespace pelorin {
 
-// The spin boxes commands read.
-enum class SpinSetting { NumPoints, BLRadius, RndRange, KernelParam, FilterThresh, SafePercent };
-// The range of each spin box: the window builds its boxes from it, and
-// commands clamp what they read to it.
-struct SpinRange {
-  int min;
-  int max;
-};
-
-constexpr SpinRange SpinRangeOf(SpinSetting which) {
-  switch (which) {
-    case SpinSetting::NumPoints: return {3, kCapacity};
-    case SpinSetting::BLRadius: return {30, 3000};
-    case SpinSetting::RndRange: return {0, 100};
-    case SpinSetting::KernelParam: return {2, 128};
-    case SpinSetting::FilterThresh: return {10, 3000};
-    case SpinSetting::SafePercent: return {1, 95};
-  }
-  return {0, 0};
-}
-
-// The check boxes and toggle buttons commands read.
-enum class CheckSetting { Randomize, HoldOn, Vertices, RndColors, ClosedCurve, AutoMode, SafeLimit, Debug, DrawMode };
-// The labels commands write.
-enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor };
-// The multi-line texts commands write and read.
+// The labels commands write. Measures: how far the last run's result strays
+// from its input (actions/RunJudge.h).
+enum class LabelId { Info1, Info2, Info3, Info4, DataSet, CurColor, Measures };
+// The multi-line texts commands write.
 enum class ListId { Debug, Vertices, Points };
 enum class CursorKind { Default, Busy, Cross };
+
+// What the window shows of a command's result besides the workspace and the
+// surface, as undo puts it back: the labels the commands write (the colour
+// probe's aside), the vertices list and the two settings commands write.
+struct ViewState {
+  std::map<LabelId, std::string> labels;  // Info1 .. Info4 and DataSet
+  std::vector<std::string> vertices;      // the vertices list, line by line
+  int pointCount = 0;                     // the point-count box
+  std::string seedText;                   // the seed box
+  friend bool operator==(const ViewState&, const ViewState&) = default;
+};
+// The labels a ViewState holds.
+inline constexpr LabelId kViewLabels[] = {LabelId::Info1, LabelId::Info2,   LabelId::Info3,
+                                          LabelId::Info4, LabelId::DataSet, LabelId::Measures};
 
 class ActionHost {
  public:
@@ -51,7 +45,8 @@ class ActionHost {
 
   // The only settings commands write.
   virtual void SetSeedText(const std::string& text) = 0;
-  virtual void SetPointCount(int value) = 0;  // clamped to 3 .. 32768 by the box
+  // The point-count box clamps the value to its range (kSpinBoxes).
+  virtual void SetPointCount(int value) = 0;
   virtual void SetDrawMode(bool down) = 0;
 
   virtual void SetLabel(LabelId which, const std::string& text) = 0;
@@ -66,19 +61,21 @@ class ActionHost {
   }
   // Replaces the whole text; its lines may end in CR LF, LF or CR.
   virtual void SetListText(ListId which, const std::string& text) = 0;
-  virtual std::vector<std::string> ListLines(ListId which) = 0;
 
   // A modal box with an OK button; returns when it is closed.
   virtual void ShowMessage(const std::string& text) = 0;
   virtual void SetCursor(CursorKind cursor) = 0;
   // Lets the window process pending input and paint events.
   virtual void PumpEvents() = 0;
-  // The directory outputs are written to and points.txt is read from.
-  virtual std::string ExecutableDir() = 0;
   // Makes the image area repaint from the surface. Commands call it where a
   // repaint is due before a pump, and after every request that ran; the
   // window also repaints what changed when it pumps. Must not throw.
   virtual void Repaint() = 0;
+
+  // For undo (actions/History.h). CaptureView reads what is shown without
+  // counting as a read of a setting; RestoreView puts it back as it was.
+  virtual ViewState CaptureView() = 0;
+  virtual void RestoreView(const ViewState& view) = 0;
 };
 
 }  // namespace pelorin

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
+#include <utility>
 
 #include "actions/FileNames.h"
 #include "actions/Format.h"
@@ -14,6 +15,7 @@
 #include "actions/SeedChoice.h"
 #include "core/Ring.h"
 #include "io/PointsText.h"
+#include "render/BitmapFile.h"
 #include "render/Colors.h"
 #include "render/JpegDecoder.h"
 
@@ -32,152 +34,185 @@ bool IsJpegExtension(const std::string& ext) {
   return ext == ".JPG" || ext == ".JPE" || ext == ".JPEG";
 }
 
+// The most items a points file may hold; larger files are refused.
+constexpr int kMaxFileItems = kCapacity;
+
+void LoadPointsFile(CommandFrame& f, const std::string& ext);
+
 }  // namespace
 
-void Program::DoInitRandom() {
-  BeginAction(false);
+namespace commands {
+
+// Seeds the generator (from the box, or from the clock with Randomize),
+// makes the ring and shows it through ResetPoints.
+void InitRandom(CommandFrame& f) {
+  Workspace& ws = f.ws();
+  RandomSource& rng = f.rng();
+  f.BeginAction(false);
 
   int32_t seed;
-  if (Checked(CheckSetting::Randomize)) {
-    rng_.Randomize();
-    seed = AbsoluteSeed(rng_.randSeed);
+  if (f.Checked(CheckSetting::Randomize)) {
+    rng.Randomize();
+    seed = AbsoluteSeed(rng.randSeed);
   } else {
-    seed = SeedFromText(host_.SeedText());
+    seed = SeedFromText(f.host().SeedText());
   }
-  rng_.randSeed = static_cast<uint32_t>(seed);
-  host_.SetSeedText(FormatD(seed));
+  rng.randSeed = static_cast<uint32_t>(seed);
+  f.host().SetSeedText(FormatD(seed));
 
-  const int N = Spin(SpinSetting::NumPoints);
-  const int R = Spin(SpinSetting::BLRadius);
-  const int rr = Spin(SpinSetting::RndRange);
-  ws_.nPoints = N;
+  const int N = f.Spin(SpinSetting::NumPoints);
+  const int R = f.Spin(SpinSetting::BLRadius);
+  const int rr = f.Spin(SpinSetting::RndRange);
+  ws.nPoints = N;
   constexpr int kCentre = DrawSurface::kAreaSize / 2;
-  MakeRing(ws_, rng_, N, R, rr, kCentre, kCentre);
-  if (DebugDown()) {
-    for (int i = 0; i < N; ++i) Log(IndexedPointLine("pinn", i, ws_.pinn[i]));
+  MakeRing(ws, rng, N, R, rr, kCentre, kCentre);
+  f.SetSource(RunSource{.kind = RunSource::Kind::Ring, .ringN = N, .ringR = R, .ringRr = rr, .pointsFile = {}});
+  if (f.DebugDown()) {
+    for (int i = 0; i < N; ++i) f.Log(IndexedPointLine("pinn", i, ws.pinn[i]));
   }
 
-  SetInfo(LabelId::Info1, "nPoints: " + FormatD(N));
-  SetInfo(LabelId::Info2, "nCount: " + FormatD(N));
-  SetInfo(LabelId::Info3, "Percent: " + FormatF(0));
+  f.SetInfo(LabelId::Info1, "nPoints: " + FormatD(N));
+  f.SetInfo(LabelId::Info2, "nCount: " + FormatD(N));
+  f.SetInfo(LabelId::Info3, "Percent: " + FormatF(0));
 
-  DoResetPoints();
-  ws_.nCount = ws_.nPoints;
-  EndAction();
+  f.Run("ResetPoints");
+  ws.nCount = ws.nPoints;
+  f.EndAction();
 }
 
-void Program::DoResetPoints() {
-  BeginAction(false);
-  ClearSurface();
-  surface_.SetBrushClear();
-  surface_.SetPen(clGreen, 1);
+// Draws the input pinn[0 .. N-1] and makes it current.
+void ResetPoints(CommandFrame& f) {
+  Workspace& ws = f.ws();
+  f.BeginAction(false);
+  f.ClearJudgement();
+  f.ClearSurface();
 
-  const int N = Spin(SpinSetting::NumPoints);
-  ws_.nPoints = N;
-  ws_.nCount = N;
+  const int N = f.Spin(SpinSetting::NumPoints);
+  ws.nPoints = N;
+  ws.nCount = N;
 
   // Item j is copied into pcur and pout as it is drawn, so a stop leaves the
   // items after the stop point as they were. Separators are never reported
   // as drawn; they are copied with the next drawn item, or at the end.
   int loaded = 0;
-  auto loadThrough = [this, &loaded](int j) {
-    for (; loaded <= j; ++loaded) ws_.LoadInput(loaded);
+  auto loadThrough = [&ws, &loaded](int j) {
+    for (; loaded <= j; ++loaded) ws.LoadInput(loaded);
   };
-  CommandHooks hooks(*this, [this, &loadThrough](int j, const TPoint& p) {
-    loadThrough(j);
-    if (DebugDown()) Log(IndexedPointLine("points", j, p));
-  });
   // The closing line runs to pout[0], which is pinn[0] once item 0 is copied.
-  RenderPolyline(surface_, rng_, ws_.pinn.data(), N, RenderKind::ResetPoints, ws_.pinn[0], hooks);
-  if (!hooks.Stopped()) loadThrough(N - 1);
+  const bool stopped = f.Draw(ws.pinn.data(), N, ws.pinn[0], [&f, &loadThrough](int j, const TPoint& p) {
+    loadThrough(j);
+    if (f.DebugDown()) f.Log(IndexedPointLine("points", j, p));
+  });
+  if (!stopped) loadThrough(N - 1);
 
-  SaveSnapshot(std::string(kPolylineSnapshot));
-  EndAction();
+  f.SaveSnapshot();
+  f.EndAction();
 }
 
-void Program::DoInitFromFile() {
-  const std::string ext = UpperExtension(ws_.dataFileName);
+// A picture (by its extension) becomes the surface; anything else is read
+// as a points file.
+void InitFromFile(CommandFrame& f) {
+  Workspace& ws = f.ws();
+  const std::string ext = UpperExtension(ws.dataFileName);
   if (IsJpegExtension(ext)) {
-    ws_.dataFileExt = ext;
-    surface_.AssignImage(DecodeJpegFile(ws_.dataFileName));
-    host_.Repaint();
+    ws.dataFileExt = ext;
+    f.surface().AssignImage(DecodeJpegFile(ws.dataFileName));
+    f.host().Repaint();
     return;
   }
   if (ext == ".BMP") {
-    ws_.dataFileExt = ext;
-    surface_.LoadBitmap(ws_.dataFileName);
-    host_.Repaint();
+    ws.dataFileExt = ext;
+    f.surface().AssignImage(ReadBitmapFile(ws.dataFileName));
+    f.host().Repaint();
     return;
   }
-  DoLoadPointsFile(ext);
+  LoadPointsFile(f, ext);
 }
 
-void Program::DoLoadPointsFile(const std::string& ext) {
-  const bool useDefault = TrimText(ws_.dataFileName).empty();
+}  // namespace commands
+
+namespace {
+
+void LoadPointsFile(CommandFrame& f, const std::string& ext) {
+  Workspace& ws = f.ws();
+  ActionHost& host = f.host();
+  const bool useDefault = TrimText(ws.dataFileName).empty();
   const std::string path =
-      useDefault ? OutputPath(std::string(kDefaultPointsFile)) : ws_.dataFileName;
+      useDefault ? f.OutputPath(std::string(kDefaultPointsFile)) : ws.dataFileName;
   const bool exists = IsExistingFile(path);
 
   // The file is read and its items counted before anything changes: a file
-  // that cannot be read, or holds more items than the workspace, leaves the
-  // workspace, the surface and the lists as they were.
+  // that cannot be read, is larger than a points file can usefully be, or
+  // holds more items than the workspace, leaves the workspace, the surface
+  // and the lists as they were.
   std::string text;
   std::string_view trimmed;
   if (exists) {
-    text = ReadTextFile(path);
+    std::optional<std::string> read = ReadTextFile(path);
+    if (!read) {
+      host.ShowMessage("The points file \"" + path + "\" is larger than " + std::to_string(kMaxPointsFileBytes) +
+                       " bytes and was not loaded.");
+      f.Stop();
+      return;
+    }
+    text = std::move(*read);
     trimmed = TrimText(text);
     const int items = CountItems(trimmed);
     if (items > kMaxFileItems) {
-      host_.ShowMessage("The points file holds " + FormatD(items) + " items; at most " +
-                        FormatD(kMaxFileItems) + " fit.");
-      Stop();
+      host.ShowMessage("The points file holds " + FormatD(items) + " items; at most " +
+                       FormatD(kMaxFileItems) + " fit.");
+      f.Stop();
       return;
     }
   }
 
-  ws_.dataFileExt = ext;
-  host_.SetCursor(CursorKind::Busy);
-  ws_.bStop = false;
-  surface_.SetBrushColor(clWhite);
-  surface_.Resize(DrawSurface::kAreaSize, DrawSurface::kAreaSize);
-  host_.Repaint();
-  host_.ClearList(ListId::Debug);
-  host_.ClearList(ListId::Points);
-  SetInfo(LabelId::DataSet, ws_.dataFileName);
-  if (useDefault) ws_.dataFileName = path;
+  ws.dataFileExt = ext;
+  host.SetCursor(CursorKind::Busy);
+  ws.bStop = false;
+  f.surface().SetBrushColor(clWhite);
+  f.surface().Resize(DrawSurface::kAreaSize, DrawSurface::kAreaSize);
+  host.Repaint();
+  host.ClearList(ListId::Debug);
+  host.ClearList(ListId::Points);
+  f.SetInfo(LabelId::DataSet, ws.dataFileName);
+  if (useDefault) ws.dataFileName = path;
   if (!exists) {
-    host_.ShowMessage("Points file not found.");
-    Stop();
+    host.ShowMessage("Points file not found.");
+    f.Stop();
     return;
   }
 
-  host_.SetListText(ListId::Points, std::string(trimmed));
-  const std::vector<std::string_view> lines = SplitLines(trimmed);
-  ws_.nPoints = static_cast<int32_t>(std::min<size_t>(lines.size(), 0x7fffffff));
-  host_.SetPointCount(ws_.nPoints);
+  host.SetListText(ListId::Points, std::string(trimmed));
+  ws.nPoints = static_cast<int32_t>(std::min<size_t>(CountLines(trimmed), 0x7fffffff));
+  host.SetPointCount(ws.nPoints);
 
   int k = 0;
-  for (const std::string_view line : lines) {
+  LineReader lines(trimmed);
+  std::string_view line;
+  while (lines.Next(&line)) {
     const std::optional<TPoint> item = ParseLine(line);
     if (!item) continue;
     if (k >= kCapacity) break;  // counted above; kept for the buffers' sake
-    ws_.pinn[k] = *item;
-    ws_.LoadInput(k);
-    if (DebugDown()) Log(IndexedPointLine("in", k, *item));
+    ws.pinn[k] = *item;
+    ws.LoadInput(k);
+    if (f.DebugDown()) f.Log(IndexedPointLine("in", k, *item));
     ++k;
-    Pump();
-    if (ws_.bStop) break;
+    f.Pump();
+    if (ws.bStop) break;
   }
 
-  ws_.nPoints = k;
-  ws_.nCount = k;
-  host_.SetPointCount(k);
-  SetInfo(LabelId::Info1, "nPoints: " + FormatD(k));
-  SetInfo(LabelId::Info2, "nCount: " + FormatD(k));
-  SetInfo(LabelId::Info3, "Percent: " + FormatF(0));
+  ws.nPoints = k;
+  ws.nCount = k;
+  f.SetSource(RunSource{.kind = RunSource::Kind::PointsFile, .ringN = 0, .ringR = 0, .ringRr = 0, .pointsFile = path});
+  host.SetPointCount(k);
+  f.SetInfo(LabelId::Info1, "nPoints: " + FormatD(k));
+  f.SetInfo(LabelId::Info2, "nCount: " + FormatD(k));
+  f.SetInfo(LabelId::Info3, "Percent: " + FormatF(0));
 
-  DoResetPoints();
-  EndAction();
+  f.Run("ResetPoints");
+  f.EndAction();
 }
+
+}  // namespace
 
 }  // namespace pelorin

@@ -1,112 +1,259 @@
 // The frame every command runs in: settings, busy and idle, clearing, the
-// minimum-point check, committing and the output files.
+// minimum-point check, drawing in the command's style, committing and the
+// output files.
 
 #include "actions/Frame.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "actions/FileNames.h"
 #include "actions/Format.h"
+#include "actions/Program.h"
+#include "core/CurveMeasures.h"
+#include "core/DrawnCurve.h"
+#include "io/FileAppend.h"
+#include "io/RunLog.h"
 #include "io/VerticesFile.h"
+#include "render/BitmapFile.h"
 #include "render/Colors.h"
+#include "render/RenderPolyline.h"
 
 namespace pelorin {
 
-CommandHooks::CommandHooks(Program& program, PointFn onPoint)
-    : program_(program), onPoint_(std::move(onPoint)) {}
+namespace {
 
-bool CommandHooks::VerticesChecked() { return program_.Checked(CheckSetting::Vertices); }
-bool CommandHooks::RndColorsChecked() { return program_.Checked(CheckSetting::RndColors); }
-bool CommandHooks::ClosedCurveChecked() { return program_.Checked(CheckSetting::ClosedCurve); }
+// What the renderer asks while a command draws: the check boxes read at the
+// moment it needs them, pumping through the frame, and each drawn point
+// forwarded to the command (for its debug line).
+class FrameHooks final : public RenderHooks {
+ public:
+  FrameHooks(CommandFrame& frame, const CommandFrame::PointFn& onPoint) : frame_(frame), onPoint_(onPoint) {}
 
-void CommandHooks::PointDrawn(int l, const TPoint& p) {
-  lastDrawn_ = l;
-  if (onPoint_) onPoint_(l, p);
-}
-
-bool CommandHooks::PumpAndCheckStop() {
-  program_.Pump();
-  if (program_.ws_.bStop) {
-    stopped_ = true;
-    stoppedAt_ = lastDrawn_;
+  bool DrawMarkers() override { return frame_.Checked(CheckSetting::Vertices); }
+  bool RandomColourPerPoint() override { return frame_.Checked(CheckSetting::RndColors); }
+  bool CloseCurve() override {
+    closed_ = frame_.Checked(CheckSetting::ClosedCurve);
+    return closed_;
   }
-  return program_.ws_.bStop;
+  void PointDrawn(int l, const TPoint& p) override {
+    if (onPoint_) onPoint_(l, p);
+  }
+  bool PumpAndCheckStop() override {
+    frame_.Pump();
+    if (frame_.ws().bStop) stopped_ = true;
+    return frame_.ws().bStop;
+  }
+
+  bool Stopped() const { return stopped_; }
+  // The closing line's answer, as the renderer asked for it.
+  bool Closed() const { return closed_; }
+
+ private:
+  CommandFrame& frame_;
+  const CommandFrame::PointFn& onPoint_;
+  bool stopped_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+CommandFrame::CommandFrame(Program& program)
+    : program_(program),
+      ws_(program.ws_),
+      rng_(program.rng_),
+      surface_(program.surface_),
+      host_(program.host_) {}
+
+void CommandFrame::Run(const Command& command) {
+  const Command* outer = current_;
+  current_ = &command;
+  struct Restore {
+    const Command*& current;
+    const Command* outer;
+    ~Restore() { current = outer; }
+  } restore{current_, outer};
+  command.body(*this);
 }
 
-int Program::Spin(SpinSetting which) {
-  const SpinRange range = SpinRangeOf(which);
-  return std::clamp(host_.ReadSpin(which), range.min, range.max);
-}
+int CommandFrame::Spin(SpinSetting which) { return ClampToBox(which, host().ReadSpin(which)); }
 
-bool Program::Checked(CheckSetting which) { return host_.ReadCheck(which); }
+bool CommandFrame::Checked(CheckSetting which) { return host().ReadCheck(which); }
 
-bool Program::DebugDown() { return host_.ReadCheck(CheckSetting::Debug); }
+bool CommandFrame::DebugDown() { return host().ReadCheck(CheckSetting::Debug); }
 
-void Program::Log(const std::string& line) { host_.AppendLine(ListId::Debug, line); }
+void CommandFrame::Log(const std::string& line) { host().AppendLine(ListId::Debug, line); }
 
-void Program::SetInfo(LabelId which, const std::string& text) { host_.SetLabel(which, text); }
+void CommandFrame::SetInfo(LabelId which, const std::string& text) { host().SetLabel(which, text); }
 
-void Program::BeginAction(bool algorithm) {
-  host_.SetCursor(CursorKind::Busy);
-  ws_.bStop = false;
-  host_.ClearList(ListId::Debug);
+void CommandFrame::BeginAction(bool algorithm) {
+  // A run that failed before its end leaves nothing for the next command.
+  Judge().run = RunJudge::Run{};
   if (algorithm) {
-    host_.ClearList(ListId::Vertices);
-    vertexLines_.clear();
+    Judge().run.active = true;
+    Judge().run.begun = RunJudge::Clock::now();
+  }
+  host().SetCursor(CursorKind::Busy);
+  ws().bStop = false;
+  host().ClearList(ListId::Debug);
+  if (algorithm) {
+    host().ClearList(ListId::Vertices);
+    program_.vertexLines_.clear();
   }
 }
 
-void Program::ClearSurface() {
+void CommandFrame::ClearSurface() {
   if (Checked(CheckSetting::HoldOn)) return;
-  surface_.SetBrushColor(clWhite);
-  const QRect all = surface_.ClipRect();
-  surface_.FillRect(all.left(), all.top(), all.left() + all.width(), all.top() + all.height());
+  surface().SetBrushColor(clWhite);
+  const QRect all = surface().ClipRect();
+  surface().FillRect(all.left(), all.top(), all.left() + all.width(), all.top() + all.height());
 }
 
-bool Program::RequireThree(bool showInfo1) {
-  ws_.nPoints = ws_.nCount;
-  if (showInfo1) SetInfo(LabelId::Info1, "nPoints: " + FormatD(ws_.nPoints));
-  if (ws_.nPoints >= 3) return true;
-  host_.ShowMessage("nPoints must be minimum 3.");
+bool CommandFrame::RequireThree(bool showInfo1) {
+  ws().nPoints = ws().nCount;
+  if (showInfo1) SetInfo(LabelId::Info1, "nPoints: " + FormatD(ws().nPoints));
+  if (ws().nPoints >= 3) return true;
+  host().ShowMessage("nPoints must be minimum 3.");
   Stop();
   return false;
 }
 
-void Program::EndAction() {
-  host_.SetCursor(CursorKind::Default);
-  ws_.bStop = true;
+void CommandFrame::EndAction() {
+  if (Judge().run.active && Judge().run.judged) RecordRun();
+  Judge().run.active = false;
+  host().SetCursor(CursorKind::Default);
+  ws().bStop = true;
 }
 
-void Program::Pump() { host_.PumpEvents(); }
+void CommandFrame::Stop() { program_.Stop(); }
 
-void Program::CommitResult(const TPoint* vertices, int count) {
-  vertexLines_.clear();
-  vertexLines_.reserve(static_cast<size_t>(std::max(count, 0)));
-  for (int l = 0; l < count; ++l) vertexLines_.push_back(FormatVertex(vertices[l]));
-  ws_.Commit(vertices, count);
-  host_.AppendLines(ListId::Vertices, vertexLines_);
+void CommandFrame::Pump() {
+  const auto start = RunJudge::Clock::now();
+  host().PumpEvents();
+  Judge().run.pumps += RunJudge::Clock::now() - start;
 }
 
-void Program::SaveOutputs(const std::string& snapshotName) {
-  WriteVertices(OutputPath(std::string(kVerticesFile)), vertexLines_);
-  SaveSnapshot(snapshotName);
-}
+bool CommandFrame::ClosePending() const { return program_.close_ == Program::CloseState::Pending; }
 
-void Program::SaveSnapshot(const std::string& snapshotName) {
-  surface_.SaveBitmap(OutputPath(snapshotName));
-}
-
-std::string Program::OutputPath(const std::string& name) {
-  return JoinPath(host_.ExecutableDir(), name);
-}
-
-void Program::SetSmootherPen() {
-  if (Checked(CheckSetting::RndColors)) {
-    surface_.SetPen(PickDimColor(rng_), 1);
+bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget, const PointFn& onPoint) {
+  if (current_ == nullptr || !current_->style) {
+    throw std::logic_error("a command without a drawing style draws");
+  }
+  const DrawStyle& style = *current_->style;
+  if (style.clearBrush) surface().SetBrushClear();
+  if (style.random == RandomColours::OnePerRun && Checked(CheckSetting::RndColors)) {
+    surface().SetPen(PickDimColor(rng()), 1);
   } else {
-    surface_.SetPen(clBlue, 1);
+    surface().SetPen(style.pen, 1);
+  }
+  FrameHooks hooks(*this, onPoint);
+  RenderPolyline(surface(), rng(), points, count, style.ForRender(), closeTarget, hooks);
+  if (Judge().run.active) Judge().run.drawn = DrawRule{style.honourSeparators, hooks.Closed(), closeTarget};
+  return hooks.Stopped();
+}
+
+void CommandFrame::CommitResult(const TPoint* vertices, int count) {
+  std::vector<std::string>& lines = program_.vertexLines_;
+  lines.clear();
+  lines.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int l = 0; l < count; ++l) lines.push_back(FormatVertex(vertices[l]));
+
+  RunJudge::Run& run = Judge().run;
+  std::unique_ptr<RunJudgement> judged;
+  if (run.active) {
+    const auto start = RunJudge::Clock::now();
+    // The input is pcur as the run found it, before the commit below.
+    const int n = std::max(ws().nPoints, 0);
+    const DrawRule resultRule = run.drawn.value_or(
+        DrawRule{!Current().style || Current().style->honourSeparators, Checked(CheckSetting::ClosedCurve),
+                 count > 0 ? vertices[0] : TPoint{}});
+    const DrawRule inputRule{resultRule.honourSeparators, resultRule.closed, n > 0 ? ws().pcur[0] : TPoint{}};
+    judged = std::make_unique<RunJudgement>();
+    judged->input = BuildDrawnCurve(ws().pcur.data(), n, inputRule);
+    judged->result = BuildDrawnCurve(vertices, std::max(count, 0), resultRule);
+    run.inputCount = n;
+    run.outputCount = std::max(count, 0);
+    run.measuring += RunJudge::Clock::now() - start;
+  }
+
+  ws().Commit(vertices, count);
+  host().AppendLines(ListId::Vertices, lines);
+
+  if (judged) {
+    const auto start = RunJudge::Clock::now();
+    judged->measures = MeasureRun(judged->input, judged->result);
+    run.measures = judged->measures;
+    run.judged = true;
+    SetInfo(LabelId::Measures, MeasuresText(judged->measures));
+    Judge().Set(std::move(judged));
+    run.measuring += RunJudge::Clock::now() - start;
   }
 }
+
+void CommandFrame::SaveOutputs() {
+  if (!program_.outputs_.found) return;  // said once at start-up
+  WriteVertices(OutputPath(std::string(kVerticesFile)), program_.vertexLines_);
+  SaveSnapshot();
+}
+
+void CommandFrame::SaveSnapshot() {
+  if (!program_.outputs_.found) return;
+  const SnapshotRule& rule = Current().snapshot;
+  // The seed text is read only by a rule that names the file after it.
+  const std::string seedText = rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
+  const std::string name = SnapshotName(rule, Current().name, seedText, ws().nCount);
+  if (name.empty()) return;
+  WriteBitmapFile(OutputPath(name), surface().Image());
+}
+
+std::string CommandFrame::OutputPath(const std::string& name) const {
+  return program_.outputs_.found ? JoinPath(program_.outputs_.path, name) : std::string();
+}
+
+RunJudge& CommandFrame::Judge() { return program_.judge_; }
+
+void CommandFrame::NoteRun(SpinSetting parameter, int value, std::optional<DecimationSettings> decimation,
+                           std::optional<double> percent) {
+  Judge().run.note = RunNote{parameter, value, decimation, percent};
+}
+
+void CommandFrame::SetSource(const RunSource& source) { Judge().source = source; }
+
+void CommandFrame::ClearJudgement() { program_.ClearJudgement(); }
+
+void CommandFrame::RecordRun() {
+  const RunJudge::Run& run = Judge().run;
+  if (!program_.outputs_.found) return;  // said once at start-up
+  using Ms = std::chrono::duration<double, std::milli>;
+  RunLogRow row;
+  row.time = LocalTimeOf(std::time(nullptr));
+  row.command = std::string(Current().name);
+  if (run.note) {
+    row.parameterName = std::string(SpinBoxOf(run.note->parameter).name);
+    row.parameterValue = run.note->value;
+    row.decimation = run.note->decimation;
+    row.percent = run.note->percent;
+  }
+  row.seedText = host().SeedText();
+  row.source = Judge().source;
+  row.inputCount = run.inputCount;
+  row.outputCount = run.outputCount;
+  row.measures = run.measures;
+  row.algorithmMs = Ms(run.algorithm).count();
+  // The command's own work, outputs included; the measuring is not its.
+  row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
+  AppendFileContents(OutputPath(std::string(kRunsFile)), FormatRunLogRow(row), RunLogHeader());
+}
+
+namespace commands {
+
+// STOP: only sets the flag; a running command sees it after its next pump.
+void Stop(CommandFrame& f) { f.Stop(); }
+
+}  // namespace commands
 
 }  // namespace pelorin

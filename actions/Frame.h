@@ -1,57 +1,135 @@
 #pragma once
-// What the commands hand the renderer: the check boxes read at the moment
-// the renderer needs them, pumping through the command frame, and each
-// drawn point forwarded to the command (for its debug line).
+// What a command body works with: the shared state, the settings read at the
+// moment they are needed, and the steps of the frame every command runs in
+// (busy and idle, clearing, the minimum-point check, drawing in the
+// command's style, committing, the output files).
+//
+// The frame of an algorithm command: BeginAction(true), ClearSurface,
+// RequireThree, its own steps (compute inside TimeAlgorithm, log, Draw,
+// labels, NoteRun), CommitResult, SaveOutputs, EndAction.
+//
+// Each algorithm run is judged (actions/RunJudge.h): CommitResult measures
+// the result against the run's input and shows the measures; EndAction
+// appends the run's row to runs.csv beside the executable.
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "actions/Program.h"
-#include "render/RenderPolyline.h"
+#include "actions/ActionHost.h"
+#include "actions/Commands.h"
+#include "actions/RunJudge.h"
+#include "core/Point.h"
+#include "core/Random.h"
+#include "core/Workspace.h"
+#include "render/DrawSurface.h"
 
 namespace pelorin {
 
-class CommandHooks final : public RenderHooks {
+class Program;
+
+class CommandFrame {
  public:
+  // Made by the program, after the parts it shares.
+  explicit CommandFrame(Program& program);
+  CommandFrame(const CommandFrame&) = delete;
+  CommandFrame& operator=(const CommandFrame&) = delete;
+
+  Workspace& ws() { return ws_; }
+  RandomSource& rng() { return rng_; }
+  DrawSurface& surface() { return surface_; }
+  ActionHost& host() { return host_; }
+
+  // The command whose body runs (the innermost one, when a body runs another).
+  const Command& Current() const { return *current_; }
+  // Runs another command's body inside this one, without the guard:
+  // InitRandom ends with ResetPoints.
+  void Run(const Command& command);
+  void Run(std::string_view name) { Run(CommandNamed(name)); }
+
+  // Settings. Spin values are brought into their box's range: a value read
+  // while the user is still typing must not reach the buffers or the loops
+  // out of range.
+  int Spin(SpinSetting which);
+  bool Checked(CheckSetting which);
+  bool DebugDown();
+  void Log(const std::string& line);
+  void SetInfo(LabelId which, const std::string& text);
+
+  // Busy: hourglass, stop flag cleared, debug log emptied (algorithm: the
+  // vertices list too).
+  void BeginAction(bool algorithm);
+  // Fills the surface white unless Hold-on is checked.
+  void ClearSurface();
+  // nPoints := nCount; refuses fewer than 3 (message, STOP). showInfo1: set
+  // info 1 between the assignment and the check.
+  bool RequireThree(bool showInfo1);
+  // Idle: default cursor, stop flag set. After an algorithm run whose
+  // result was committed, first its row is appended to runs.csv; a failed
+  // append ends the command as a failed vertices.txt does (a PlatformError).
+  void EndAction();
+  // STOP: default cursor, stop flag set.
+  void Stop();
+  void Pump();
+  // Whether the window was closed while this command ran; the workspace is
+  // released once it ends, so a repeating command stops.
+  bool ClosePending() const;
+
+  // Draws points[0 .. count-1] in the current command's style (its row):
+  // sets its pen and brush, then renders with markers, separators, colours
+  // and polling as the style and the check boxes say, and the closing line
+  // to closeTarget. onPoint is called after each drawn point with its index
+  // (a separator is not drawn where the style lifts the pen). Returns
+  // whether a pump answered stop.
   using PointFn = std::function<void(int l, const TPoint& p)>;
+  bool Draw(const TPoint* points, int count, TPoint closeTarget, const PointFn& onPoint);
 
-  CommandHooks(Program& program, PointFn onPoint);
+  // pcur[0 .. count-1] := vertices, each listed as "x, y". In an algorithm
+  // run, the result is then measured against the run's input (pcur[0 ..
+  // nPoints-1] as it was), both by the rule the result was drawn with, and
+  // the measures label shows it.
+  void CommitResult(const TPoint* vertices, int count);
+  // vertices.txt and the current command's snapshot, beside the executable.
+  void SaveOutputs();
+  // The snapshot alone.
+  void SaveSnapshot();
+  // The name in the output folder; empty when the folder was not found.
+  std::string OutputPath(const std::string& name) const;
 
-  bool VerticesChecked() override;
-  bool RndColorsChecked() override;
-  bool ClosedCurveChecked() override;
-  void PointDrawn(int l, const TPoint& p) override;
-  bool PumpAndCheckStop() override;
-
-  // Whether a pump answered stop, and at which drawn point.
-  bool Stopped() const { return stopped_; }
-  int StoppedAt() const { return stoppedAt_; }
+  // Runs the algorithm's own steps; their time, less the time spent pumping
+  // inside them, is the run's algorithm time in runs.csv.
+  template <class Fn>
+  decltype(auto) TimeAlgorithm(Fn&& fn) {
+    struct Clock {
+      RunJudge::Run& run;
+      RunJudge::Clock::time_point start = RunJudge::Clock::now();
+      RunJudge::Clock::duration pumpsBefore = run.pumps;
+      ~Clock() { run.algorithm += RunJudge::Clock::now() - start - (run.pumps - pumpsBefore); }
+    } clock{Judge().run};
+    return std::forward<Fn>(fn)();
+  }
+  // What the run's row records that only the body knows: its parameter as
+  // used, SmartDecimation's repeat settings, the percentage it shows.
+  void NoteRun(SpinSetting parameter, int value, std::optional<DecimationSettings> decimation = std::nullopt,
+               std::optional<double> percent = std::nullopt);
+  // Where the input the commands now work on came from (the commands that
+  // make a new input say so).
+  void SetSource(const RunSource& source);
+  // A new input: the last judgement no longer applies; its label is emptied.
+  void ClearJudgement();
 
  private:
-  Program& program_;
-  PointFn onPoint_;
-  int lastDrawn_ = -1;
-  bool stopped_ = false;
-  int stoppedAt_ = -1;
-};
+  RunJudge& Judge();
+  // Appends the run's row to runs.csv.
+  void RecordRun();
 
-template <class Body>
-void Program::Guarded(Body&& body) {
-  if (busy_ || ws_.pinn.size() != static_cast<size_t>(kCapacity)) return;
-  busy_ = true;
-  // Released on every way out, a PlatformError included, so that a failed
-  // command never locks the program.
-  struct Release {
-    Program& program;
-    ~Release() {
-      program.busy_ = false;
-      if (program.closePending_) {
-        program.closePending_ = false;
-        program.ws_.Release();
-      }
-      program.host_.Repaint();
-    }
-  } release{*this};
-  body();
-}
+  Program& program_;
+  Workspace& ws_;
+  RandomSource& rng_;
+  DrawSurface& surface_;
+  ActionHost& host_;
+  const Command* current_ = nullptr;
+};
 
 }  // namespace pelorin

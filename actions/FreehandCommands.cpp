@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "actions/Format.h"
-#include "actions/Frame.h"
+#include "actions/Program.h"
 #include "render/Colors.h"
 
 namespace pelorin {
@@ -24,12 +24,19 @@ void Program::DrawModeToggled(bool down) {
   bool acted = false;
   Guarded([this, down, &acted] {
     acted = true;
+    // A stroke is one level of the history, from the toggle going down to
+    // the stroke's end (or the toggle going up).
     if (down) {
+      history_.Begin();
       host_.SetCursor(CursorKind::Cross);
       ws_.nCount = 0;
+      // The stroke replaces the current polyline: its judgement is gone.
+      ClearJudgement();
     } else {
       host_.SetCursor(CursorKind::Default);
+      history_.End();
     }
+    drawModeDown_ = down;
   });
   // Refused while a command runs: the toggle goes back to where it was.
   if (!acted) host_.SetDrawMode(!down);
@@ -59,10 +66,26 @@ void Program::StrokeEnd() {
     ws_.nPoints = ws_.nCount;
     host_.SetPointCount(ws_.nPoints);
     for (int i = 0; i < ws_.nCount; ++i) ws_.LoadInput(i);
+    drawModeDown_ = false;
+    history_.End();
+    judge_.source = RunSource{};
+    judge_.source.kind = RunSource::Kind::Stroke;
+    ClearJudgement();
   });
 }
 
 void Program::Clear() {
+  // Acts at once, also while a command runs; a level of its own only when
+  // none does (otherwise it is part of the running command's).
+  const bool level = !busy_ && ws_.pinn.size() == static_cast<size_t>(kCapacity);
+  if (level) history_.Begin();
+  struct EndLevel {
+    History& history;
+    bool level;
+    ~EndLevel() {
+      if (level) history.End();
+    }
+  } end{history_, level};
   surface_.SetBrushColor(clWhite);
   surface_.SetPenColor(clBlack);
   surface_.FillRect(0, 0, DrawSurface::kAreaSize, DrawSurface::kAreaSize);

@@ -1,42 +1,85 @@
 // The requests the window makes, and the guard that keeps one command at a
 // time: a click delivered while a command pumps events is ignored.
 
-#include "actions/Frame.h"
+#include "actions/Program.h"
+
+#include "io/FileReplace.h"
 
 namespace pelorin {
 
-Program::Program(ActionHost& host) : host_(host) {}
+Program::Program(ActionHost& host, OutputFolder outputs) : host_(host), outputs_(std::move(outputs)) {}
 
 void Program::Start() {
+  if (outputs_.found) {
+    RemoveStaleTemporaries(outputs_.path);
+  } else {
+    host_.ShowMessage("The program's folder cannot be found (" + outputs_.reason +
+                      "). No output files will be written.");
+  }
   rng_.Randomize();
   ws_.Allocate();
-  InitRandom();
+  Run("InitRandom");
+  // The first ring is where the history starts.
+  history_.Clear();
 }
 
 void Program::Close() {
   // A close delivered during a pump must not pull the buffers from under the
   // running command: stop its loops and release when it has ended.
   if (busy_) {
-    closePending_ = true;
+    if (close_ == CloseState::Open) close_ = CloseState::Pending;
     ws_.bStop = true;
     return;
   }
+  close_ = CloseState::Closed;
   ws_.Release();
+  history_.Clear();
 }
 
-void Program::InitRandom() { Guarded([this] { DoInitRandom(); }); }
-void Program::ResetPoints() { Guarded([this] { DoResetPoints(); }); }
-void Program::InitFromFile() { Guarded([this] { DoInitFromFile(); }); }
-void Program::SmartDecimation() { Guarded([this] { DoSmartDecimation(); }); }
-void Program::DouglasPeucker() { Guarded([this] { DoDouglasPeucker(); }); }
-void Program::SmoothFIR() { Guarded([this] { DoSmoothFIR(); }); }
-void Program::SmoothFFT() { Guarded([this] { DoSmoothFFT(); }); }
+void Program::Run(const Command& command) {
+  if (command.body == nullptr) return;
+  if (!command.guarded) {
+    frame_.Run(command);
+    return;
+  }
+  Press([this, &command] { frame_.Run(command); });
+}
 
 void Program::FileDropped(const std::string& path) {
-  Guarded([this, &path] {
+  Press([this, &path] {
     ws_.dataFileName = path;
-    DoInitFromFile();
+    frame_.Run("InitFromFile");
   });
+}
+
+void Program::Undo() { Step(false); }
+
+void Program::Redo() { Step(true); }
+
+void Program::Step(bool forward) {
+  Guarded([this, forward] {
+    if (drawModeDown_) {
+      // The stroke's level ends with what was drawn of it; the toggle goes
+      // up, so that moves no longer record into the restored buffers.
+      drawModeDown_ = false;
+      host_.SetDrawMode(false);
+    }
+    if (forward) {
+      history_.Redo();
+    } else {
+      history_.Undo();
+    }
+    Stop();
+  });
+}
+
+void Program::SaveResult(const std::string& path, ResultFormat format) {
+  Guarded([this, &path, format] { WriteResult(path, format, ws_, surface_); });
+}
+
+void Program::ClearJudgement() {
+  judge_.Clear();
+  host_.SetLabel(LabelId::Measures, std::string());
 }
 
 void Program::Stop() {

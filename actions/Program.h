@@ -1,45 +1,59 @@
 #pragma once
 // Everything the commands share: the workspace, the generator, the surface
-// and the host they report to. Commands are the members; the window's
-// handlers only read widgets and call these.
+// and the host they report to, and the requests the window makes. The
+// window's handlers only read widgets and call these; the commands
+// themselves are the rows of actions/Commands.h.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/ActionHost.h"
+#include "actions/Commands.h"
+#include "actions/Frame.h"
+#include "actions/History.h"
+#include "actions/SaveResult.h"
+#include "actions/RunJudge.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
+#include "io/ExecutableFolder.h"
 #include "render/DrawSurface.h"
 
 namespace pelorin {
 
 class Program {
  public:
-  explicit Program(ActionHost& host);
+  // outputs: the folder outputs are written to and points.txt is read from
+  // (the executable's, found once at start-up). When it was not found, Start
+  // says so once, and no output file is written.
+  Program(ActionHost& host, OutputFolder outputs);
 
   Workspace& ws() { return ws_; }
   RandomSource& rng() { return rng_; }
   DrawSurface& surface() { return surface_; }
   ActionHost& host() { return host_; }
+  // The folder outputs go to (found or not).
+  const OutputFolder& outputs() const { return outputs_; }
 
-  // Start-up: Randomize, Allocate, InitRandom.
+  // Start-up: removes the temporary files that killed writers left in the
+  // output folder, then Randomize, Allocate, InitRandom.
   void Start();
-  // Close: Release (deferred to the end of a running command).
+  // Close: stops a running command and releases the workspace, once that
+  // command has ended. Every request after it is ignored.
   void Close();
+  // Whether Close was asked for (the release may still wait for a command).
+  bool Closing() const { return close_ != CloseState::Open; }
 
-  // Command requests from the window. Each is ignored while another command
-  // runs (a click delivered during a pump), and before Start or after Close;
-  // the guard is released however the command ends. A PlatformError
-  // propagates to the caller, which shows it. When a request has run, the
-  // image area is asked to repaint.
-  void InitRandom();
-  void ResetPoints();
-  void InitFromFile();
-  void SmartDecimation();
-  void DouglasPeucker();
-  void SmoothFIR();
-  void SmoothFFT();
+  // A command of the table, as its button asks for it. A guarded command is
+  // ignored while another command runs (a click delivered during a pump),
+  // and before Start or after Close; the guard is released however the
+  // command ends. A failure (a PlatformError) ends the command as STOP does
+  // (default cursor, bStop set) and propagates to the caller, which shows
+  // it. When a request has run, the image area is asked to repaint.
+  void Run(const Command& command);
+  // The command of that name (CommandNamed).
+  void Run(std::string_view name) { Run(CommandNamed(name)); }
 
   // Always act, even while a command runs.
   void Stop();
@@ -60,61 +74,97 @@ class Program {
   // A dropped file: its path becomes dataFileName, then InitFromFile.
   void FileDropped(const std::string& path);
 
+  // Undo and redo of the presses above (actions/History.h): ignored while a
+  // command runs, and before Start or after Close. A stroke being drawn
+  // ends first, and draw mode goes up. No file is written.
+  void Undo();
+  void Redo();
+  History& history() { return history_; }
+
+  // Writes the current result, pcur[0 .. nCount-1], to path in that format
+  // (actions/SaveResult.h); ignored while a command runs. A failure throws
+  // PlatformError ("Cannot create file ...").
+  void SaveResult(const std::string& path, ResultFormat format);
+
   bool Busy() const { return busy_; }
 
-  // The most items a points file may hold; larger files are refused.
-  static constexpr int kMaxFileItems = kCapacity;
+  // The judgement of the last algorithm run (its measures, its input as
+  // drawn), for the window's overlay.
+  const RunJudge& judge() const { return judge_; }
 
  private:
-  // The command bodies, callable from each other without the guard.
-  void DoInitRandom();
-  void DoResetPoints();
-  void DoInitFromFile();
-  void DoLoadPointsFile(const std::string& ext);
-  bool DoSmartDecimationOnce();  // false when refused
-  void DoSmartDecimation();
-  void DoDouglasPeucker();
-  void DoSmoothFIR();
-  void DoSmoothFFT();
+  friend class CommandFrame;
 
+  // Runs body unless a command runs, or before Start or after Close.
   template <class Body>
   void Guarded(Body&& body);
+  // The same, as one level of the history.
+  template <class Body>
+  void Press(Body&& body);
+  // Undo or Redo.
+  void Step(bool forward);
+  // A new input: the last judgement and its label go.
+  void ClearJudgement();
 
-  // The command frame (Frame.cpp).
-  // Settings, read at the moment they are needed. Spin values are brought
-  // into their box's range: a value read while the user is still typing must
-  // not reach the buffers or the loops out of range.
-  int Spin(SpinSetting which);
-  bool Checked(CheckSetting which);
-  bool DebugDown();
-  void Log(const std::string& line);
-  void SetInfo(LabelId which, const std::string& text);
-
-  void BeginAction(bool algorithm);
-  void ClearSurface();
-  // nPoints := nCount; refuses fewer than 3 (message, STOP). showInfo1: set
-  // info 1 between the assignment and the check.
-  bool RequireThree(bool showInfo1);
-  void EndAction();
-  void Pump();
-  void CommitResult(const TPoint* vertices, int count);
-  void SaveOutputs(const std::string& snapshotName);
-  void SaveSnapshot(const std::string& snapshotName);
-  std::string OutputPath(const std::string& name);
-
-  // Pen for the smoothers: one dim random colour per run, or blue.
-  void SetSmootherPen();
+  enum class CloseState { Open, Pending, Closed };
 
   ActionHost& host_;
+  OutputFolder outputs_;
   Workspace ws_;
   RandomSource rng_;
   DrawSurface surface_;
+  CommandFrame frame_{*this};
   // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
   std::vector<std::string> vertexLines_;
+  // Declared before the history, which keeps its judgements.
+  RunJudge judge_;
+  History history_{ws_, rng_, surface_, host_, History::kPixelBudget, &judge_};
+  // Draw mode is down (a stroke may be on its way).
+  bool drawModeDown_ = false;
   bool busy_ = false;
-  bool closePending_ = false;
-
-  friend class CommandHooks;
+  CloseState close_ = CloseState::Open;
 };
+
+template <class Body>
+void Program::Guarded(Body&& body) {
+  if (busy_ || ws_.pinn.size() != static_cast<size_t>(kCapacity)) return;
+  busy_ = true;
+  // Released on every way out, a PlatformError included, so that a failed
+  // command never locks the program.
+  struct Release {
+    Program& program;
+    ~Release() {
+      program.busy_ = false;
+      if (program.close_ == CloseState::Pending) {
+        program.close_ = CloseState::Closed;
+        program.ws_.Release();
+        program.history_.Clear();
+      }
+      program.host_.Repaint();
+    }
+  } release{*this};
+  try {
+    body();
+  } catch (...) {
+    // A failure ends the command as STOP does: the window that shows its
+    // error box is idle, and must not say busy.
+    Stop();
+    throw;
+  }
+}
+
+template <class Body>
+void Program::Press(Body&& body) {
+  Guarded([this, &body] {
+    history_.Begin();
+    // Ended however the press ends, a failure included: what it changed
+    // before failing can be undone.
+    struct EndLevel {
+      History& history;
+      ~EndLevel() { history.End(); }
+    } end{history_};
+    body();
+  });
+}
 
 }  // namespace pelorin

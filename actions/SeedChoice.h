@@ -8,8 +8,8 @@ namespace pelorin {
 
 inline constexpr int32_t kDefaultSeed = 2021;
 
-// The seed text trimmed and read by the integer rule; kDefaultSeed when it is
-// not an integer.
+// The seed text trimmed and read by TryParseInt (io/IntegerSyntax.h);
+// kDefaultSeed when it is not an integer.
 int32_t SeedFromText(std::string_view text);
 
 // The absolute value of a clock-based state taken as a signed 32-bit number;

@@ -2,92 +2,105 @@
 
 #include <vector>
 
-#include "actions/FileNames.h"
 #include "actions/Format.h"
 #include "actions/Frame.h"
 #include "core/Decimation.h"
 #include "core/DouglasPeucker.h"
-#include "render/Colors.h"
 
 namespace pelorin {
 
-void Program::DoSmartDecimation() {
-  // Each run repeats on its own committed result while the reduction stays
-  // below the limit; the stop flag does not end the chain.
-  for (;;) {
-    if (!DoSmartDecimationOnce()) return;  // refused: fewer than 3 points
-    const double percent = ReductionPercent(ws_.nCount, Spin(SpinSetting::NumPoints));
-    SetInfo(LabelId::Info3, "Percent: " + FormatF(percent));
-    if (!ShouldRepeat(percent, Checked(CheckSetting::AutoMode), Checked(CheckSetting::SafeLimit),
-                      Spin(SpinSetting::SafePercent))) {
-      return;
-    }
-    if (closePending_) return;
-  }
-}
+namespace {
 
-bool Program::DoSmartDecimationOnce() {
-  BeginAction(true);
-  ClearSurface();
-  if (!RequireThree(true)) return false;
+// One run of the decimation; false when refused (fewer than 3 points).
+bool SmartDecimationOnce(CommandFrame& f) {
+  Workspace& ws = f.ws();
+  f.BeginAction(true);
+  f.ClearSurface();
+  if (!f.RequireThree(true)) return false;
 
-  const int K = Spin(SpinSetting::KernelParam);
-  ws_.nCount = ChooseCount(ws_.nPoints, K, [this](int32_t gcd, int32_t candidate) {
-    ws_.nCount = candidate;
-    Log("k: " + FormatD(gcd) + ", nCount: " + FormatD(candidate));
-    if (ws_.bStop) return true;
-    Pump();
-    return false;
+  const int K = f.Spin(SpinSetting::KernelParam);
+  f.TimeAlgorithm([&] {
+    ws.nCount = ChooseCount(ws.nPoints, K, [&f, &ws](int32_t gcd, int32_t candidate) {
+      ws.nCount = candidate;
+      f.Log("k: " + FormatD(gcd) + ", nCount: " + FormatD(candidate));
+      if (ws.bStop) return true;
+      f.Pump();
+      return false;
+    });
+    DecimateByAveraging(ws.pcur.data(), ws.nPoints, ws.pout.data(), ws.nCount);
   });
-  DecimateByAveraging(ws_.pcur.data(), ws_.nPoints, ws_.pout.data(), ws_.nCount);
 
-  surface_.SetBrushClear();
-  surface_.SetPen(clRed, 1);
-  CommandHooks hooks(*this, [this](int j, const TPoint& p) {
-    if (DebugDown()) Log(IndexedPointLine("pout", j, p));
+  f.Draw(ws.pout.data(), ws.nCount, ws.pout[0], [&f](int j, const TPoint& p) {
+    if (f.DebugDown()) f.Log(IndexedPointLine("pout", j, p));
   });
-  RenderPolyline(surface_, rng_, ws_.pout.data(), ws_.nCount, RenderKind::SmartDecimation,
-                 ws_.pout[0], hooks);
 
-  SetInfo(LabelId::Info2, "nCount: " + FormatD(ws_.nCount));
-  host_.Repaint();
-  Pump();
+  f.SetInfo(LabelId::Info2, "nCount: " + FormatD(ws.nCount));
+  f.host().Repaint();
+  f.Pump();
 
-  CommitResult(ws_.pout.data(), ws_.nCount);
-  SaveOutputs(CountSnapshotName("zzzSD-", ws_.nCount));
-  EndAction();
+  f.CommitResult(ws.pout.data(), ws.nCount);
+  f.SaveOutputs();
+  // The record holds the repeat settings and the percentage the chain reads
+  // and shows after this run; nothing pumps in between, so they are the same.
+  f.NoteRun(SpinSetting::KernelParam, K,
+            DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
+                               f.Spin(SpinSetting::SafePercent)},
+            ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints)));
+  f.EndAction();
   return true;
 }
 
-void Program::DoDouglasPeucker() {
-  BeginAction(true);
-  ClearSurface();
-  if (!RequireThree(true)) return;
+}  // namespace
 
-  const double eps = Spin(SpinSetting::KernelParam);
-  const SimplifyResult result =
-      Simplify(ws_.pcur.data(), ws_.nPoints, eps, ws_.indexes, [this](int last) {
-        Log("ndxFirst: 0; ndxLast: " + FormatD(last));
-      });
-  ws_.nCount = result.count;
-  SetInfo(LabelId::Info2, "nCount: " + FormatD(ws_.nCount));
+namespace commands {
+
+// Divides the point count by KernelParam (made coprime), averaging; each run
+// repeats on its own committed result while the reduction stays below the
+// limit. The stop flag does not end the chain.
+void SmartDecimation(CommandFrame& f) {
+  for (;;) {
+    if (!SmartDecimationOnce(f)) return;  // refused: fewer than 3 points
+    const double percent = ReductionPercent(f.ws().nCount, f.Spin(SpinSetting::NumPoints));
+    f.SetInfo(LabelId::Info3, "Percent: " + FormatF(percent));
+    if (!ShouldRepeat(percent, f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
+                      f.Spin(SpinSetting::SafePercent))) {
+      return;
+    }
+    if (f.ClosePending()) return;
+  }
+}
+
+// Keeps the vertices a split with tolerance KernelParam (pixels) needs.
+void DouglasPeucker(CommandFrame& f) {
+  Workspace& ws = f.ws();
+  f.BeginAction(true);
+  f.ClearSurface();
+  if (!f.RequireThree(true)) return;
+
+  const int tolerance = f.Spin(SpinSetting::KernelParam);
+  const double eps = tolerance;
+  const SimplifyResult result = f.TimeAlgorithm([&] {
+    return Simplify(ws.pcur.data(), ws.nPoints, eps, ws.indexes,
+                    [&f](int last) { f.Log("ndxFirst: 0; ndxLast: " + FormatD(last)); });
+  });
+  ws.nCount = result.count;
+  f.SetInfo(LabelId::Info2, "nCount: " + FormatD(ws.nCount));
 
   // The kept vertices, in ascending position; committing them to the front
   // of pcur is the same as the in-place copy.
   std::vector<TPoint> vertices(static_cast<size_t>(result.count));
-  for (int l = 0; l < result.count; ++l) vertices[l] = ws_.pcur[ws_.indexes[l]];
+  for (int l = 0; l < result.count; ++l) vertices[l] = ws.pcur[ws.indexes[l]];
 
-  surface_.SetBrushClear();
-  surface_.SetPen(clPurple, 1);
-  CommandHooks hooks(*this, [this](int l, const TPoint& p) {
-    if (DebugDown()) Log(IndexedPointLine("vertices", l, p));
+  f.Draw(vertices.data(), result.count, vertices.front(), [&f](int l, const TPoint& p) {
+    if (f.DebugDown()) f.Log(IndexedPointLine("vertices", l, p));
   });
-  RenderPolyline(surface_, rng_, vertices.data(), result.count, RenderKind::DouglasPeucker,
-                 vertices.front(), hooks);
 
-  CommitResult(vertices.data(), result.count);
-  SaveOutputs(CountSnapshotName("zzzDP-", ws_.nCount));
-  EndAction();
+  f.CommitResult(vertices.data(), result.count);
+  f.SaveOutputs();
+  f.NoteRun(SpinSetting::KernelParam, tolerance);
+  f.EndAction();
 }
+
+}  // namespace commands
 
 }  // namespace pelorin

@@ -1,9 +1,11 @@
 // SmoothFIR and SmoothFFT: smoothing without changing the point count. Neither
-// pumps events, so the settings cannot change while they run.
+// pumps events, so the settings cannot change while they run. They differ in
+// what they show: SmoothFIR sets info 2 to the count it smoothed and commits
+// that count; SmoothFFT shows the spectrum statistics in info 4, leaves info
+// 2 alone and commits nCount as it stands (equal to nPoints after the check).
 
 #include <string>
 
-#include "actions/FileNames.h"
 #include "actions/Format.h"
 #include "actions/Frame.h"
 #include "core/Fir.h"
@@ -22,69 +24,78 @@ std::string ComplexLine(const char* name, int j, const TComplexRec& c) {
 
 }  // namespace
 
-void Program::DoSmoothFIR() {
-  BeginAction(true);
-  ClearSurface();
-  if (!RequireThree(false)) return;
+namespace commands {
 
-  const int N = ws_.nPoints;
-  const int M = FirWindowLength(Spin(SpinSetting::KernelParam), N);
-  const bool debug = DebugDown();
-  if (debug) {
-    Log(kSlashLine);
-    Log("N: " + FormatD(N) + ", M: " + FormatD(M));
-    Log(kSlashLine);
-  }
-  ws_.kernel = BuildKernel(M);
-  if (debug) {
-    for (const double w : ws_.kernel) Log(FormatFixed(w, 10, 8));
-  }
-  Convolve(ws_.pcur.data(), N, ws_.kernel, ws_.pout.data());
+// A circular FIR window of KernelParam points (at most nPoints).
+void SmoothFIR(CommandFrame& f) {
+  Workspace& ws = f.ws();
+  f.BeginAction(true);
+  f.ClearSurface();
+  if (!f.RequireThree(false)) return;
 
-  SetSmootherPen();
-  CommandHooks hooks(*this, [this, debug](int i, const TPoint& p) {
-    if (debug) Log(IndexedPointLine("pout", i, p));
+  const int N = ws.nPoints;
+  const int window = f.Spin(SpinSetting::KernelParam);
+  const int M = FirWindowLength(window, N);
+  const bool debug = f.DebugDown();
+  if (debug) {
+    f.Log(kSlashLine);
+    f.Log("N: " + FormatD(N) + ", M: " + FormatD(M));
+    f.Log(kSlashLine);
+  }
+  f.TimeAlgorithm([&] { ws.kernel = BuildKernel(M); });
+  if (debug) {
+    for (const double w : ws.kernel) f.Log(FormatFixed(w, 10, 8));
+  }
+  f.TimeAlgorithm([&] { Convolve(ws.pcur.data(), N, ws.kernel, ws.pout.data()); });
+
+  f.Draw(ws.pout.data(), N, ws.pout[0], [&f, debug](int i, const TPoint& p) {
+    if (debug) f.Log(IndexedPointLine("pout", i, p));
   });
-  RenderPolyline(surface_, rng_, ws_.pout.data(), N, RenderKind::SmoothFIR, ws_.pout[0], hooks);
 
-  SetInfo(LabelId::Info2, "nCount: " + FormatD(N));
-  CommitResult(ws_.pout.data(), N);
-  SaveOutputs(SeedSnapshotName("zzzSmoothFIR-", host_.SeedText()));
-  EndAction();
+  f.SetInfo(LabelId::Info2, "nCount: " + FormatD(N));
+  f.CommitResult(ws.pout.data(), N);
+  f.SaveOutputs();
+  f.NoteRun(SpinSetting::KernelParam, window);
+  f.EndAction();
 }
 
-void Program::DoSmoothFFT() {
-  BeginAction(true);
-  ClearSurface();
-  if (!RequireThree(false)) return;
+// The direct transform, coefficients weaker than FilterThresh removed, and
+// the inverse.
+void SmoothFFT(CommandFrame& f) {
+  Workspace& ws = f.ws();
+  f.BeginAction(true);
+  f.ClearSurface();
+  if (!f.RequireThree(false)) return;
 
-  const int N = ws_.nPoints;
-  const double threshold = Spin(SpinSetting::FilterThresh);
-  const bool debug = DebugDown();
+  const int N = ws.nPoints;
+  const int filterThresh = f.Spin(SpinSetting::FilterThresh);
+  const double threshold = filterThresh;
+  const bool debug = f.DebugDown();
 
   // The spectra live for this run only.
   SpectrumBuffers spectra;
   CoefficientHook onCoefficient;
   if (debug) {
-    onCoefficient = [this](int j, const TComplexRec& c) { Log(ComplexLine("xout", j, c)); };
+    onCoefficient = [&f](int j, const TComplexRec& c) { f.Log(ComplexLine("xout", j, c)); };
   }
-  const SpectrumStats stats =
-      SmoothSpectrum(ws_.pcur.data(), N, threshold, ws_.pout.data(), spectra, onCoefficient);
-  SetInfo(LabelId::Info4, "avg: " + FormatF(stats.avg) + "; mx: " + FormatF(stats.mx));
+  const SpectrumStats stats = f.TimeAlgorithm(
+      [&] { return SmoothSpectrum(ws.pcur.data(), N, threshold, ws.pout.data(), spectra, onCoefficient); });
+  f.SetInfo(LabelId::Info4, "avg: " + FormatF(stats.avg) + "; mx: " + FormatF(stats.mx));
   if (debug) {
-    for (int j = 0; j < N; ++j) Log(ComplexLine("xtmp", j, spectra.xtmp[j]));
+    for (int j = 0; j < N; ++j) f.Log(ComplexLine("xtmp", j, spectra.xtmp[j]));
   }
   spectra = SpectrumBuffers();
 
-  SetSmootherPen();
-  CommandHooks hooks(*this, [this, debug](int j, const TPoint& p) {
-    if (debug) Log(IndexedPointLine("pout", j, p));
+  f.Draw(ws.pout.data(), N, ws.pout[0], [&f, debug](int j, const TPoint& p) {
+    if (debug) f.Log(IndexedPointLine("pout", j, p));
   });
-  RenderPolyline(surface_, rng_, ws_.pout.data(), N, RenderKind::SmoothFFT, ws_.pout[0], hooks);
 
-  CommitResult(ws_.pout.data(), ws_.nCount);
-  SaveOutputs(SeedSnapshotName("zzzSmoothFFT-", host_.SeedText()));
-  EndAction();
+  f.CommitResult(ws.pout.data(), ws.nCount);
+  f.SaveOutputs();
+  f.NoteRun(SpinSetting::FilterThresh, filterThresh);
+  f.EndAction();
 }
+
+}  // namespace commands
 
 }  // namespace pelorin

@@ -1,7 +1,26 @@
+// The split and its scans.
+//
+// What each fast scan gains over the plain one, measured by
+// bench/core/bench_douglas_peucker (32768 points, tolerance 2; a 15-core AMD
+// EPYC virtual machine shared with other work, 2026-12-23; medians of 7
+// repetitions in one run), time of the exact scan / time of the fast one:
+//
+//   input        scalar   AVX2
+//   ring          3.5x    18.7x
+//   walk          1.5x     4.0x   (keeps 60 % of its points: 28 000 small ranges)
+//   spiral out    3.6x    18.9x
+//   spiral in     4.3x    41.9x
+//
+// Simplify with the AVX2 scan against Boost.Geometry's Douglas-Peucker on the
+// same line metric, which keeps the same vertices (medians of 5 runs): ring
+// 6.8x, walk 2.45x, spirals 7.9x and 16.5x faster.
+
 #include "core/DouglasPeucker.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -27,120 +46,36 @@ double PointLineDistance(TPoint A, TPoint B, TPoint P) {
 
 namespace {
 
-// With every coordinate within +-2^24, the chord's differences stay within
-// 2^25, each cross product term within 2^50 and the cross product within
-// 2^51, so it is an exact integer when formed in doubles. Below 2^51,
-// neighbouring integers divided by the same chord length stay at least two
-// units in the last place apart, so distinct cross products give distinct
-// distances and the largest cross product marks the same point as the
-// largest distance.
-constexpr int32_t kFastCoordinate = 1 << 24;
-// Ranges with fewer interior points than this are scanned in plain code.
-constexpr int kSmallRange = 48;
-// Points per block: the block's largest |cross| is found with vector code;
-// only a block that beats the best so far is searched for its first position.
+// The fast scans find the farthest point by its cross product with the chord
+// instead of its distance: for a given chord the distance is |cross| / |AB|,
+// so the largest |cross| marks the largest distance, provided that distinct
+// cross products give distinct distances when evaluated in doubles. Below
+// 2^51 they do: neighbouring integers divided by the same chord length stay
+// at least two units in the last place apart. Ties (equal cross products)
+// are equal distances, and the lowest position wins either way.
+//
+// Cross products do not change when every point moves by the same integer
+// offset, so the fast scans work on coordinates taken from the centre of the
+// points' bounding box, and what bounds them is the half-span h, the largest
+// distance of a coordinate from that centre.
+//
+// Doubles hold the cross product exactly for h <= 2^24 (differences within
+// 2^25, cross products within 2^51).
+constexpr int64_t kDoubleHalfSpan = int64_t{1} << 24;
+// 32-bit integers hold it for h <= kInt32HalfSpan: |dx y|, |dy x| <= 2 h^2 and
+// |k| <= 4 h^2, so |dx y - dy x - k| <= 8 h^2 < 2^31.
+constexpr int64_t kInt32HalfSpan = (1 << 14) - 1;
+// Points per block: the block's largest |cross| is found first; only a block
+// that beats the best so far is searched for its first position.
 constexpr int kBlock = 256;
+// The coordinate arrays run this far past the last point, so that vector
+// code may read whole groups of eight.
+constexpr int kPad = 8;
 
-// The chord from A to B as c(P) = dx*P.y - dy*P.x - k, with c(P) the cross
-// product of B - A and P - A.
-struct Chord {
-  double dx, dy, k;
-};
-
-inline double AbsCross(const Chord& ch, double x, double y) {
-  return std::fabs((ch.dx * y - ch.dy * x) - ch.k);
-}
-
-// The largest |cross| over X[0 .. n-1], Y[0 .. n-1] and its lowest position.
-struct ArgMax {
-  double value;
-  int at;
-};
-
-ArgMax ArgMaxScalar(const double* X, const double* Y, int n, const Chord& ch) {
-  ArgMax r{-1.0, 0};
-  for (int i = 0; i < n; ++i) {
-    const double c = AbsCross(ch, X[i], Y[i]);
-    if (c > r.value) r = {c, i};
-  }
-  return r;
-}
-
-#ifdef PELORIN_DP_X86
-__attribute__((target("avx2"))) double BlockMaxAvx2(const double* X, const double* Y, int n,
-                                                    const Chord& ch) {
-  const __m256d vdx = _mm256_set1_pd(ch.dx);
-  const __m256d vdy = _mm256_set1_pd(ch.dy);
-  const __m256d vk = _mm256_set1_pd(ch.k);
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  __m256d m0 = _mm256_setzero_pd();
-  __m256d m1 = _mm256_setzero_pd();
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    __m256d c0 = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(vdx, _mm256_loadu_pd(Y + i)),
-                                             _mm256_mul_pd(vdy, _mm256_loadu_pd(X + i))), vk);
-    __m256d c1 = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(vdx, _mm256_loadu_pd(Y + i + 4)),
-                                             _mm256_mul_pd(vdy, _mm256_loadu_pd(X + i + 4))), vk);
-    m0 = _mm256_max_pd(m0, _mm256_andnot_pd(sign, c0));
-    m1 = _mm256_max_pd(m1, _mm256_andnot_pd(sign, c1));
-  }
-  m0 = _mm256_max_pd(m0, m1);
-  __m128d h = _mm_max_pd(_mm256_castpd256_pd128(m0), _mm256_extractf128_pd(m0, 1));
-  double m = std::max(_mm_cvtsd_f64(h), _mm_cvtsd_f64(_mm_unpackhi_pd(h, h)));
-  for (; i < n; ++i) m = std::max(m, AbsCross(ch, X[i], Y[i]));
-  return m;
-}
-
-__attribute__((target("avx2"))) int FindFirstAvx2(const double* X, const double* Y, int n,
-                                                  const Chord& ch, double m) {
-  const __m256d vdx = _mm256_set1_pd(ch.dx);
-  const __m256d vdy = _mm256_set1_pd(ch.dy);
-  const __m256d vk = _mm256_set1_pd(ch.k);
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  const __m256d vm = _mm256_set1_pd(m);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    __m256d c = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(vdx, _mm256_loadu_pd(Y + i)),
-                                            _mm256_mul_pd(vdy, _mm256_loadu_pd(X + i))), vk);
-    const int mask =
-        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, c), vm, _CMP_EQ_OQ));
-    if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask));
-  }
-  while (AbsCross(ch, X[i], Y[i]) != m) ++i;
-  return i;
-}
-
-__attribute__((target("avx2"))) ArgMax ArgMaxAvx2(const double* X, const double* Y, int n,
-                                                   const Chord& ch) {
-  ArgMax r{-1.0, 0};
-  for (int b = 0; b < n; b += kBlock) {
-    const int len = std::min(kBlock, n - b);
-    const double m = BlockMaxAvx2(X + b, Y + b, len, ch);
-    if (m > r.value) r = {m, b + FindFirstAvx2(X + b, Y + b, len, ch, m)};
-  }
-  return r;
-}
-#endif
-
-using ArgMaxFn = ArgMax (*)(const double*, const double*, int, const Chord&);
-
-ArgMaxFn PickArgMax() {
-#ifdef PELORIN_DP_X86
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return ArgMaxAvx2;
-#endif
-  return ArgMaxScalar;
-}
-
-// Chosen on first use, so no static initialisation order can see it unset.
-ArgMaxFn ChosenArgMax() {
-  static const ArgMaxFn fn = PickArgMax();
-  return fn;
-}
-
-// The split as defined: strict '>' so that the lowest position wins ties.
-void ScanExact(const TPoint* points, int first, int last, double& best, int& at) {
-  best = -1.0;
+// The plain split (SplitScan::kExact): PointLineDistance of every interior
+// point, strict '>' so that the lowest position wins ties.
+bool SplitExact(const TPoint* points, int first, int last, double eps, int& at) {
+  double best = -1.0;
   at = 0;
   for (int i = first + 1; i <= last - 1; ++i) {
     const double d = PointLineDistance(points[first], points[last], points[i]);
@@ -149,133 +84,420 @@ void ScanExact(const TPoint* points, int first, int last, double& best, int& at)
       at = i;
     }
   }
+  return best > eps && at > 0;
 }
 
 // Whether C / sqrt(len2), evaluated in doubles, exceeds eps, for exact
 // integers C <= 2^51 and 0 < len2 <= 2^51. The squares decide unless they lie
 // within 1e-12 of each other, far beyond the few rounding errors that
 // separate them from the division; only then is the quotient formed.
-bool Exceeds(double C, double len2, double eps) {
-  if (eps < 0) return true;  // the distance is never negative
+inline bool Exceeds(double C, double len2, double eps) {
   const double lhs = C * C;
   const double rhs = eps * eps * len2;
-  if (lhs > rhs * (1 + 1e-12)) return true;
-  if (lhs < rhs * (1 - 1e-12)) return false;
+  const bool above = lhs > rhs * (1 + 1e-12);
+  const bool below = lhs < rhs * (1 - 1e-12);
+  // One test that nearly always goes the same way: the answer itself follows
+  // the data and would be mispredicted as a branch.
+  if (above | below | (eps < 0)) return above | (eps < 0);  // a distance is never negative
   return C / std::sqrt(len2) > eps;
 }
 
-enum class Split { kNone, kAt, kUndecided };
+// The plain scan, for every range of the input.
+struct ExactScan {
+  const TPoint* points;
+  bool Split(int first, int last, double eps, int& at) const {
+    return SplitExact(points, first, last, eps, at);
+  }
+};
 
-// The split from exact integer cross products held in doubles. kUndecided
-// when the chord ends coincide: every distance is then 0 / 0, which the
-// exact scan handles as defined.
-Split ScanFast(ArgMaxFn argMax, const TPoint* points, const double* X, const double* Y,
-               int base, int first, int last, double eps, int& at) {
-  const TPoint A = points[first];
-  const TPoint B = points[last];
-  if (A == B) return Split::kUndecided;
-  Chord ch;
-  ch.dx = static_cast<double>(B.x) - A.x;
-  ch.dy = static_cast<double>(B.y) - A.y;
-  ch.k = ch.dx * A.y - ch.dy * A.x;
-  const int n = last - first - 1;
-  const double* xs = X + (first + 1 - base);
-  const double* ys = Y + (first + 1 - base);
-  const ArgMax m = n < kSmallRange ? ArgMaxScalar(xs, ys, n, ch) : argMax(xs, ys, n, ch);
-  at = first + 1 + m.at;
-  return Exceeds(m.value, ch.dx * ch.dx + ch.dy * ch.dy, eps) ? Split::kAt : Split::kNone;
-}
+// Cross products in doubles, one point at a time. X and Y hold the points
+// from `base` on.
+struct DoubleScan {
+  const TPoint* points;
+  const double* X;
+  const double* Y;
+  int base;
+
+  bool Split(int first, int last, double eps, int& at) const {
+    const int f = first - base, l = last - base;
+    const double dx = X[l] - X[f], dy = Y[l] - Y[f];
+    // Coinciding ends make every distance 0 / 0: left to the plain split,
+    // where PointLineDistance decides what that means.
+    if (dx == 0 && dy == 0) return SplitExact(points, first, last, eps, at);
+    const double k = dx * Y[f] - dy * X[f];
+    double best = -1.0;
+    at = 0;
+    for (int i = f + 1; i < l; ++i) {
+      const double c = std::fabs((dx * Y[i] - dy * X[i]) - k);
+      if (c > best) {
+        best = c;
+        at = base + i;
+      }
+    }
+    return Exceeds(best, dx * dx + dy * dy, eps);
+  }
+};
+
+#ifdef PELORIN_DP_X86
+// Cross products in 32-bit integers, eight points at a time. X and Y hold
+// the points from `base` on, and run kPad entries past the last. Inlined
+// into the AVX2 loops; generic code calls SplitOnce.
+struct Int32Avx2Scan {
+  const TPoint* points;
+  const int32_t* X;
+  const int32_t* Y;
+  int base;
+
+#define PELORIN_AVX2_INLINE __attribute__((target("avx2"), always_inline))
+
+  // |dx Y - dy X - k| of the eight points from p.
+  PELORIN_AVX2_INLINE static __m256i AbsCross(const int32_t* xs, const int32_t* ys, int p, __m256i dx, __m256i dy,
+                                              __m256i k) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p));
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p));
+    const __m256i c = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(dx, y), _mm256_mullo_epi32(dy, x)), k);
+    return _mm256_abs_epi32(c);
+  }
+
+  PELORIN_AVX2_INLINE static int32_t LargestLane(__m256i v) {
+    __m128i h = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    h = _mm_max_epi32(h, _mm_shuffle_epi32(h, 0x4E));
+    h = _mm_max_epi32(h, _mm_shuffle_epi32(h, 0xB1));
+    return _mm_cvtsi128_si32(h);
+  }
+
+  // The lanes of v holding m, one bit each.
+  PELORIN_AVX2_INLINE static unsigned LanesOf(__m256i v, int32_t m) {
+    const __m256i eq = _mm256_cmpeq_epi32(v, _mm256_set1_epi32(m));
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(eq)));
+  }
+
+  // The lanes of the group from p that lie before n, as all ones.
+  PELORIN_AVX2_INLINE static __m256i Before(int n, int p) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+
+  PELORIN_AVX2_INLINE bool Split(int first, int last, double eps, int& at) const {
+    const int f = first - base, l = last - base;
+    const int32_t dx = X[l] - X[f], dy = Y[l] - Y[f];
+    if (dx == 0 && dy == 0) return SplitExact(points, first, last, eps, at);
+    const __m256i vdx = _mm256_set1_epi32(dx);
+    const __m256i vdy = _mm256_set1_epi32(dy);
+    const __m256i vk = _mm256_set1_epi32(dx * Y[f] - dy * X[f]);
+    const int n = l - f - 1;
+    const int32_t* xs = X + f + 1;
+    const int32_t* ys = Y + f + 1;
+    // Lanes beyond n count as 0, which no maximum lies below.
+    int32_t best = -1;
+    int where = 0;
+    if (n <= 8) {
+      // Most ranges: one group, whose values also give the position.
+      const __m256i c = _mm256_and_si256(Before(n, 0), AbsCross(xs, ys, 0, vdx, vdy, vk));
+      best = LargestLane(c);
+      where = __builtin_ctz(LanesOf(c, best));
+    } else {
+      // Blocks of kBlock: the block's largest value first, its position only
+      // when it beats the best so far.
+      for (int b = 0; b < n; b += kBlock) {
+        const int len = std::min(kBlock, n - b);
+        __m256i m0 = _mm256_setzero_si256(), m1 = _mm256_setzero_si256();
+        int i = 0;
+        for (; i + 16 <= len; i += 16) {
+          m0 = _mm256_max_epi32(m0, AbsCross(xs, ys, b + i, vdx, vdy, vk));
+          m1 = _mm256_max_epi32(m1, AbsCross(xs, ys, b + i + 8, vdx, vdy, vk));
+        }
+        for (; i < len; i += 8) {
+          m0 = _mm256_max_epi32(m0, _mm256_and_si256(Before(len, i), AbsCross(xs, ys, b + i, vdx, vdy, vk)));
+        }
+        const int32_t m = LargestLane(_mm256_max_epi32(m0, m1));
+        if (m <= best) continue;
+        best = m;
+        // A lane beyond the block can match only after the lane that holds m.
+        for (int g = 0;; g += 8) {
+          const unsigned lanes = LanesOf(AbsCross(xs, ys, b + g, vdx, vdy, vk), m);
+          if (lanes != 0) {
+            where = b + g + __builtin_ctz(lanes);
+            break;
+          }
+        }
+      }
+    }
+    at = first + 1 + where;
+    const double ddx = dx, ddy = dy;
+    return Exceeds(best, ddx * ddx + ddy * ddy, eps);
+  }
+
+#undef PELORIN_AVX2_INLINE
+};
+#endif
 
 struct Range {
   int first, last;
 };
 
+// A range waiting to be split, with the split that made it (for the
+// recursive order): node -1 for the first range.
+struct NodeRange {
+  int first, last;
+  int parent;
+  bool right;
+};
+
+// The ranges of one level of the split tree, and the parts of those that
+// split: the next level. The ranges of a level hold disjoint interior points,
+// so a level holds at most half as many ranges as there are points, and the
+// parts are written without a branch on each outcome.
+class Levels {
+ public:
+  Levels(int first, int last)
+      : most_(static_cast<size_t>(last - first) / 2 + 2), a_(new Range[most_]), b_(new Range[most_]) {
+    level_ = a_.get();
+    parts_ = b_.get();
+    level_[0] = {first, last};
+  }
+  int Size() const { return size_; }
+  const Range& operator[](int j) const { return level_[j]; }
+  // The outcome of range r: split at `at`, or not. A split at p sets bit
+  // p - first of kept.
+  void Record(const Range& r, bool split, int at, int first, uint64_t* kept) {
+    const int bit = (at - first) & -static_cast<int>(split);  // `at` means nothing without a split
+    kept[bit >> 6] |= static_cast<uint64_t>(split) << (bit & 63);
+    parts_[n_] = {r.first, at};
+    n_ += split & (at - r.first >= 2);
+    parts_[n_] = {at, r.last};
+    n_ += split & (r.last - at >= 2);
+  }
+  // The parts recorded become the level.
+  void Next() {
+    std::swap(level_, parts_);
+    size_ = n_;
+    n_ = 0;
+  }
+
+ private:
+  size_t most_;
+  std::unique_ptr<Range[]> a_, b_;
+  Range* level_;
+  Range* parts_;
+  int size_ = 1;
+  int n_ = 0;
+};
+
+// The split of first .. last level by level: every range of a level is
+// split before any of the next, so that deciding one range never holds up
+// the scan of the next (depth first, the next range is known only once the
+// last one is decided).
+template <class Scan>
+void SplitByLevels(const Scan& scan, int first, int last, double eps, uint64_t* kept) {
+  for (Levels levels(first, last); levels.Size() > 0; levels.Next()) {
+    for (int j = 0; j < levels.Size(); ++j) {
+      int at = 0;
+      const bool split = scan.Split(levels[j].first, levels[j].last, eps, at);
+      levels.Record(levels[j], split, at, first, kept);
+    }
+  }
+}
+
+#ifdef PELORIN_DP_X86
+__attribute__((target("avx2"))) bool SplitOnce(const Int32Avx2Scan& scan, int first, int last, double eps,
+                                               int& at) {
+  return scan.Split(first, last, eps, at);
+}
+
+// The 32-bit scan as generic code sees it: one call per range.
+struct Int32Avx2Calls {
+  const Int32Avx2Scan& scan;
+  bool Split(int first, int last, double eps, int& at) const { return SplitOnce(scan, first, last, eps, at); }
+};
+
+// The level loop built for AVX2, so that the scan is inlined into it.
+__attribute__((target("avx2"))) void SplitByLevelsAvx2(const Int32Avx2Scan& scan, int first, int last, double eps,
+                                                       uint64_t* kept) {
+  for (Levels levels(first, last); levels.Size() > 0; levels.Next()) {
+    for (int j = 0; j < levels.Size(); ++j) {
+      int at = 0;
+      const bool split = scan.Split(levels[j].first, levels[j].last, eps, at);
+      levels.Record(levels[j], split, at, first, kept);
+    }
+  }
+}
+#endif
+
+// The same, keeping the split tree, and the positions written in the
+// recursive order: each split, then those of its first part, then those of
+// its second.
+template <class Scan>
+void SplitInOrder(const Scan& scan, int first, int last, double eps, int32_t* out, int& count) {
+  std::vector<int32_t> at, firstChild, secondChild;  // per split
+  std::vector<NodeRange> level{{first, last, -1, false}}, next;
+  while (!level.empty()) {
+    next.resize(2 * level.size());
+    NodeRange* parts = next.data();
+    int n = 0;
+    for (const NodeRange& r : level) {
+      int a = 0;
+      if (!scan.Split(r.first, r.last, eps, a)) continue;
+      const int node = static_cast<int>(at.size());
+      at.push_back(a);
+      firstChild.push_back(-1);
+      secondChild.push_back(-1);
+      if (r.parent >= 0) (r.right ? secondChild : firstChild)[static_cast<size_t>(r.parent)] = node;
+      parts[n] = {r.first, a, node, false};
+      n += a - r.first >= 2;
+      parts[n] = {a, r.last, node, true};
+      n += r.last - a >= 2;
+    }
+    next.resize(static_cast<size_t>(n));
+    std::swap(level, next);
+  }
+  if (at.empty()) return;
+  std::vector<int32_t> pending{0};
+  while (!pending.empty()) {
+    const int node = pending.back();
+    pending.pop_back();
+    out[count++] = at[static_cast<size_t>(node)];
+    if (secondChild[static_cast<size_t>(node)] >= 0) pending.push_back(secondChild[static_cast<size_t>(node)]);
+    if (firstChild[static_cast<size_t>(node)] >= 0) pending.push_back(firstChild[static_cast<size_t>(node)]);
+  }
+}
+
+// The split in the recursive order into out[count ..], or as bits of kept
+// when out is null.
+template <class Scan>
+void Split(const Scan& scan, int first, int last, double eps, int32_t* out, int& count, uint64_t* kept) {
+  if (out != nullptr) {
+    SplitInOrder(scan, first, last, eps, out, count);
+  } else {
+    SplitByLevels(scan, first, last, eps, kept);
+  }
+}
+
+bool HasAvx2() {
+#ifdef PELORIN_DP_X86
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// The centre of the bounding box of points first .. last and the largest
+// distance of a coordinate from it.
+struct Frame {
+  int64_t cx, cy, halfSpan;
+};
+
+Frame FrameOf(const TPoint* points, int first, int last) {
+  int32_t x0 = points[first].x, x1 = x0, y0 = points[first].y, y1 = y0;
+  for (int i = first; i <= last; ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  Frame f;
+  f.cx = (static_cast<int64_t>(x0) + x1) >> 1;
+  f.cy = (static_cast<int64_t>(y0) + y1) >> 1;
+  f.halfSpan = std::max({x1 - f.cx, f.cx - x0, y1 - f.cy, f.cy - y0});
+  return f;
+}
+
+// The scan that runs for `wanted` (see EffectiveSplitScan), and the frame
+// its coordinates are taken in.
+SplitScan Choose(const TPoint* points, int first, int last, SplitScan wanted, Frame& frame) {
+  SplitScan scan = SplitScanAvailable(wanted) ? wanted : DefaultSplitScan();
+  if (scan == SplitScan::kExact) return scan;
+  frame = FrameOf(points, first, last);
+  if (scan == SplitScan::kAvx2 && frame.halfSpan > kInt32HalfSpan) scan = SplitScan::kScalar;
+  if (scan == SplitScan::kScalar && frame.halfSpan > kDoubleHalfSpan) scan = SplitScan::kExact;
+  return scan;
+}
+
+// The split positions of first .. last with the chosen scan: in the
+// recursive order into out[count ..], or as bits of kept when out is null.
+void SplitWith(SplitScan wanted, const TPoint* points, int first, int last, double eps, int32_t* out, int& count,
+               uint64_t* kept) {
+  Frame frame{};
+  const SplitScan scan = Choose(points, first, last, wanted, frame);
+  const size_t size = static_cast<size_t>(last - first) + 1;
+#ifdef PELORIN_DP_X86
+  if (scan == SplitScan::kAvx2) {
+    std::vector<int32_t> X(size + kPad), Y(size + kPad);
+    for (size_t i = 0; i < size; ++i) {
+      X[i] = static_cast<int32_t>(points[first + static_cast<int>(i)].x - frame.cx);
+      Y[i] = static_cast<int32_t>(points[first + static_cast<int>(i)].y - frame.cy);
+    }
+    const Int32Avx2Scan int32Scan{points, X.data(), Y.data(), first};
+    if (out != nullptr) {
+      SplitInOrder(Int32Avx2Calls{int32Scan}, first, last, eps, out, count);
+    } else {
+      SplitByLevelsAvx2(int32Scan, first, last, eps, kept);
+    }
+    return;
+  }
+#endif
+  if (scan == SplitScan::kScalar) {
+    std::vector<double> X(size), Y(size);
+    for (size_t i = 0; i < size; ++i) {
+      X[i] = static_cast<double>(points[first + static_cast<int>(i)].x - frame.cx);
+      Y[i] = static_cast<double>(points[first + static_cast<int>(i)].y - frame.cy);
+    }
+    Split(DoubleScan{points, X.data(), Y.data(), first}, first, last, eps, out, count, kept);
+    return;
+  }
+  Split(ExactScan{points}, first, last, eps, out, count, kept);
+}
+
 }  // namespace
 
-void DouglasPeucker(const TPoint* points, int first, int last, double eps,
-                    std::vector<int32_t>& indexes, int& count) {
+bool SplitScanAvailable(SplitScan scan) {
+  // Asked once: the answer cannot change while the program runs.
+  static const bool avx2 = HasAvx2();
+  return scan != SplitScan::kAvx2 || avx2;
+}
+
+SplitScan DefaultSplitScan() {
+  return SplitScanAvailable(SplitScan::kAvx2) ? SplitScan::kAvx2 : SplitScan::kScalar;
+}
+
+SplitScan EffectiveSplitScan(const TPoint* points, int first, int last, SplitScan wanted) {
+  Frame frame{};
+  return Choose(points, first, last, wanted, frame);
+}
+
+void DouglasPeucker(const TPoint* points, int first, int last, double eps, std::vector<int32_t>& indexes,
+                    int& count, SplitScan scan) {
   if (last - first < 2) return;
+  // At most one position per interior point.
+  std::vector<int32_t> found(static_cast<size_t>(last - first));
+  int n = 0;
+  SplitWith(scan, points, first, last, eps, found.data(), n, nullptr);
+  if (indexes.size() < static_cast<size_t>(count + n)) indexes.resize(static_cast<size_t>(count + n));
+  std::copy(found.begin(), found.begin() + n, indexes.begin() + count);
+  count += n;
+}
 
-  bool fast = true;
-  for (int i = first; i <= last && fast; ++i) {
-    fast = points[i].x >= -kFastCoordinate && points[i].x <= kFastCoordinate &&
-           points[i].y >= -kFastCoordinate && points[i].y <= kFastCoordinate;
-  }
-  std::vector<double> X, Y;
-  if (fast) {
-    X.resize(static_cast<size_t>(last - first) + 1);
-    Y.resize(X.size());
-    for (int i = first; i <= last; ++i) {
-      X[i - first] = points[i].x;
-      Y[i - first] = points[i].y;
+void DouglasPeuckerAscending(const TPoint* points, int first, int last, double eps,
+                             std::vector<int32_t>& indexes, int& count, SplitScan scan) {
+  if (last - first < 2) return;
+  std::vector<uint64_t> kept(static_cast<size_t>(last - first) / 64 + 1, 0);
+  int n = 0;
+  SplitWith(scan, points, first, last, eps, nullptr, n, kept.data());
+  for (const uint64_t word : kept) n += __builtin_popcountll(word);
+  if (indexes.size() < static_cast<size_t>(count + n)) indexes.resize(static_cast<size_t>(count + n));
+  int32_t* out = indexes.data() + count;
+  for (size_t w = 0; w < kept.size(); ++w) {
+    for (uint64_t word = kept[w]; word != 0; word &= word - 1) {
+      *out++ = first + static_cast<int32_t>(w * 64) + __builtin_ctzll(word);
     }
   }
-
-  // Depth-first with an explicit stack: the split tree may be as deep as the
-  // polyline is long, too deep for the call stack. Pushing the right range
-  // below the left one appends positions in the recursive order.
-  const ArgMaxFn argMax = ChosenArgMax();
-  std::vector<Range> pending;
-  pending.push_back({first, last});
-  while (!pending.empty()) {
-    const Range r = pending.back();
-    pending.pop_back();
-    int at = 0;
-    Split split = fast ? ScanFast(argMax, points, X.data(), Y.data(), first, r.first, r.last,
-                                  eps, at)
-                       : Split::kUndecided;
-    if (split == Split::kUndecided) {
-      double best = -1.0;
-      ScanExact(points, r.first, r.last, best, at);
-      split = best > eps && at > 0 ? Split::kAt : Split::kNone;
-    }
-    if (split == Split::kAt) {
-      if (count >= static_cast<int>(indexes.size())) indexes.resize(static_cast<size_t>(count) + 1);
-      indexes[count] = at;
-      ++count;
-      if (r.last - at >= 2) pending.push_back({at, r.last});
-      if (at - r.first >= 2) pending.push_back({r.first, at});
-    }
-  }
+  count += n;
 }
 
 int FindLastDistinct(const TPoint* points, int nPoints) {
   int last = nPoints - 1;
   while (last > 0 && points[last] == points[0]) --last;
   return last;
-}
-
-void SortIndexes(std::vector<int32_t>& indexes, int count) {
-  // The kept positions are distinct, so any correct sort orders them exactly
-  // as an exchange sort would. They are also dense within their span, so a
-  // bit set read out in order is the cheapest sort; duplicates (which the
-  // driver never produces) or a sparse span fall back to std::sort.
-  if (count < 2) return;
-  int32_t* v = indexes.data();
-  const auto [lo, hi] = std::minmax_element(v, v + count);
-  const int32_t base = *lo;
-  const int64_t span = static_cast<int64_t>(*hi) - base + 1;
-  if (span > static_cast<int64_t>(count) * 64) {
-    std::sort(v, v + count);
-    return;
-  }
-  std::vector<uint64_t> bits(static_cast<size_t>((span + 63) / 64), 0);
-  for (int i = 0; i < count; ++i) {
-    const int64_t off = static_cast<int64_t>(v[i]) - base;
-    const uint64_t bit = uint64_t{1} << (off & 63);
-    uint64_t& word = bits[static_cast<size_t>(off >> 6)];
-    if (word & bit) {
-      std::sort(v, v + count);
-      return;
-    }
-    word |= bit;
-  }
-  int k = 0;
-  for (size_t w = 0; w < bits.size(); ++w) {
-    for (uint64_t word = bits[w]; word != 0; word &= word - 1) {
-      v[k++] = static_cast<int32_t>(base + static_cast<int64_t>(w) * 64 + __builtin_ctzll(word));
-    }
-  }
 }
 
 }  // namespace pelorin

@@ -1,5 +1,6 @@
-// The integer rule on arbitrary bytes: no crash, no undefined behaviour, and
-// every accepted text means what an independent reading of the rule says.
+// TryParseInt on arbitrary bytes: no crash, no undefined behaviour, and
+// every accepted text means what an independent reading of its syntax
+// (io/IntegerSyntax.h) says.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ void Check(bool ok, const char* what) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// A second, string-based reading of the rule: the shape decides, then the
+// A second, string-based reading of the syntax: the shape decides, then the
 // value is compared as digit strings rather than by arithmetic.
 std::optional<int32_t> Reference(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

@@ -1,4 +1,4 @@
-// The points-file text rule over a whole text: trimming, splitting, the item
+// The points-file text rule (io/PointsText.h) over a whole text: trimming, splitting, the item
 // of every line and the item count, with the invariants that tie them.
 
 #include <cstddef>

@@ -4,56 +4,89 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <limits>
 
-#include "core/PlatformError.h"
+#include "io/FileError.h"
 
 namespace pelorin {
 
 namespace {
 
-std::string Reason(int err) { return std::strerror(err); }
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
-[[noreturn]] void ThrowOpen(const std::string& path, const std::string& reason) {
-  throw PlatformError("Cannot open file \"" + path + "\". " + reason);
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the regular file that a path-only descriptor refers to, for reading.
+// Through /proc the very same file is opened, whatever the name means by
+// now; without /proc the name is opened again and must still be that file.
+int ReopenForReading(int pathFd, const std::string& path, const struct stat& st) {
+  char proc[64];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", pathFd);
+  int fd = ::open(proc, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fd;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || !SameFile(now, st)) {
+    ::close(fd);
+    errno = ENOENT;  // the name no longer leads to the file that was looked at
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
-  // Non-blocking open so that a FIFO cannot stall the window; the flag has no
-  // effect on regular files.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowOpen(path, Reason(errno));
-
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-
+  // A path-only descriptor opens nothing: the type is known before any
+  // device or pipe could be opened.
+  const int pathFd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (pathFd < 0) ThrowFileError("open", path, errno);
+  const FdCloser pathCloser{pathFd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowOpen(path, Reason(errno));
-  if (S_ISDIR(st.st_mode)) ThrowOpen(path, Reason(EISDIR));
-  // Devices and pipes may never end (/dev/zero) or never deliver.
-  if (!S_ISREG(st.st_mode)) ThrowOpen(path, "Not a regular file");
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (::fstat(pathFd, &st) != 0) ThrowFileError("open", path, errno);
+  if (S_ISDIR(st.st_mode)) ThrowFileError("open", path, EISDIR);
+  if (!S_ISREG(st.st_mode)) ThrowFileError("open", path, "Not a regular file");
 
-  if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) return std::nullopt;
+  const int fd = ReopenForReading(pathFd, path, st);
+  if (fd < 0) ThrowFileError("open", path, errno);
+  const FdCloser closer{fd};
+
+  // Read straight into the buffer the caller keeps: room for the size the
+  // file says plus one byte, grown only for a file that turns out longer.
+  // Reads stop one byte past maxBytes, rounded up to a whole page: some
+  // /proc files answer only reads of whole records.
+  constexpr size_t kPage = 4096;
+  const size_t limit = maxBytes >= std::numeric_limits<size_t>::max() - kPage
+                           ? std::numeric_limits<size_t>::max()
+                           : (maxBytes + 1 + kPage - 1) / kPage * kPage;
+  const size_t said = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   std::string bytes;
-  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
+  bytes.resize(std::min(limit, std::max<size_t>(said + 1, kPage)));
+  size_t got = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw PlatformError("Cannot read file \"" + path + "\". " + Reason(errno));
+    if (got == bytes.size()) {
+      if (got >= limit) break;
+      bytes.resize(std::min(limit, std::max(got * 2, got + 16 * kPage)));
     }
-    bytes.append(buffer, static_cast<size_t>(got));
-    if (bytes.size() > maxBytes) return std::nullopt;  // grew while being read
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError("read", path, errno);
+    }
+    got += static_cast<size_t>(n);
   }
+  if (got > maxBytes) return std::nullopt;
+  bytes.resize(got);
   return bytes;
 }
 

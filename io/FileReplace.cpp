@@ -1,11 +1,18 @@
 #include "io/FileReplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+
+#include "io/FileError.h"
+#include "io/InterruptCleanup.h"
+#include "io/WriteAll.h"
 
 namespace pelorin {
 
@@ -13,42 +20,45 @@ namespace {
 
 using Stage = ReplaceFailure::Stage;
 
-// Writes all of data or returns the errno of the failure. A write that makes
-// no progress counts as a full disk.
-int WriteAll(int fd, std::string_view data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const ssize_t put = ::write(fd, p, left);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (put == 0) return ENOSPC;
-    p += put;
-    left -= static_cast<size_t>(put);
-  }
-  return 0;
-}
+constexpr std::string_view kTempPrefix = ".pelorin-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr size_t kPidDigits = 10;
+constexpr size_t kSerialDigits = 4;
+static_assert(kTempPrefix.size() + kPidDigits + 1 + kSerialDigits + kTempSuffix.size() == kTemporaryNameLength);
 
-// Writes data and closes fd; returns the first errno of the two, or 0.
-int WriteAndClose(int fd, std::string_view data) {
-  int err = WriteAll(fd, data);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
-}
-
-// A fresh file beside path, created with the usual mode so that the renamed
-// result has the permissions a direct create would have given.
-int CreateTemporary(const std::string& path, std::string& tempPath) {
+std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Zero-padded decimal of a given width (pid_t has at most 10 digits).
+std::string Padded(unsigned long value, size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+std::string TemporaryName(pid_t pid, unsigned serial) {
+  return std::string(kTempPrefix) + Padded(static_cast<unsigned long>(pid), kPidDigits) + "-" +
+         Padded(serial % 10000, kSerialDigits) + std::string(kTempSuffix);
+}
+
+// A fresh temporary in folder, locked while this process writes it (the
+// lock tells the start-up clean-up that its writer still runs). Made while
+// the interrupt signals are held back, so that its removal is armed before
+// any of them can arrive.
+int CreateTemporary(const std::string& folder, InterruptCleanup& cleanup, std::string& tempPath) {
   static std::atomic<unsigned> serial{0};
+  InterruptCleanup::Hold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = dir + ".~" + name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial);
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    tempPath = folder + TemporaryName(::getpid(), ++serial);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      cleanup.RemoveOnSignal(tempPath.c_str());
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
@@ -56,31 +66,108 @@ int CreateTemporary(const std::string& path, std::string& tempPath) {
 
 }  // namespace
 
-std::optional<ReplaceFailure> ReplaceFileContents(const std::string& path, std::string_view data,
-                                                  bool writeThroughSpecial) {
-  struct stat st {};
-  // A directory of that name would otherwise only be noticed after the write.
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ReplaceFailure{Stage::Create, EISDIR};
-  if (writeThroughSpecial && ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return ReplaceFailure{Stage::Create, errno};
-    if (const int err = WriteAndClose(fd, data)) return ReplaceFailure{Stage::Write, err};
-    return std::nullopt;
+std::optional<ReplaceFailure> ReplaceFileContents(const std::string& path, std::string_view data) {
+  struct stat earlier {};
+  bool keepAttributes = false;
+  if (::lstat(path.c_str(), &earlier) == 0) {
+    if (S_ISDIR(earlier.st_mode)) return ReplaceFailure{Stage::Create, EISDIR};
+    if (S_ISREG(earlier.st_mode)) {
+      // A file the process may not write stays as it is, with the answer a
+      // plain open would give. Opening a regular file for writing without
+      // truncating it changes nothing; no link is followed and, should the
+      // entry have become a pipe meanwhile, nothing blocks.
+      const int probe = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (probe < 0) {
+        if (errno != ELOOP && errno != ENXIO) return ReplaceFailure{Stage::Create, errno};
+      } else {
+        struct stat now {};
+        keepAttributes = ::fstat(probe, &now) == 0 && S_ISREG(now.st_mode);
+        if (keepAttributes) earlier = now;
+        ::close(probe);
+      }
+    }
+  } else if (errno != ENOENT) {
+    return ReplaceFailure{Stage::Create, errno};
   }
 
+  InterruptCleanup cleanup;
   std::string tempPath;
-  const int fd = CreateTemporary(path, tempPath);
+  const int fd = CreateTemporary(FolderOf(path), cleanup, tempPath);
   if (fd < 0) return ReplaceFailure{Stage::Create, errno};
-  if (const int err = WriteAndClose(fd, data)) {
+  if (keepAttributes) {
+    // The owner first: a change of owner may clear mode bits.
+    if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+      // Only root or the owner may do this; the mode still carries over.
+    }
+    ::fchmod(fd, earlier.st_mode & 0777);
+  }
+  int err = WriteAll(fd, data);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  InterruptCleanup::Hold hold;
+  if (err != 0) {
     ::unlink(tempPath.c_str());
+    cleanup.Disarm();
     return ReplaceFailure{Stage::Write, err};
   }
   if (::rename(tempPath.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+    err = errno;
     ::unlink(tempPath.c_str());
+    cleanup.Disarm();
     return ReplaceFailure{Stage::Create, err};
   }
+  cleanup.Disarm();
   return std::nullopt;
+}
+
+void ReplaceFile(const std::string& path, std::string_view data) {
+  const std::optional<ReplaceFailure> failure = ReplaceFileContents(path, data);
+  if (!failure) return;
+  ThrowFileError(failure->stage == ReplaceFailure::Stage::Write ? "write" : "create", path, failure->error);
+}
+
+bool IsTemporaryName(std::string_view name, long* pid) {
+  if (name.size() != kTemporaryNameLength) return false;
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return false;
+  if (name.substr(name.size() - kTempSuffix.size()) != kTempSuffix) return false;
+  const std::string_view digits = name.substr(kTempPrefix.size(), kPidDigits + 1 + kSerialDigits);
+  long value = 0;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const char c = digits[i];
+    if (i == kPidDigits) {
+      if (c != '-') return false;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (i < kPidDigits) value = value * 10 + (c - '0');
+  }
+  if (value <= 0) return false;
+  if (pid != nullptr) *pid = value;
+  return true;
+}
+
+int RemoveStaleTemporaries(const std::string& dir) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return 0;
+  const int dfd = ::dirfd(d);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    long pid = 0;
+    if (!IsTemporaryName(entry->d_name, &pid)) continue;
+    // A temporary of this process can only be left from an earlier process
+    // with the same id: nothing is written while the folder is cleaned.
+    if (pid != static_cast<long>(::getpid()) &&
+        (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) {
+      continue;  // its writer may still run
+    }
+    const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale && ::unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
+    ::close(fd);
+  }
+  ::closedir(d);
+  return removed;
 }
 
 }  // namespace pelorin

@@ -1,7 +1,11 @@
 #pragma once
-// Replacing a file's whole content so that a failed write never destroys the
-// earlier file nor leaves a cut one behind.
+// Replacing an output file's whole content (vertices.txt, the snapshots) so
+// that a failed or interrupted write never destroys the earlier file nor
+// leaves a cut one, and so that the name can never steer the write
+// elsewhere: a link at the name is replaced, not followed; a pipe or device
+// is replaced, never opened; nothing blocks.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,15 +14,42 @@ namespace pelorin {
 
 struct ReplaceFailure {
   enum class Stage { Create, Write };
-  Stage stage;  // Create: the file could not be made or put in place; Write: its data failed
-  int error;    // the system's errno
+  // Create: the file could not be made, opened or put in place; Write: its
+  // data could not be written.
+  Stage stage;
+  int error;  // the system's errno
 };
 
-// Writes data to a temporary file beside path and renames it over path. A
-// directory at path fails with EISDIR. When writeThroughSpecial is set, an
-// existing path that is not a regular file (a link, a device) is opened and
-// written directly instead, so that its own failure comes back.
-std::optional<ReplaceFailure> ReplaceFileContents(const std::string& path, std::string_view data,
-                                                  bool writeThroughSpecial);
+// Writes data to a temporary file in the folder of path and renames it over
+// path.
+// - An earlier regular file must be one the process may write: what a plain
+//   open for writing would answer (EACCES, EROFS, ETXTBSY, ...) is a Create
+//   failure, and the file stays as it was. The new file keeps its permission
+//   bits (rwx for owner, group, others) and, where the process may set them,
+//   its owner and group. Other hard links to the earlier file keep the
+//   earlier content: the name gets a new file.
+// - A symbolic link, a named pipe, a device or a socket at path is replaced
+//   by the new regular file; what it points to is never opened.
+// - A directory at path: Create with EISDIR.
+// SIGTERM or SIGINT during the write remove the temporary file, then end
+// the process as they would have.
+std::optional<ReplaceFailure> ReplaceFileContents(const std::string& path, std::string_view data);
+
+// The same; a failure throws PlatformError `Cannot create file "<path>".
+// <reason>` or, when writing the data failed, `Cannot write file ...`.
+void ReplaceFile(const std::string& path, std::string_view data);
+
+// Temporary files are named ".pelorin-<pid, 10 digits>-<4 digits>.tmp": 28
+// bytes whatever the target's name, so any legal name can be replaced.
+inline constexpr size_t kTemporaryNameLength = 28;
+
+// Whether name is a temporary's name; *pid gets the writer's process id.
+bool IsTemporaryName(std::string_view name, long* pid = nullptr);
+
+// Removes the temporaries left in dir by writers that were killed: those
+// whose process no longer runs and that no writer holds (a live writer
+// holds a lock on its temporary, which also protects one whose process id
+// is not visible from here). Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& dir);
 
 }  // namespace pelorin

@@ -11,22 +11,6 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Calls f(line) for every line of text, breaking at CR LF, LF or CR. A final
-// break does not open an empty last line.
-template <typename F>
-void ForEachLine(std::string_view text, F&& f) {
-  const size_t n = text.size();
-  size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') continue;
-    f(text.substr(start, i - start));
-    if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) f(text.substr(start));
-}
-
 }  // namespace
 
 std::string_view TrimText(std::string_view text) {
@@ -37,10 +21,33 @@ std::string_view TrimText(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+bool LineReader::Next(std::string_view* line) {
+  const size_t n = text_.size();
+  if (pos_ >= n) return false;
+  const size_t start = pos_;
+  size_t i = start;
+  while (i < n && text_[i] != '\r' && text_[i] != '\n') ++i;
+  *line = text_.substr(start, i - start);
+  // A final break does not open an empty last line.
+  if (i < n) pos_ = (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? i + 2 : i + 1;
+  else pos_ = n;
+  return true;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.Next(&line)) lines.push_back(line);
   return lines;
+}
+
+size_t CountLines(std::string_view text) {
+  size_t count = 0;
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.Next(&line)) ++count;
+  return count;
 }
 
 std::optional<TPoint> ParseLine(std::string_view line) {
@@ -61,14 +68,16 @@ std::optional<TPoint> ParseLine(std::string_view line) {
 
 int CountItems(std::string_view text) {
   int count = 0;
-  ForEachLine(TrimText(text), [&](std::string_view line) {
-    if (!TrimText(line).empty()) ++count;
-  });
+  LineReader reader(TrimText(text));
+  std::string_view line;
+  while (reader.Next(&line)) {
+    if (!TrimText(line).empty() && count < std::numeric_limits<int>::max()) ++count;
+  }
   return count;
 }
 
-std::string ReadTextFile(const std::string& path) {
-  return *ReadWholeFile(path, std::numeric_limits<size_t>::max());
+std::optional<std::string> ReadTextFile(const std::string& path, size_t maxBytes) {
+  return ReadWholeFile(path, maxBytes);
 }
 
 }  // namespace pelorin

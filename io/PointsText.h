@@ -2,6 +2,7 @@
 // The points-file text rule: trimming, line splitting and the item of one line.
 // The load command drives these line by line so it can log and poll between lines.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,22 @@ std::string_view TrimText(std::string_view text);
 // an empty text gives no lines.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The same lines one at a time, without holding them all (a text of a few
+// MB can hold millions of empty lines).
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+  // The next line into *line; false after the last one.
+  bool Next(std::string_view* line);
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// The number of lines SplitLines gives.
+size_t CountLines(std::string_view text);
+
 // The item a line gives: nullopt for a line that trims to empty (skipped),
 // the separator for a line with no delimiter, else the parsed point.
 std::optional<TPoint> ParseLine(std::string_view line);
@@ -27,10 +44,17 @@ std::optional<TPoint> ParseLine(std::string_view line);
 // can refuse a text that exceeds the workspace before anything changes.
 int CountItems(std::string_view text);
 
-// Reads a whole file as bytes; throws PlatformError ("Cannot open file ...")
-// with the path and the system's reason, also for a directory or anything
-// else that is not a regular file (a pipe or a device could block or never
-// end); a failing read gives "Cannot read file ...".
-std::string ReadTextFile(const std::string& path);
+// The most bytes a points file may hold: the capacity of 32768 items at the
+// longest text that still means something (11 characters of x, the
+// delimiter, the 128 characters y is read from, CR LF: 4.6 MB), with room
+// to spare.
+inline constexpr size_t kMaxPointsFileBytes = 8u * 1024 * 1024;
+
+// Reads a whole file as bytes; nullopt when it holds more than maxBytes
+// (reading stops just past maxBytes, as ReadWholeFile does). Throws PlatformError ("Cannot open file
+// ...") with the path and the system's reason, also for a directory or
+// anything else that is not a regular file (a pipe or a device could block or
+// never end); a failing read gives "Cannot read file ...".
+std::optional<std::string> ReadTextFile(const std::string& path, size_t maxBytes = kMaxPointsFileBytes);
 
 }  // namespace pelorin

@@ -1,26 +1,8 @@
 #include "io/VerticesFile.h"
 
-#include <cstring>
-#include <optional>
-
-#include "core/PlatformError.h"
 #include "io/FileReplace.h"
 
 namespace pelorin {
-
-namespace {
-
-std::string Reason(int err) { return std::strerror(err); }
-
-[[noreturn]] void ThrowCreate(const std::string& path, int err) {
-  throw PlatformError("Cannot create file \"" + path + "\". " + Reason(err));
-}
-
-[[noreturn]] void ThrowWrite(const std::string& path, int err) {
-  throw PlatformError("Cannot write file \"" + path + "\". " + Reason(err));
-}
-
-}  // namespace
 
 std::string FormatVertex(const TPoint& p) {
   // std::to_string of an integer ignores the locale, as "%d" must.
@@ -36,10 +18,7 @@ void WriteVertices(const std::string& path, const std::vector<std::string>& line
     data += line;
     data += "\r\n";
   }
-  const std::optional<ReplaceFailure> failure = ReplaceFileContents(path, data, false);
-  if (!failure) return;
-  if (failure->stage == ReplaceFailure::Stage::Write) ThrowWrite(path, failure->error);
-  ThrowCreate(path, failure->error);
+  ReplaceFile(path, data);
 }
 
 }  // namespace pelorin

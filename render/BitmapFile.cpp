@@ -1,12 +1,15 @@
 #include "render/BitmapFile.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageReader>
+#include <QImageWriter>
 #include <algorithm>
-#include <cstring>
-#include <optional>
+#include <string_view>
 
 #include "core/PlatformError.h"
-#include "io/FileRead.h"
+#include "io/FileError.h"
+#include "io/FileReplace.h"
 
 namespace pelorin {
 
@@ -19,6 +22,10 @@ uint32_t U32(const unsigned char* p) {
 }
 
 constexpr size_t kFileHeaderSize = 14;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
+constexpr uint32_t kBitFields = 3;
+constexpr QRgb kBlack = 0xFF000000u;
 
 // Raises the image library's decoding memory limit for one call, so that
 // every picture up to kMaxBitmapPixels decodes, and restores it afterwards.
@@ -36,6 +43,22 @@ class AllocationLimitScope {
   int saved_;
 };
 
+// The image library's decode, into an image of the size and format it would
+// make itself, filled with `fill` first: it then writes the file's pixels
+// into that memory and leaves the rest as filled.
+QImage DecodeInto(const unsigned char* data, long long length, const BitmapHeader& h, uint32_t fill) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "bmp");
+  const int rows = h.height < 0 ? -h.height : h.height;
+  QImage image(h.width, rows, reader.imageFormat());
+  if (image.isNull()) return image;
+  image.fill(fill);
+  if (!reader.read(&image)) return QImage();
+  return image;
+}
+
 }  // namespace
 
 bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* header) {
@@ -47,6 +70,7 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
   h.infoSize = U32(data + 14);
   const unsigned char* info = data + kFileHeaderSize;
   int planes = 0;
+  uint32_t coloursUsed = 0;
   if (h.infoSize == 12) {
     h.width = U16(info + 4);
     h.height = U16(info + 6);
@@ -61,6 +85,7 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
     h.bitsPerPixel = U16(info + 14);
     h.compression = U32(info + 16);
     h.imageSize = U32(info + 20);
+    coloursUsed = U32(info + 32);
   } else {
     return false;
   }
@@ -74,13 +99,13 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
     case 0:
       if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
       break;
-    case 1:
+    case kRle8:
       if (bpp != 8 || h.height < 0) return false;
       break;
-    case 2:
+    case kRle4:
       if (bpp != 4 || h.height < 0) return false;
       break;
-    case 3:
+    case kBitFields:
       if (bpp != 16 && bpp != 32) return false;
       break;
     default:
@@ -88,10 +113,22 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
   }
 
   if (h.pixelOffset < kFileHeaderSize + h.infoSize) return false;
+  // The reader takes the colour masks and the palette from behind the
+  // header, and the pixel data from after them even when the offset points
+  // inside them: that is where the pixel data starts.
+  long long tables = 0;
+  if (h.compression == kBitFields && h.infoSize == 40) tables += 12;
+  if (bpp <= 8) {
+    h.colours = coloursUsed != 0 ? coloursUsed : (1u << bpp);
+    if (h.colours > 256) return false;
+    tables += static_cast<long long>(h.colours) * (h.infoSize == 12 ? 3 : 4);
+  }
+  h.pixelStart = std::max<long long>(h.pixelOffset, static_cast<long long>(kFileHeaderSize + h.infoSize) + tables);
+
   // Uncompressed rows have a fixed size, padded to 4 bytes; run-length data
   // is as long as the header's image size says.
   long long pixelBytes = 0;
-  if (h.compression == 0 || h.compression == 3) {
+  if (h.compression == 0 || h.compression == kBitFields) {
     const long long stride = (static_cast<long long>(h.width) * bpp + 31) / 32 * 4;
     pixelBytes = stride * rows;
   } else {
@@ -100,49 +137,69 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
     if (h.imageSize == 0) return false;
     pixelBytes = h.imageSize;
   }
-  h.requiredBytes = static_cast<long long>(h.pixelOffset) + pixelBytes;
+  h.requiredBytes = h.pixelStart + pixelBytes;
   const long long actual = static_cast<long long>(size);
   if (actual < h.requiredBytes || actual < static_cast<long long>(h.fileSize)) return false;
   if (header != nullptr) *header = h;
   return true;
 }
 
-QImage DecodeBitmap(const unsigned char* data, size_t size) {
+QImage DecodeBitmap(const unsigned char* data, size_t size, uint32_t scratchFill) {
   BitmapHeader h;
   if (!ParseBitmapHeader(data, size, &h)) throw PlatformError(kBitmapNotValid);
-  const bool fixedRows = h.compression == 0 || h.compression == 3;
-  const long long length = fixedRows ? h.requiredBytes : static_cast<long long>(size);
+  const bool runLength = h.compression == kRle8 || h.compression == kRle4;
+  const long long length = runLength ? static_cast<long long>(size) : h.requiredBytes;
   const long long rows = h.height < 0 ? -static_cast<long long>(h.height) : h.height;
   QImage image;
+  QImage other;
   {
     AllocationLimitScope limit(static_cast<long long>(h.width) * rows * 4);
-    image = QImage::fromData(QByteArrayView(reinterpret_cast<const char*>(data), length), "BMP");
+    image = DecodeInto(data, length, h, scratchFill);
+    // Run-length codes can skip pixels (delta, end of line, an early end of
+    // the bitmap): decoded a second time into memory filled otherwise, a
+    // pixel that differs is one the file does not define. Uncompressed rows
+    // define every pixel: the header check makes sure they are all there.
+    if (runLength && !image.isNull()) other = DecodeInto(data, length, h, ~scratchFill);
   }
   if (image.isNull() || image.width() != h.width || image.height() != rows) {
     throw PlatformError(kBitmapNotValid);
   }
-  if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
-  if (image.isNull()) throw PlatformError(kBitmapNotValid);
-  return image;
-}
-
-QByteArray ReadFileBytes(const std::string& path, long long maxBytes, bool* tooLarge) {
-  if (tooLarge != nullptr) *tooLarge = false;
-  const std::optional<std::string> bytes =
-      ReadWholeFile(path, static_cast<size_t>(std::max<long long>(maxBytes, 0)));
-  if (!bytes) {
-    if (tooLarge != nullptr) *tooLarge = true;
-    return {};
+  // The run-length formats decode to 8-bit palette indexes, compared below.
+  if (runLength && (image.depth() != 8 || other.isNull() || other.size() != image.size() ||
+                    other.format() != image.format())) {
+    throw PlatformError(kBitmapNotValid);
   }
-  return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+  if (rgb.isNull()) throw PlatformError(kBitmapNotValid);
+  if (runLength) {
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* a = image.constScanLine(y);
+      const uchar* b = other.constScanLine(y);
+      QRgb* out = reinterpret_cast<QRgb*>(rgb.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (a[x] != b[x]) out[x] = kBlack;
+      }
+    }
+  }
+  return rgb;
 }
 
 QImage ReadBitmapFile(const std::string& path) {
-  bool tooLarge = false;
-  const QByteArray bytes = ReadFileBytes(path, kMaxImageFileBytes, &tooLarge);
-  if (tooLarge) throw PlatformError(kBitmapNotValid);
-  return DecodeBitmap(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                      static_cast<size_t>(bytes.size()));
+  const std::string bytes = ReadPictureFile(path, "Bitmap");
+  return DecodeBitmap(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+void WriteBitmapFile(const std::string& path, const QImage& image) {
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image)) ThrowFileError("create", path, writer.errorString().toStdString());
+  }
+  // Replaced as vertices.txt is: a failed write keeps the earlier snapshot
+  // whole, a link or device at the name is replaced, never written through.
+  ReplaceFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace pelorin

@@ -1,9 +1,6 @@
 #include "render/DrawSurface.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
-#include <QImageWriter>
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
@@ -11,11 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
-
-#include "core/PlatformError.h"
-#include "io/FileReplace.h"
-#include "render/BitmapFile.h"
 
 namespace pelorin {
 
@@ -97,6 +89,57 @@ DrawSurface::DrawSurface() : image_(kAreaSize, kAreaSize, QImage::Format_RGB32) 
   image_.fill(kWhiteRgb);
 }
 
+DrawSurface::DrawSurface(const DrawSurface& other)
+    : image_(other.image_),
+      penColor_(other.penColor_),
+      penWidth_(other.penWidth_),
+      brushColor_(other.brushColor_),
+      brushClear_(other.brushClear_),
+      pos_(other.pos_),
+      dirtyLeft_(other.dirtyLeft_),
+      dirtyTop_(other.dirtyTop_),
+      dirtyRight_(other.dirtyRight_),
+      dirtyBottom_(other.dirtyBottom_) {}
+
+DrawSurface& DrawSurface::operator=(const DrawSurface& other) {
+  if (this == &other) return *this;
+  DrawSurface copy(other);
+  image_ = std::move(copy.image_);
+  penColor_ = copy.penColor_;
+  penWidth_ = copy.penWidth_;
+  brushColor_ = copy.brushColor_;
+  brushClear_ = copy.brushClear_;
+  pos_ = copy.pos_;
+  dirtyLeft_ = copy.dirtyLeft_;
+  dirtyTop_ = copy.dirtyTop_;
+  dirtyRight_ = copy.dirtyRight_;
+  dirtyBottom_ = copy.dirtyBottom_;
+  run_ = Raster{nullptr, 0, 0, 0};  // the buffer it pointed to belongs to the old image
+  return *this;
+}
+
+DrawSurface::PixelRun::PixelRun(DrawSurface& surface)
+    : surface_(surface), outermost_(surface.run_.bits == nullptr) {
+  Retake();
+}
+
+DrawSurface::PixelRun::~PixelRun() {
+  if (outermost_) surface_.run_ = Raster{nullptr, 0, 0, 0};
+}
+
+void DrawSurface::PixelRun::Retake() {
+  surface_.run_ = Raster{nullptr, 0, 0, 0};
+  surface_.run_ = surface_.TakeRaster();
+}
+
+DrawSurface::Raster DrawSurface::TakeRaster() {
+  if (run_.bits != nullptr) return run_;
+  // bits() copies the pixels first when a copy of the image shares them.
+  auto* bits = reinterpret_cast<QRgb*>(image_.bits());
+  return Raster{bits, image_.bytesPerLine() / static_cast<long long>(sizeof(QRgb)), image_.width(),
+                image_.height()};
+}
+
 int DrawSurface::Width() const { return image_.width(); }
 int DrawSurface::Height() const { return image_.height(); }
 
@@ -125,12 +168,17 @@ void DrawSurface::SetBrushClear() {
 
 void DrawSurface::MarkDirty(const QRect& r) {
   const QRect clipped = r.intersected(ClipRect());
-  if (!clipped.isEmpty()) dirty_ = dirty_.united(clipped);
+  if (!clipped.isEmpty()) {
+    MarkDirtyInside(clipped.left(), clipped.top(), clipped.left() + clipped.width(),
+                    clipped.top() + clipped.height());
+  }
 }
 
 QRect DrawSurface::TakeDirty() {
-  const QRect r = dirty_;
-  dirty_ = QRect();
+  const QRect r = dirtyLeft_ < dirtyRight_
+                      ? QRect(dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_, dirtyBottom_ - dirtyTop_)
+                      : QRect();
+  dirtyLeft_ = dirtyTop_ = dirtyRight_ = dirtyBottom_ = 0;
   return r;
 }
 
@@ -143,11 +191,13 @@ void DrawSurface::FillRect(int x1, int y1, int x2, int y2) {
   const long long right = std::min<long long>(x2, image_.width());
   const long long bottom = std::min<long long>(y2, image_.height());
   if (left >= right || top >= bottom) return;
-  const QRect r(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                static_cast<int>(bottom - top));
+  const Raster raster = TakeRaster();
   const QRgb colour = ToQRgb(brushColor_);
-  for (int y = r.top(); y <= r.bottom(); ++y) FillSpan(y, r.left(), r.right(), colour);
-  MarkDirty(r);
+  for (long long y = top; y < bottom; ++y) {
+    FillSpan(raster, static_cast<int>(y), static_cast<int>(left), static_cast<int>(right - 1), colour);
+  }
+  MarkDirtyInside(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                  static_cast<int>(bottom));
 }
 
 void DrawSurface::MoveTo(int x, int y) { pos_ = TPoint{x, y}; }
@@ -155,11 +205,20 @@ void DrawSurface::MoveTo(int x, int y) { pos_ = TPoint{x, y}; }
 void DrawSurface::LineTo(int x, int y) {
   const TPoint from = pos_;
   pos_ = TPoint{x, y};
-  if (image_.isNull()) return;
   if (penWidth_ == 1) {
-    ThinLine(from.x, from.y, x, y);
+    const Raster raster = TakeRaster();
+    if (raster.bits == nullptr) return;
+    if (static_cast<unsigned>(from.x) < static_cast<unsigned>(raster.width) &&
+        static_cast<unsigned>(x) < static_cast<unsigned>(raster.width) &&
+        static_cast<unsigned>(from.y) < static_cast<unsigned>(raster.height) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(raster.height)) {
+      ThinLineInside(raster, from.x, from.y, x, y);
+    } else {
+      ThinLine(raster, from.x, from.y, x, y);
+    }
     return;
   }
+  if (image_.isNull()) return;
   // Lines that stay near the surface are drawn as given. Longer ones are cut
   // to a margin around it first: the painter's stroker loses pixels' worth of
   // precision on segments millions of pixels long.
@@ -181,6 +240,8 @@ void DrawSurface::LineTo(int x, int y) {
     }
   }
   {
+    // The painter writes to the image's buffer itself; an open run holds
+    // that buffer already, so the image is not shared and stays where it is.
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -193,7 +254,38 @@ void DrawSurface::LineTo(int x, int y) {
                   QPoint(static_cast<int>(r), static_cast<int>(b))));
 }
 
-void DrawSurface::ThinLine(long long x0, long long y0, long long x1, long long y1) {
+void DrawSurface::ThinLineInside(const Raster& raster, int x0, int y0, int x1, int y1) {
+  const int dx = x1 - x0, dy = y1 - y0;  // both ends on the surface: no overflow
+  if (dx == 0 && dy == 0) return;
+  const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const long long major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  const long long sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -raster.stride : raster.stride;
+  const long long stepMajor = xMajor ? sx : sy, stepMinor = xMajor ? sy : sx;
+  const QRgb colour = ToQRgb(penColor_);
+  QRgb* const start = raster.bits + static_cast<long long>(y0) * raster.stride + x0;
+  // Pixel k has the minor offset floor((2 k minor + major) / (2 major));
+  // rem carries the numerator's remainder from pixel to pixel.
+  long long offset = 0, rem = major;
+  QRgb* p = start;
+  *p = colour;
+  for (long long k = 1; k < major; ++k) {
+    p += stepMajor;
+    rem += 2 * minor;
+    if (rem >= 2 * major) {
+      rem -= 2 * major;
+      p += stepMinor;
+      ++offset;
+    }
+    *p = colour;
+  }
+  const long long mEnd = major - 1;
+  const int xl = static_cast<int>(xMajor ? x0 + sx * mEnd : x0 + sx * offset);
+  const int yl = static_cast<int>(xMajor ? y0 + (dy < 0 ? -offset : offset) : y0 + (dy < 0 ? -mEnd : mEnd));
+  MarkDirtyInside(std::min(x0, xl), std::min(y0, yl), std::max(x0, xl) + 1, std::max(y0, yl) + 1);
+}
+
+void DrawSurface::ThinLine(const Raster& raster, long long x0, long long y0, long long x1, long long y1) {
   using Wide = __int128;
   const long long dx = x1 - x0, dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
@@ -205,8 +297,8 @@ void DrawSurface::ThinLine(long long x0, long long y0, long long x1, long long y
   const long long dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
   const int sm = dm < 0 ? -1 : 1, sn = dn < 0 ? -1 : 1;
   const long long major = dm < 0 ? -dm : dm, minor = dn < 0 ? -dn : dn;
-  const long long mSize = xMajor ? image_.width() : image_.height();
-  const long long nSize = xMajor ? image_.height() : image_.width();
+  const long long mSize = xMajor ? raster.width : raster.height;
+  const long long nSize = xMajor ? raster.height : raster.width;
 
   // Steps whose major coordinate lies on the surface.
   long long kFirst = 0, kLast = major - 1;
@@ -240,8 +332,8 @@ void DrawSurface::ThinLine(long long x0, long long y0, long long x1, long long y
   long long rem = static_cast<long long>(start % (static_cast<Wide>(2) * major));
   const long long twoMajor = 2 * major, twoMinor = 2 * minor;
   const QRgb colour = ToQRgb(penColor_);
-  auto* bits = reinterpret_cast<QRgb*>(image_.bits());
-  const long long stride = image_.bytesPerLine() / static_cast<long long>(sizeof(QRgb));
+  QRgb* bits = raster.bits;
+  const long long stride = raster.stride;
   long long m = m0 + sm * kFirst;
   for (long long k = kFirst; k <= kLast; ++k, m += sm) {
     const long long n = n0 + sn * offset;
@@ -260,13 +352,15 @@ void DrawSurface::ThinLine(long long x0, long long y0, long long x1, long long y
   const long long nA = n0 + sn * (static_cast<long long>(start / (static_cast<Wide>(2) * major))), nB = n0 + sn * offset;
   const long long loM = std::min(mA, mB), hiM = std::max(mA, mB);
   const long long loN = std::max<long long>(std::min(nA, nB), 0), hiN = std::min(std::max(nA, nB), nSize - 1);
-  const QRect r = xMajor ? QRect(QPoint(static_cast<int>(loM), static_cast<int>(loN)), QPoint(static_cast<int>(hiM), static_cast<int>(hiN)))
-                         : QRect(QPoint(static_cast<int>(loN), static_cast<int>(loM)), QPoint(static_cast<int>(hiN), static_cast<int>(hiM)));
-  MarkDirty(r);
+  if (xMajor) {
+    MarkDirtyInside(static_cast<int>(loM), static_cast<int>(loN), static_cast<int>(hiM + 1), static_cast<int>(hiN + 1));
+  } else {
+    MarkDirtyInside(static_cast<int>(loN), static_cast<int>(loM), static_cast<int>(hiN + 1), static_cast<int>(hiM + 1));
+  }
 }
 
-void DrawSurface::FillSpan(int y, int first, int last, QRgb colour) {
-  auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+void DrawSurface::FillSpan(const Raster& raster, int y, int first, int last, QRgb colour) {
+  QRgb* line = raster.bits + static_cast<long long>(y) * raster.stride;
   std::fill(line + first, line + last + 1, colour);
 }
 
@@ -288,16 +382,17 @@ DrawSurface::EllipseRowSpan DrawSurface::EllipseRowOf(long long w, long long h, 
 }
 
 void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
-  if (image_.isNull()) return;
   long long left = x1, right = x2, top = y1, bottom = y2;
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   const long long w = right - left;
   const long long h = bottom - top;
   if (w < 1 || h < 1) return;
+  const Raster raster = TakeRaster();
+  if (raster.bits == nullptr) return;
   // The shape covers columns left .. right-1 and rows top .. bottom-1, plus
   // at most half the pen outside them.
-  const int width = image_.width(), height = image_.height();
+  const int width = raster.width, height = raster.height;
   const long long pad = penWidth_ / 2 + 1;
   if (right - 1 + pad < 0 || left - pad > width - 1) return;
   if (bottom - 1 + pad < 0 || top - pad > height - 1) return;
@@ -312,13 +407,43 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
     cachedW_ = w;
     cachedH_ = h;
     cachedPen_ = penWidth_;
+    cachedStampStride_ = -1;
   }
   const QRgb pen = ToQRgb(penColor_);
   const QRgb brush = ToQRgb(brushColor_);
+  const long long cl = std::max<long long>(left - pad, 0);
+  const long long ct = std::max<long long>(top - pad, 0);
+  const long long cr = std::min<long long>(right + pad, width);
+  const long long cb = std::min<long long>(bottom + pad, height);
+
+  // A small box with its pen wholly on the surface is stamped: the pixels of
+  // its rows as offsets from the box's top-left pixel.
+  if (cached && left - pad >= 0 && top - pad >= 0 && right - 1 + pad < width && bottom - 1 + pad < height) {
+    if (cachedStampStride_ != raster.stride) {
+      stampPen_.clear();
+      stampBrush_.clear();
+      for (long long r = -pad; r <= h - 1 + pad; ++r) {
+        const EllipseRowSpan& s = cachedRows_[static_cast<size_t>(r + pad)];
+        for (long long c = s.outerFirst; c <= s.outerLast; ++c) {
+          const bool inner = c >= s.innerFirst && c <= s.innerLast;
+          (inner ? stampBrush_ : stampPen_).push_back(r * raster.stride + c);
+        }
+      }
+      cachedStampStride_ = raster.stride;
+    }
+    QRgb* const origin = raster.bits + top * raster.stride + left;
+    for (const long long o : stampPen_) origin[o] = pen;
+    if (!brushClear_) {
+      for (const long long o : stampBrush_) origin[o] = brush;
+    }
+    MarkDirtyInside(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr), static_cast<int>(cb));
+    return;
+  }
+
   auto span = [&](int y, long long first, long long last, QRgb colour) {
     first = std::max<long long>(left + first, 0);
     last = std::min<long long>(left + last, width - 1);
-    if (first <= last) FillSpan(y, static_cast<int>(first), static_cast<int>(last), colour);
+    if (first <= last) FillSpan(raster, y, static_cast<int>(first), static_cast<int>(last), colour);
   };
   const long long rowFirst = std::max<long long>(top - pad, 0);
   const long long rowLast = std::min<long long>(bottom - 1 + pad, height - 1);
@@ -335,43 +460,12 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
       span(y, s.outerFirst, s.outerLast, pen);
     }
   }
-  const long long cl = std::max<long long>(left - pad, 0);
-  const long long ct = std::max<long long>(top - pad, 0);
-  const long long cr = std::min<long long>(right + pad, width);
-  const long long cb = std::min<long long>(bottom + pad, height);
-  if (cl < cr && ct < cb) {
-    MarkDirty(QRect(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr - cl),
-                    static_cast<int>(cb - ct)));
-  }
+  MarkDirtyInside(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr), static_cast<int>(cb));
 }
 
 std::optional<TColor> DrawSurface::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return std::nullopt;
   return FromQRgb(image_.pixel(x, y));
-}
-
-void DrawSurface::SaveBitmap(const std::string& path) const {
-  auto fail = [&](const std::string& reason) {
-    throw PlatformError("Cannot create file \"" + path + "\". " + reason);
-  };
-  QByteArray bytes;
-  {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(image_)) fail(writer.errorString().toStdString());
-  }
-  // Written beside its name and renamed over it, so a failed write keeps the
-  // earlier snapshot whole; a link or device is written through, so its own
-  // failure is the reason shown.
-  const std::optional<ReplaceFailure> failure = ReplaceFileContents(
-      path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), true);
-  if (failure) fail(std::strerror(failure->error));
-}
-
-void DrawSurface::LoadBitmap(const std::string& path) {
-  const QImage image = ReadBitmapFile(path);  // throws before anything changes
-  AssignImage(image);
 }
 
 void DrawSurface::AssignImage(const QImage& image) {
@@ -381,6 +475,19 @@ void DrawSurface::AssignImage(const QImage& image) {
   if (converted.isNull()) return;
   image_ = std::move(converted);
   MarkDirty(ClipRect());
+}
+
+void DrawSurface::PutImage(int x, int y, const QImage& part) {
+  const QRect target = QRect(QPoint(x, y), part.size()) & ClipRect();
+  if (target.isEmpty()) return;
+  const QImage source = part.format() == QImage::Format_RGB32 ? part : part.convertToFormat(QImage::Format_RGB32);
+  const size_t rowBytes = static_cast<size_t>(target.width()) * sizeof(QRgb);
+  for (int row = target.top(); row <= target.bottom(); ++row) {
+    const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (target.left() - x);
+    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(row)) + target.left();
+    std::memcpy(to, from, rowBytes);
+  }
+  MarkDirty(target);
 }
 
 void DrawSurface::Resize(int width, int height) {
@@ -397,7 +504,8 @@ void DrawSurface::Resize(int width, int height) {
     }
   }
   image_ = std::move(resized);
-  dirty_ = QRect();
+  run_ = Raster{nullptr, 0, 0, 0};  // it held the old image's buffer
+  dirtyLeft_ = dirtyTop_ = dirtyRight_ = dirtyBottom_ = 0;
   MarkDirty(ClipRect());
 }
 

@@ -17,12 +17,20 @@
 //   a = (x2 - x1 - 1) / 2, b = (y2 - y1 - 1) / 2 and pen width p, a pixel is
 //   pen when it lies inside the ellipse of semi-axes (a + p/2, b + p/2) but
 //   not strictly inside that of (a - p/2, b - p/2), and brush when it is.
+//
+// Speed: a polyline holds the pixel buffer for its whole run, markers of up
+// to 64 pixels that lie on the surface are stamped from offsets worked out
+// once, and lines with both ends on the surface skip the clipping. Measured
+// by bench/render/bench_render_polyline (a 32768-point ring with markers
+// and closing line, in each command's style; a 15-core AMD EPYC virtual
+// machine, 2026-12-23; 8 runs alternating with the per-shape drawing that
+// came before, medians): 2.6-2.7 ms against 6.2-7.1 ms, 2.4-2.6x.
 
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <algorithm>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/Point.h"
@@ -46,6 +54,10 @@ class DrawSurface {
 
   // A white kAreaSize x kAreaSize surface; pen black width 1, brush solid white.
   DrawSurface();
+  // A copy shares the pixels until either side draws; it never shares an
+  // open run.
+  DrawSurface(const DrawSurface& other);
+  DrawSurface& operator=(const DrawSurface& other);
 
   int Width() const;
   int Height() const;
@@ -81,28 +93,69 @@ class DrawSurface {
   // The colour at (x, y), or nullopt outside the surface.
   std::optional<TColor> Pixel(int x, int y) const;
 
-  // Writes a standard 24-bit BMP; throws PlatformError ("Cannot create file ...").
-  void SaveBitmap(const std::string& path) const;
-  // Replaces the surface by a BMP file at its own size; throws PlatformError
-  // ("Bitmap image is not valid", or cannot open with path and reason).
-  // On failure the surface is unchanged.
-  void LoadBitmap(const std::string& path);
   // Replaces the surface by a decoded image at its own size (converted to
-  // 24-bit colour). A null image leaves the surface unchanged.
+  // 24-bit colour). A null image leaves the surface unchanged. Picture files
+  // are read and written by render/BitmapFile.h and render/JpegDecoder.h.
   void AssignImage(const QImage& image);
+  // Copies part into the surface with its top-left corner at (x, y), clipped
+  // to the surface; pen, brush and position stay (undo puts pixels back).
+  void PutImage(int x, int y, const QImage& part);
   // Sets the size; what lies inside the new size stays, new area is white.
   void Resize(int width, int height);
 
   // The area changed since the last TakeDirty (for partial repaints).
   QRect TakeDirty();
 
+  // Holds the pixel buffer for a run of drawing calls (one polyline), so that
+  // it is taken once rather than at every shape. While a run is open the
+  // image must not be replaced or copied behind the surface's back; after
+  // anything that may have done so (a pump of window events: a repaint),
+  // call Retake.
+  class PixelRun {
+   public:
+    explicit PixelRun(DrawSurface& surface);
+    ~PixelRun();
+    PixelRun(const PixelRun&) = delete;
+    PixelRun& operator=(const PixelRun&) = delete;
+    void Retake();
+
+   private:
+    DrawSurface& surface_;
+    bool outermost_;
+  };
+
  private:
+  // Where the pixels are written: row y starts at bits + y * stride.
+  struct Raster {
+    QRgb* bits;        // null for a null image
+    long long stride;  // in pixels
+    int width, height;
+  };
+  // The open run's buffer, or the image's own (detached) one.
+  Raster TakeRaster();
+  // The rectangle [left, right) x [top, bottom), already inside the surface.
+  void MarkDirtyInside(int left, int top, int right, int bottom) {
+    if (left >= right || top >= bottom) return;
+    if (dirtyLeft_ >= dirtyRight_) {
+      dirtyLeft_ = left;
+      dirtyTop_ = top;
+      dirtyRight_ = right;
+      dirtyBottom_ = bottom;
+      return;
+    }
+    dirtyLeft_ = std::min(dirtyLeft_, left);
+    dirtyTop_ = std::min(dirtyTop_, top);
+    dirtyRight_ = std::max(dirtyRight_, right);
+    dirtyBottom_ = std::max(dirtyBottom_, bottom);
+  }
   void MarkDirty(const QRect& r);
   // The 1-pixel line, cut to the surface exactly, so that its cost is the
   // pixels it sets whatever its coordinates.
-  void ThinLine(long long x0, long long y0, long long x1, long long y1);
+  void ThinLine(const Raster& raster, long long x0, long long y0, long long x1, long long y1);
+  // The same for a line whose ends both lie on the surface: nothing to cut.
+  void ThinLineInside(const Raster& raster, int x0, int y0, int x1, int y1);
   // Sets pixels first .. last (clipped already) of row y.
-  void FillSpan(int y, int first, int last, QRgb colour);
+  static void FillSpan(const Raster& raster, int y, int first, int last, QRgb colour);
 
   // One row of an ellipse in columns from the box's left edge; a part is
   // empty when its first column lies after its last.
@@ -119,12 +172,20 @@ class DrawSurface {
   TColor brushColor_ = clWhite;
   bool brushClear_ = false;
   TPoint pos_{0, 0};
-  QRect dirty_;
+  // The dirty area [dirtyLeft_, dirtyRight_) x [dirtyTop_, dirtyBottom_),
+  // empty when left >= right.
+  int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
+  // The open run's buffer (bits null when no run is open).
+  Raster run_{nullptr, 0, 0, 0};
 
   // The rows of the last small box drawn, from row -pad to h-1+pad.
   std::vector<EllipseRowSpan> cachedRows_;
   long long cachedW_ = 0, cachedH_ = 0;
   int cachedPen_ = 0;
+  // The same box as a stamp: offsets from its top-left pixel, for a box that
+  // lies on the surface with its pen, for rows of cachedStampStride_ pixels.
+  std::vector<long long> stampPen_, stampBrush_;
+  long long cachedStampStride_ = -1;
 };
 
 }  // namespace pelorin

@@ -1,6 +1,7 @@
 #include "render/JpegDecoder.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstddef>
@@ -11,15 +12,22 @@
 #include <jpeglib.h>
 
 #include "core/PlatformError.h"
-#include "render/BitmapFile.h"
+#include "render/PictureFile.h"
 
 namespace pelorin {
 
 namespace {
 
-// A legitimate progressive picture has about ten scans; thousands of tiny
-// scans would make a small file decode for minutes.
-constexpr int kMaxScans = 1000;
+// Every scan of a progressive file is decoded over the whole picture, so a
+// small file of many tiny scans can keep the decoder busy for a long time
+// (999 scans of 6000 x 6000 pixels took 9 s). The work a file may ask for
+// is that of kWorkScans scans of the largest picture allowed: a real picture
+// has 10 to 20 scans, which fit even at that size, while such a file is
+// refused after about a second. Each scan also costs a fixed amount,
+// counted as kScanOverheadPixels, so that thousands of scans of a tiny
+// picture are refused too.
+constexpr long long kWorkScans = 25;
+constexpr long long kScanOverheadPixels = 65'536;
 
 // libjpeg reports errors through error_exit, which must not return: it jumps
 // back into RunDecode. Warnings come through emit_message with level -1.
@@ -27,6 +35,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   int warnings;
+  long long scanLimit;  // scans the work budget allows for this picture
   bool tooManyScans;
 };
 
@@ -47,8 +56,8 @@ void OnOutputMessage(j_common_ptr) {}
 void OnProgress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->input_scan_number > kMaxScans) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (d->input_scan_number > err->scanLimit) {
     err->tooManyScans = true;
     std::longjmp(err->jump, 1);
   }
@@ -94,6 +103,7 @@ Outcome RunDecode(DecodeJob* job) {
   job->err.pub.output_message = OnOutputMessage;
   job->err.warnings = 0;
   job->err.tooManyScans = false;
+  job->err.scanLimit = LLONG_MAX;
   if (setjmp(job->err.jump) != 0) {
     job->code = job->err.pub.msg_code;
     jpeg_destroy_decompress(&job->cinfo);
@@ -111,6 +121,8 @@ Outcome RunDecode(DecodeJob* job) {
     jpeg_destroy_decompress(&job->cinfo);
     return Outcome::TooLarge;
   }
+  job->err.scanLimit =
+      std::max<long long>(1, kWorkScans * job->maxPixels / (job->width * job->height + kScanOverheadPixels));
   const bool cmyk = job->cinfo.jpeg_color_space == JCS_CMYK || job->cinfo.jpeg_color_space == JCS_YCCK;
   if (cmyk) {
     job->cinfo.out_color_space = JCS_CMYK;
@@ -178,7 +190,8 @@ QImage DecodeJpegMemory(const unsigned char* data, size_t size, int* warningCoun
       throw PlatformError("JPEG image too large: " + Dimensions(job->width, job->height) +
                           " (limit " + std::to_string(maxPixels) + ")");
     case Outcome::TooManyScans:
-      throw PlatformError("JPEG image has more than " + std::to_string(kMaxScans) + " scans");
+      throw PlatformError("JPEG image has too many scans for its size: more than " +
+                          std::to_string(job->err.scanLimit) + " scans of " + Dimensions(job->width, job->height));
     case Outcome::NoMemory:
       break;
   }
@@ -187,13 +200,8 @@ QImage DecodeJpegMemory(const unsigned char* data, size_t size, int* warningCoun
 
 QImage DecodeJpegFile(const std::string& path, int* warningCount) {
   if (warningCount != nullptr) *warningCount = 0;
-  bool tooLarge = false;
-  const QByteArray bytes = ReadFileBytes(path, kMaxImageFileBytes, &tooLarge);
-  if (tooLarge) {
-    throw PlatformError("JPEG file too large (limit " + std::to_string(kMaxImageFileBytes) + " bytes)");
-  }
-  return DecodeJpegMemory(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                          static_cast<size_t>(bytes.size()), warningCount);
+  const std::string bytes = ReadPictureFile(path, "JPEG");
+  return DecodeJpegMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), warningCount);
 }
 
 }  // namespace pelorin

@@ -13,23 +13,9 @@ int SaturateToInt(long long v) {
 
 }  // namespace
 
-RenderStyle StyleFor(RenderKind kind) {
-  switch (kind) {
-    case RenderKind::ResetPoints:
-      return RenderStyle{true, true, -1, 2, true};
-    case RenderKind::SmoothFIR:
-    case RenderKind::SmoothFFT:
-      return RenderStyle{false, false, -2, 2, false};
-    case RenderKind::SmartDecimation:
-    case RenderKind::DouglasPeucker:
-      return RenderStyle{true, true, -2, 2, true};
-  }
-  return RenderStyle{true, true, -2, 2, true};
-}
-
 void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* points, int count,
-                    RenderKind kind, TPoint closeTarget, RenderHooks& hooks) {
-  const RenderStyle style = StyleFor(kind);
+                    const RenderStyle& style, TPoint closeTarget, RenderHooks& hooks) {
+  DrawSurface::PixelRun run(surface);
   int stroke = 0;
   for (int l = 0; l < count; ++l) {
     const TPoint p = points[l];
@@ -37,8 +23,8 @@ void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* point
       stroke = 0;
       continue;
     }
-    if (style.randomPerPoint && hooks.RndColorsChecked()) surface.SetPenColor(RandomColor24(rng));
-    if (hooks.VerticesChecked()) {
+    if (style.randomPerPoint && hooks.RandomColourPerPoint()) surface.SetPenColor(RandomColor24(rng));
+    if (hooks.DrawMarkers()) {
       // Computed wide: a marker next to the 32-bit limits must not wrap around
       // (it lies far off the surface either way).
       surface.Ellipse(SaturateToInt(static_cast<long long>(p.x) + style.markerLow),
@@ -54,9 +40,13 @@ void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* point
     }
     ++stroke;
     hooks.PointDrawn(l, p);
-    if (style.polls && l % 100 == 0 && hooks.PumpAndCheckStop()) break;
+    if (style.polls && l % 100 == 0) {
+      const bool stop = hooks.PumpAndCheckStop();
+      run.Retake();  // a repaint may have shared the image
+      if (stop) break;
+    }
   }
-  if (hooks.ClosedCurveChecked()) surface.LineTo(closeTarget.x, closeTarget.y);
+  if (hooks.CloseCurve()) surface.LineTo(closeTarget.x, closeTarget.y);
 }
 
 }  // namespace pelorin

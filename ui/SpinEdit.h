@@ -1,6 +1,6 @@
 #pragma once
-// An integer spin box that lets any text be typed and reads it by the
-// program's integer rule, the way the commands expect.
+// An integer spin box that lets any text be typed and reads it as
+// TryParseInt (io/IntegerSyntax.h) does, the way the commands expect.
 
 #include <QSpinBox>
 #include <QString>

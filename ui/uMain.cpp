@@ -1,5 +1,6 @@
 #include "ui/uMain.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -9,20 +10,23 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -33,27 +37,39 @@
 #include <algorithm>
 #include <clocale>
 #include <exception>
+#include <filesystem>
+#include <new>
+#include <optional>
 
+#include "actions/FileNames.h"
+#include "actions/SaveResult.h"
+#include "actions/RunJudge.h"
 #include "render/Colors.h"
+#include "ui/Controls.h"
 #include "ui/ImageArea.h"
+#include "ui/Label.h"
 #include "ui/Memo.h"
 #include "ui/SpinEdit.h"
+#include "ui/Tooltips.h"
 
 namespace pelorin {
 
 namespace {
 
-// Distances of the anchored controls from the right edge of the client area.
-constexpr int kDebugButtonRight = TfrmMain::kClientWidth - 784;
-constexpr int kMemoDebugRight = TfrmMain::kClientWidth - (550 + 261);
-constexpr int kLabelHeight = 13;
-// Repaints of the image area while a command pumps, at most one per frame.
-constexpr int kPaintIntervalMs = 25;
+// While a command pumps, the logs are copied into their boxes and the image
+// area repainted at most once per frame: copying the log at every pump made
+// a load with the debug toggle down take seconds.
+constexpr qint64 kViewIntervalNs = 25'000'000;
+// The loops pump far more often than this (every 100 drawn items, every item
+// of a points file); a pump that finds nothing to do costs one to two
+// microseconds, most of a points file's load. Events are processed at most
+// this often, so STOP and Esc still act within about a millisecond.
+constexpr qint64 kEventIntervalNs = 1'000'000;
 
 QFont DesignedFont() {
   QFont font;
-  // The condensed face keeps the captions inside their designed boxes where
-  // the designed face is missing.
+  // The layout table's boxes fit captions in MS Sans Serif 8 pt; where that
+  // face is missing, a condensed one keeps the captions inside them.
   font.setFamilies(QStringList{"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
                                "Liberation Sans Narrow", "Arial", "Liberation Sans", "DejaVu Sans"});
   font.setStyleHint(QFont::SansSerif);
@@ -76,25 +92,42 @@ bool HasLocalFile(const QMimeData* mime) {
   return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
 }
 
-// Check boxes with the classic 13-pixel box and a 4-pixel gap, so that their
-// captions fit the designed widths.
-class TCheckBoxStyle : public QProxyStyle {
- public:
-  explicit TCheckBoxStyle(const QString& base) : QProxyStyle(base) {}
-  int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                  const QWidget* widget) const override {
-    if (metric == PM_CheckBoxLabelSpacing) return 4;
-    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return 13;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
-// A label is as wide as its caption, growing to the right as commands
-// write longer texts.
-void AutoSize(QLabel* label) {
-  const QFontMetrics metrics = label->fontMetrics();
-  label->resize(metrics.horizontalAdvance(label->text()), std::max(kLabelHeight, metrics.height()));
+// A file URL's path as the bytes the file system knows it by: the encoded
+// path, percent-decoded. A name that is not valid UTF-8 (a Latin-1 "caf\xe9")
+// keeps its bytes, which toLocalFile() would replace.
+std::string LocalPathBytes(const QUrl& url) {
+#ifdef _WIN32
+  return QDir::toNativeSeparators(url.toLocalFile()).toStdString();
+#else
+  // A host is written before the path, as toLocalFile() writes it.
+  std::string path = url.host().isEmpty() ? std::string() : "//" + url.host().toStdString();
+  path += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+  return path;
+#endif
 }
+
+// The file URL of a path given as bytes, which LocalPathBytes gives back.
+QUrl UrlOfPathBytes(const std::string& path) {
+#ifdef _WIN32
+  return QUrl::fromLocalFile(QString::fromStdString(path));
+#else
+  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+#endif
+}
+
+// The folder part of a path (bytes), without its last "/".
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The filter's text as the dialog lists it: "Vertices text (*.txt)".
+QString FilterOf(const ResultFormatRow& row) {
+  return ToQString(row.name) + " (*" + ToQString(row.extension) + ")";
+}
+
+inline constexpr const char* kOpenMenuText = "Open points file or picture\u2026";
 
 Qt::CursorShape ShapeOf(CursorKind kind) {
   return kind == CursorKind::Busy ? Qt::WaitCursor : Qt::CrossCursor;
@@ -103,22 +136,11 @@ Qt::CursorShape ShapeOf(CursorKind kind) {
 }  // namespace
 
 QFont FitDesignedCaptions(QFont font) {
-  // Captions and the room the layout gives them: a check box's width less
-  // its box and gap, a label's distance to the control on its right.
-  static const struct {
-    const char* caption;
-    int room;
-  } kTight[] = {
-      {"numPoints:", 90 - 35},   {"BL radius:", 90 - 35},       {"rndRange", 90 - 35},
-      {"Seed", 55 - 20},         {"KernelParam", 610 - 535},    {"%", 685 - 670},
-      {"Thrs", 740 - 710},       {"Randomize", 92 - 17},        {"chkHoldOn", 81 - 17},
-      {"chkAutoMode", 101 - 17}, {"chkSafeLimit", 81 - 17},     {"chkVertices", 106 - 17},
-      {"chkClosedCurve", 106 - 17}, {"chkRndColors", 106 - 17},
-  };
-  auto fits = [](const QFont& f) {
+  const std::vector<layout::TightCaption> tight = layout::TightCaptions();
+  auto fits = [&tight](const QFont& f) {
     const QFontMetrics metrics(f);
-    for (const auto& t : kTight) {
-      if (metrics.horizontalAdvance(QString::fromLatin1(t.caption)) > t.room) return false;
+    for (const layout::TightCaption& t : tight) {
+      if (metrics.horizontalAdvance(ToQString(t.caption)) > t.room) return false;
     }
     return true;
   };
@@ -133,12 +155,16 @@ void InitApplication(QApplication& app) {
 }
 
 TfrmMain::TfrmMain(const QString& outputDir, QWidget* parent)
-    : QWidget(parent), program_(*this), outputDir_(outputDir) {
+    : TfrmMain(OutputFolder(QFile::encodeName(outputDir).toStdString()), parent) {}
+
+TfrmMain::TfrmMain(OutputFolder outputs, QWidget* parent)
+    : QWidget(parent), program_(*this, std::move(outputs)) {
   setObjectName("frmMain");
   setWindowTitle(kAppTitle);
   setFont(FitDesignedCaptions(DesignedFont()));
-  CreateControls();
+  // Sized first: the labels take their room from the client area.
   resize(kClientWidth, kClientHeight);
+  CreateControls();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect avail = screen->availableGeometry();
     const QPoint topLeft(avail.x() + std::max(0, (avail.width() - kOuterSize.width()) / 2),
@@ -154,134 +180,184 @@ TfrmMain::~TfrmMain() {
   if (cursor_ != CursorKind::Default) QGuiApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// The command buttons the window knows by name, with their handlers. A
+// command without a row here is wired to CommandClick directly.
+struct NamedButton {
+  std::string_view command;
+  QPushButton* TfrmMain::*member;
+  void (TfrmMain::*click)();
+};
+constexpr NamedButton kNamedButtons[] = {
+    {"InitFromFile", &TfrmMain::cmdInitFromFile, &TfrmMain::cmdInitFromFileClick},
+    {"InitRandom", &TfrmMain::cmdInitRandom, &TfrmMain::cmdInitRandomClick},
+    {"ResetPoints", &TfrmMain::cmdResetDraw, &TfrmMain::cmdResetDrawClick},
+    {"STOP", &TfrmMain::cmdSTOP, &TfrmMain::cmdSTOPClick},
+    {"SmartDecimation", &TfrmMain::cmdSmartDecimation, &TfrmMain::cmdSmartDecimationClick},
+    {"DouglasPeucker", &TfrmMain::cmdDouglasPeucker, &TfrmMain::cmdDouglasPeuckerClick},
+    {"SmoothFIR", &TfrmMain::cmdSmoothFIR, &TfrmMain::cmdSmoothFIRClick},
+    {"SmoothFFT", &TfrmMain::cmdSmoothFFT, &TfrmMain::cmdSmoothFFTClick},
+};
+
+const NamedButton* NamedButtonOf(std::string_view command) {
+  for (const NamedButton& b : kNamedButtons) {
+    if (b.command == command) return &b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TfrmMain::CreateControls() {
-  auto place = [this](QWidget* w, const char* name, int x, int y, int width, int height) {
-    w->setObjectName(name);
-    w->setGeometry(x, y, width, height);
-  };
-  auto command = [&](QPushButton*& b, const char* name, const char* caption, int x, int y,
-                     int width, void (TfrmMain::*handler)(), bool hand) {
-    b = new QPushButton(caption, this);
-    place(b, name, x, y, width, 36);
-    if (hand) b->setCursor(Qt::PointingHandCursor);
-    connect(b, &QPushButton::clicked, this, handler);
-  };
-  auto spin = [&](TSpinEdit*& s, const char* name, int x, int y, int width, SpinSetting setting,
-                  int step, int value) {
-    const SpinRange range = SpinRangeOf(setting);
-    s = new TSpinEdit(range.min, range.max, step, value, this);
-    place(s, name, x, y, width, 22);
-  };
-  auto* checkStyle = new TCheckBoxStyle(style()->name());
-  checkStyle->setParent(this);
-  auto check = [&](QCheckBox*& c, const char* name, int x, int y, int width, const char* caption,
-                   bool checked) {
-    c = new QCheckBox(caption, this);
-    c->setStyle(checkStyle);
-    place(c, name, x, y, width, 17);
-    c->setChecked(checked);
-  };
-  auto label = [&](QLabel*& l, const char* name, int x, int y, const char* caption) {
-    l = new QLabel(caption, this);
-    l->setObjectName(name);
-    l->move(x, y);
-    // Labels size themselves to their caption, as the commands' texts grow.
-    AutoSize(l);
-  };
-  auto speed = [&](QToolButton*& b, const char* name, int x, const char* caption, bool toggle) {
-    b = new QToolButton(this);
-    b->setText(caption);
-    place(b, name, x, 165, 23, 22);
-    b->setCheckable(toggle);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoRaise(true);
-  };
+  for (const Command& command : Commands()) CreateCommandButton(command);
+  QStyle* checkStyle = MakeCheckBoxStyle(this);
+  for (const layout::Control& row : layout::Controls()) CreateControl(row, checkStyle);
 
-  command(cmdInitFromFile, "cmdInitFromFile", "InitFromFile (P)", 160, 10, 111,
-          &TfrmMain::cmdInitFromFileClick, true);
-  command(cmdInitRandom, "cmdInitRandom", "InitRandom", 160, 55, 111, &TfrmMain::cmdInitRandomClick,
-          true);
-  command(cmdResetDraw, "cmdResetDraw", "ResetPoints", 285, 10, 96, &TfrmMain::cmdResetDrawClick,
-          true);
-  command(cmdSTOP, "cmdSTOP", "STOP", 285, 100, 96, &TfrmMain::cmdSTOPClick, false);
-  command(cmdSmartDecimation, "cmdSmartDecimation", "SmartDecimation", 395, 10, 126,
-          &TfrmMain::cmdSmartDecimationClick, true);
-  command(cmdDouglasPeucker, "cmdDouglasPeucker", "DouglasPeucker", 395, 55, 126,
-          &TfrmMain::cmdDouglasPeuckerClick, true);
-  command(cmdSmoothFIR, "cmdSmoothFIR", "SmoothFIR", 705, 10, 106, &TfrmMain::cmdSmoothFIRClick,
-          true);
-  command(cmdSmoothFFT, "cmdSmoothFFT", "SmoothFFT", 705, 85, 106, &TfrmMain::cmdSmoothFFTClick,
-          true);
+  // The window's handles on its controls.
+  seNumPoints = Control<TSpinEdit>("seNumPoints");
+  txtRandSeed = Control<QLineEdit>("txtRandSeed");
+  chkRandomize = Control<QCheckBox>("chkRandomize");
+  seBLRadius = Control<TSpinEdit>("seBLRadius");
+  seRndRange = Control<TSpinEdit>("seRndRange");
+  btnDrawMode = Control<QToolButton>("btnDrawMode");
+  btnClear = Control<QToolButton>("btnClear");
+  panelCurColor = Control<QFrame>("panelCurColor");
+  chkHoldOn = Control<QCheckBox>("chkHoldOn");
+  seKernelParam = Control<TSpinEdit>("seKernelParam");
+  chkAutoMode = Control<QCheckBox>("chkAutoMode");
+  chkSafeLimit = Control<QCheckBox>("chkSafeLimit");
+  seSafePercent = Control<TSpinEdit>("seSafePercent");
+  seFilterThresh = Control<TSpinEdit>("seFilterThresh");
+  chkVertices = Control<QCheckBox>("chkVertices");
+  chkClosedCurve = Control<QCheckBox>("chkClosedCurve");
+  chkRndColors = Control<QCheckBox>("chkRndColors");
+  btnDebug = Control<QToolButton>("btnDebug");
+  btnOverlay = Control<QToolButton>("btnOverlay");
+  imgDraw = Control<TImageArea>("imgDraw");
+  memoDebug = Control<TMemo>("memoDebug");
+  memoPoints = Control<TMemo>("memoPoints");
+  memoVertices = Control<TMemo>("memoVertices");
+  Label1 = Control<QLabel>("Label1");
+  Label7 = Control<QLabel>("Label7");
+  Label2 = Control<QLabel>("Label2");
+  Label5 = Control<QLabel>("Label5");
+  labelCurColor = Control<QLabel>("labelCurColor");
+  lblInfo1 = Control<QLabel>("lblInfo1");
+  lblInfo2 = Control<QLabel>("lblInfo2");
+  lblInfo3 = Control<QLabel>("lblInfo3");
+  Label3 = Control<QLabel>("Label3");
+  Label4 = Control<QLabel>("Label4");
+  Bevel1 = Control<QFrame>("Bevel1");
+  Label6 = Control<QLabel>("Label6");
+  lblInfo4 = Control<QLabel>("lblInfo4");
+  lblDataSet = Control<QLabel>("lblDataSet");
+  lblMeasures = Control<QLabel>("lblMeasures");
 
-  spin(seNumPoints, "seNumPoints", 90, 20, 57, SpinSetting::NumPoints, 1, 200);
-  txtRandSeed = new QLineEdit("2021", this);
-  place(txtRandSeed, "txtRandSeed", 55, 55, 91, 21);
-  check(chkRandomize, "chkRandomize", 55, 80, 92, "Randomize", false);
   connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
-  spin(seBLRadius, "seBLRadius", 90, 100, 57, SpinSetting::BLRadius, 10, 180);
-  spin(seRndRange, "seRndRange", 90, 125, 57, SpinSetting::RndRange, 1, 45);
-
-  speed(btnDrawMode, "btnDrawMode", 35, "+", true);
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
-  speed(btnClear, "btnClear", 65, "C", false);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
-  panelCurColor = new QFrame(this);
-  place(panelCurColor, "panelCurColor", 95, 165, 23, 22);
-  panelCurColor->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panelCurColor->setAutoFillBackground(true);
-
-  check(chkHoldOn, "chkHoldOn", 285, 70, 81, "chkHoldOn", false);
-  spin(seKernelParam, "seKernelParam", 610, 15, 46, SpinSetting::KernelParam, 1, 2);
-  check(chkAutoMode, "chkAutoMode", 535, 40, 101, "chkAutoMode", true);
-  check(chkSafeLimit, "chkSafeLimit", 535, 60, 81, "chkSafeLimit", true);
-  spin(seSafePercent, "seSafePercent", 620, 55, 46, SpinSetting::SafePercent, 1, 80);
-  spin(seFilterThresh, "seFilterThresh", 740, 55, 71, SpinSetting::FilterThresh, 1, 200);
-  check(chkVertices, "chkVertices", 535, 85, 106, "chkVertices", true);
-  check(chkClosedCurve, "chkClosedCurve", 535, 105, 106, "chkClosedCurve", true);
-  check(chkRndColors, "chkRndColors", 535, 125, 106, "chkRndColors", false);
-  speed(btnDebug, "btnDebug", 784, "D", true);
-
-  imgDraw = new TImageArea(program_.surface(), this);
-  place(imgDraw, "imgDraw", 35, 195, DrawSurface::kAreaSize, DrawSurface::kAreaSize);
+  connect(btnOverlay, &QToolButton::clicked, this, &TfrmMain::btnOverlayClick);
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
-
-  memoDebug = new TMemo(this);
-  place(memoDebug, "memoDebug", 550, 195, 261, 501);
+  cmdInitFromFile->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cmdInitFromFile, &QWidget::customContextMenuRequested, this, &TfrmMain::cmdInitFromFileContextPopup);
   memoDebug->setFont(LogFont());
   memoDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memoDebug->SetText("memoDebug");
-  memoPoints = new TMemo(this);
-  place(memoPoints, "memoPoints", 105, 200, 206, 486);
-  memoPoints->SetText("memoPoints");
-  memoPoints->hide();
-  memoVertices = new TMemo(this);
-  place(memoVertices, "memoVertices", 320, 200, 206, 486);
-  memoVertices->SetText("memoVertices");
-  memoVertices->hide();
+  FitLabels();
+}
 
-  label(Label1, "Label1", 35, 25, "numPoints:");
-  label(Label7, "Label7", 20, 60, "Seed");
-  label(Label2, "Label2", 35, 105, "BL radius:");
-  label(Label5, "Label5", 35, 130, "rndRange");
-  label(labelCurColor, "labelCurColor", 125, 175, "labelCurColor");
-  label(lblInfo1, "lblInfo1", 395, 100, "lblInfo1");
-  label(lblInfo2, "lblInfo2", 395, 120, "lblInfo2");
-  label(lblInfo3, "lblInfo3", 395, 140, "lblInfo3");
-  {
-    QFont bold = lblInfo3->font();
-    bold.setBold(true);
-    lblInfo3->setFont(bold);
-    AutoSize(lblInfo3);
+void TfrmMain::CreateCommandButton(const Command& command) {
+  QPushButton* b = MakeCommandButton(command, this);
+  if (const NamedButton* named = NamedButtonOf(command.name)) {
+    this->*(named->member) = b;
+    connect(b, &QPushButton::clicked, this, named->click);
+  } else {
+    connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
   }
-  label(Label3, "Label3", 535, 20, "KernelParam");
-  label(Label4, "Label4", 670, 60, "%");
-  Bevel1 = new QFrame(this);
-  place(Bevel1, "Bevel1", 685, 10, 6, 146);
-  Bevel1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-  label(Label6, "Label6", 710, 60, "Thrs");
-  label(lblInfo4, "lblInfo4", 705, 135, "lblInfo4");
-  label(lblDataSet, "lblDataSet", 35, 715, "lblDataSet");
+  b->setToolTip(ToQString(TooltipOf(command.button)));
+  commandButtons_.emplace_back(&command, b);
+  made_.push_back({command.button, b, nullptr});
+}
+
+void TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
+  QWidget* w = MakeControl(row, this, checkStyle, program_.surface());
+  w->setToolTip(ToQString(TooltipOf(row.name)));
+  made_.push_back({row.name, w, &row});
+  // The controls behind the settings, labels and lists the commands name.
+  if (row.spin) spins_[static_cast<size_t>(*row.spin)] = qobject_cast<TSpinEdit*>(w);
+  if (row.check) checks_[static_cast<size_t>(*row.check)] = qobject_cast<QAbstractButton*>(w);
+  if (row.list) memos_[*row.list] = qobject_cast<TMemo*>(w);
+  if (row.kind == layout::Kind::Label) {
+    auto* label = static_cast<TLabel*>(w);
+    if (row.label) labels_[*row.label] = LabelSlot{label, &row};
+    // Labels size themselves to their caption, as the commands' texts grow.
+    FitLabel(label, row);
+  }
+}
+
+template <class T>
+T* TfrmMain::Control(std::string_view name) const {
+  for (const Made& m : made_) {
+    if (m.name == name) return qobject_cast<T*>(m.widget);
+  }
+  return nullptr;
+}
+
+QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
+  for (const auto& [command, button] : commandButtons_) {
+    if (command->name == commandName) return button;
+  }
+  return nullptr;
+}
+
+void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
+  if (row.follows.empty()) {
+    label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
+  } else {
+    const QPoint at = FollowerCorner(label, row);
+    label->move(at);
+    label->Fit(layout::LabelRoomAt(row, at.x(), at.y(), width()), layout::kLabelHeight);
+  }
+  for (const auto& [id, slot] : labels_) {
+    if (slot.row->follows == row.name) FitLabel(slot.widget, *slot.row);
+  }
+}
+
+QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row) const {
+  const auto* lead = Control<TLabel>(row.follows);
+  if (lead == nullptr) return QPoint(row.rect.left, row.rect.top);
+  // Beside the lead's last row, right of its whole box (a wrapped lead is
+  // as wide as its widest row), with a gap of two blanks; or below it.
+  const QFontMetrics leadMetrics = lead->fontMetrics();
+  const int rows = static_cast<int>(lead->Rows().size());
+  const int lastTop = lead->y() + (std::max(rows, 1) - 1) * leadMetrics.lineSpacing();
+  const int leadRight = lead->x() + lead->width();
+  const QPoint beside(std::max(row.rect.left, leadRight + 2 * leadMetrics.horizontalAdvance(u' ')), lastTop);
+  const int needed = label->fontMetrics().horizontalAdvance(label->text());
+  if (needed <= layout::LabelRoomAt(row, beside.x(), beside.y(), width())) return beside;
+  return QPoint(row.rect.left, lastTop + std::max(layout::kLabelHeight, leadMetrics.lineSpacing()));
+}
+
+void TfrmMain::FitLabel(LabelId which) {
+  const LabelSlot& slot = labels_.at(which);
+  FitLabel(slot.widget, *slot.row);
+}
+
+void TfrmMain::FitLabels() {
+  for (const auto& [id, slot] : labels_) FitLabel(slot.widget, *slot.row);
+  FitMinimumSize();
+}
+
+void TfrmMain::FitMinimumSize() {
+  // The window is never smaller than the client area the layout table is
+  // laid out in, nor than it takes to show every label whole (a long data
+  // set name wraps below that area's bottom edge).
+  int height = kClientHeight;
+  for (const QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    height = std::max(height, l->y() + l->height() + layout::BottomMargin());
+  }
+  setMinimumSize(kClientWidth, height);
 }
 
 void TfrmMain::FormCreate() {
@@ -297,55 +373,11 @@ void TfrmMain::FormCreate() {
 
 // ---- ActionHost -----------------------------------------------------------
 
-TSpinEdit* TfrmMain::Spin(SpinSetting which) const {
-  switch (which) {
-    case SpinSetting::NumPoints: return seNumPoints;
-    case SpinSetting::BLRadius: return seBLRadius;
-    case SpinSetting::RndRange: return seRndRange;
-    case SpinSetting::KernelParam: return seKernelParam;
-    case SpinSetting::FilterThresh: return seFilterThresh;
-    case SpinSetting::SafePercent: return seSafePercent;
-  }
-  return seNumPoints;
-}
-
-TMemo* TfrmMain::Memo(ListId which) const {
-  switch (which) {
-    case ListId::Debug: return memoDebug;
-    case ListId::Vertices: return memoVertices;
-    case ListId::Points: return memoPoints;
-  }
-  return memoDebug;
-}
-
-QLabel* TfrmMain::Label(LabelId which) const {
-  switch (which) {
-    case LabelId::Info1: return lblInfo1;
-    case LabelId::Info2: return lblInfo2;
-    case LabelId::Info3: return lblInfo3;
-    case LabelId::Info4: return lblInfo4;
-    case LabelId::DataSet: return lblDataSet;
-    case LabelId::CurColor: return labelCurColor;
-  }
-  return lblInfo1;
-}
+QLabel* TfrmMain::Label(LabelId which) const { return labels_.at(which).widget; }
 
 int TfrmMain::ReadSpin(SpinSetting which) { return Spin(which)->Read(); }
 
-bool TfrmMain::ReadCheck(CheckSetting which) {
-  switch (which) {
-    case CheckSetting::Randomize: return chkRandomize->isChecked();
-    case CheckSetting::HoldOn: return chkHoldOn->isChecked();
-    case CheckSetting::Vertices: return chkVertices->isChecked();
-    case CheckSetting::RndColors: return chkRndColors->isChecked();
-    case CheckSetting::ClosedCurve: return chkClosedCurve->isChecked();
-    case CheckSetting::AutoMode: return chkAutoMode->isChecked();
-    case CheckSetting::SafeLimit: return chkSafeLimit->isChecked();
-    case CheckSetting::Debug: return btnDebug->isChecked();
-    case CheckSetting::DrawMode: return btnDrawMode->isChecked();
-  }
-  return false;
-}
+bool TfrmMain::ReadCheck(CheckSetting which) { return checks_[static_cast<size_t>(which)]->isChecked(); }
 
 std::string TfrmMain::SeedText() { return txtRandSeed->text().toStdString(); }
 
@@ -362,7 +394,8 @@ void TfrmMain::SetLabel(LabelId which, const std::string& text) {
   const QString caption = QString::fromStdString(text);
   if (l->text() == caption) return;
   l->setText(caption);
-  AutoSize(l);
+  FitLabel(which);
+  FitMinimumSize();
 }
 
 void TfrmMain::SetColorPanel(TColor colour) {
@@ -381,6 +414,23 @@ void TfrmMain::AppendLines(ListId which, const std::vector<std::string>& lines) 
 
 void TfrmMain::SetListText(ListId which, const std::string& text) {
   Memo(which)->SetText(text);
+}
+
+ViewState TfrmMain::CaptureView() {
+  ViewState view;
+  for (const LabelId id : kViewLabels) view.labels[id] = Label(id)->text().toStdString();
+  view.vertices = memoVertices->Lines();
+  view.pointCount = seNumPoints->value();
+  view.seedText = txtRandSeed->text().toStdString();
+  return view;
+}
+
+void TfrmMain::RestoreView(const ViewState& view) {
+  for (const auto& [id, text] : view.labels) SetLabel(id, text);
+  memoVertices->Clear();
+  memoVertices->Append(view.vertices);
+  seNumPoints->setValue(view.pointCount);
+  txtRandSeed->setText(QString::fromStdString(view.seedText));
 }
 
 std::vector<std::string> TfrmMain::ListLines(ListId which) {
@@ -417,15 +467,14 @@ void TfrmMain::SetCursor(CursorKind cursor) {
 
 void TfrmMain::PumpEvents() {
   ++pumpCount_;
+  // A clock read is all a pump costs until the interval has passed; input
+  // that arrived meanwhile waits in the queue until then.
+  if (sinceEvents_.isValid() && sinceEvents_.nsecsElapsed() < kEventIntervalNs) return;
+  sinceEvents_.start();
+  ++eventPumpCount_;
   SyncView(false);
   if (pumpHook_) pumpHook_();
   QCoreApplication::processEvents();
-}
-
-std::string TfrmMain::ExecutableDir() {
-  QString dir = outputDir_.isEmpty() ? QCoreApplication::applicationDirPath() : outputDir_;
-  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-  return QDir::toNativeSeparators(dir).toStdString();
 }
 
 void TfrmMain::Repaint() {
@@ -438,11 +487,15 @@ void TfrmMain::BlitPending() {
   if (pendingDirty_.isEmpty()) return;
   imgDraw->update(pendingDirty_ & imgDraw->rect());
   pendingDirty_ = QRect();
-  sincePaint_.restart();
 }
 
 void TfrmMain::CollectDirty() {
   pendingDirty_ |= program_.surface().TakeDirty();
+  if (imgDraw->OverlayShown() && program_.judge().Generation() != overlayShown_) {
+    // A new judgement, or none: the overlay covers the whole area.
+    pendingDirty_ = imgDraw->rect();
+    overlayShown_ = program_.judge().Generation();
+  }
   const QSize size = program_.surface().Image().size();
   if (size != shownSize_) {
     // A picture of another size: the area around it changes too.
@@ -452,12 +505,15 @@ void TfrmMain::CollectDirty() {
 }
 
 void TfrmMain::SyncView(bool force) {
+  if (!force && sinceView_.isValid() && sinceView_.nsecsElapsed() < kViewIntervalNs) return;
   memoDebug->Flush();
   memoVertices->Flush();
   memoPoints->Flush();
   CollectDirty();
-  if (!force && sincePaint_.isValid() && sincePaint_.elapsed() < kPaintIntervalMs) return;
   BlitPending();
+  // Counted from the end of the copy, so that a slow copy cannot follow
+  // itself at once.
+  sinceView_.start();
 }
 
 // ---- Handlers -------------------------------------------------------------
@@ -466,6 +522,8 @@ void TfrmMain::Run(const std::function<void()>& command) {
   ++runDepth_;
   try {
     command();
+  } catch (const std::bad_alloc&) {
+    ShowError("There is not enough memory to finish this command.");
   } catch (const std::exception& e) {
     // A PlatformError carries the box's text; anything else the platform
     // throws (an allocation, say) is shown the same way rather than ending
@@ -474,23 +532,26 @@ void TfrmMain::Run(const std::function<void()>& command) {
   }
   --runDepth_;
   SyncView(true);
-  if (runDepth_ == 0 && closePending_) {
-    closePending_ = false;
-    close();
-  }
+  // A close that arrived while a handler ran (closeEvent) is carried out
+  // once the last handler has returned.
+  if (runDepth_ == 0 && program_.Closing() && isVisible()) close();
 }
 
-void TfrmMain::cmdInitFromFileClick() { Run([this] { program_.InitFromFile(); }); }
-void TfrmMain::cmdInitRandomClick() { Run([this] { program_.InitRandom(); }); }
-void TfrmMain::cmdResetDrawClick() { Run([this] { program_.ResetPoints(); }); }
-void TfrmMain::cmdSTOPClick() { Run([this] { program_.Stop(); }); }
-void TfrmMain::cmdSmartDecimationClick() { Run([this] { program_.SmartDecimation(); }); }
-void TfrmMain::cmdDouglasPeuckerClick() { Run([this] { program_.DouglasPeucker(); }); }
-void TfrmMain::cmdSmoothFIRClick() { Run([this] { program_.SmoothFIR(); }); }
-void TfrmMain::cmdSmoothFFTClick() { Run([this] { program_.SmoothFFT(); }); }
+void TfrmMain::CommandClick(const Command& command) {
+  Run([this, &command] { program_.Run(command); });
+}
+
+void TfrmMain::cmdInitFromFileClick() { CommandClick(CommandNamed("InitFromFile")); }
+void TfrmMain::cmdInitRandomClick() { CommandClick(CommandNamed("InitRandom")); }
+void TfrmMain::cmdResetDrawClick() { CommandClick(CommandNamed("ResetPoints")); }
+void TfrmMain::cmdSTOPClick() { CommandClick(CommandNamed("STOP")); }
+void TfrmMain::cmdSmartDecimationClick() { CommandClick(CommandNamed("SmartDecimation")); }
+void TfrmMain::cmdDouglasPeuckerClick() { CommandClick(CommandNamed("DouglasPeucker")); }
+void TfrmMain::cmdSmoothFIRClick() { CommandClick(CommandNamed("SmoothFIR")); }
+void TfrmMain::cmdSmoothFFTClick() { CommandClick(CommandNamed("SmoothFFT")); }
 
 void TfrmMain::chkRandomizeClick() {
-  if (chkRandomize->isChecked()) Run([this] { program_.InitRandom(); });
+  if (chkRandomize->isChecked()) cmdInitRandomClick();
 }
 
 void TfrmMain::btnDrawModeClick() {
@@ -499,6 +560,11 @@ void TfrmMain::btnDrawModeClick() {
 }
 
 void TfrmMain::btnClearClick() { Run([this] { program_.Clear(); }); }
+
+void TfrmMain::btnOverlayClick() {
+  imgDraw->SetOverlay(btnOverlay->isChecked() ? &program_.judge() : nullptr);
+  overlayShown_ = program_.judge().Generation();
+}
 
 void TfrmMain::imgDrawMouseMove(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
@@ -519,14 +585,133 @@ void TfrmMain::FormKeyPress(int key) {
   if (key == 27) cmdSTOPClick();
 }
 
+bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
+  constexpr Qt::KeyboardModifiers kHeld = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  const QKeyCombination pressed(key.modifiers() & kHeld, Qt::Key(key.key()));
+  const Key* found = nullptr;
+  // A row with modifiers must be held exactly; one without (Esc) acts
+  // whatever is held with it.
+  for (const Key& k : Keys()) {
+    const QKeyCombination row = QKeySequence(ToQString(k.sequence))[0];
+    if (row == pressed) {
+      found = &k;
+      break;
+    }
+    if (found == nullptr && row.keyboardModifiers() == Qt::NoModifier && row.key() == pressed.key()) found = &k;
+  }
+  if (found == nullptr) return false;
+  // An edit box (the seed box, a spin box) undoes its own typing.
+  const QWidget* focus = QApplication::focusWidget();
+  if (found->editBoxKeeps && (qobject_cast<const QLineEdit*>(focus) != nullptr ||
+                              qobject_cast<const QAbstractSpinBox*>(focus) != nullptr)) {
+    return false;
+  }
+  DoKey(found->action);
+  return true;
+}
+
+void TfrmMain::DoKey(KeyAction action) {
+  switch (action) {
+    case KeyAction::Stop: FormKeyPress(27); break;
+    case KeyAction::Open: FormOpenFile(); break;
+    case KeyAction::Undo: FormUndo(); break;
+    case KeyAction::Redo: FormRedo(); break;
+    case KeyAction::Save: FormSaveResult(); break;
+    case KeyAction::Overlay: btnOverlay->click(); break;
+  }
+}
+
+void TfrmMain::FormUndo() { Run([this] { program_.Undo(); }); }
+
+void TfrmMain::FormRedo() { Run([this] { program_.Redo(); }); }
+
+std::string TfrmMain::ChooseFile(QFileDialog& dialog, QString* nameFilter) {
+  FileChoice choice;
+  if (chooser_) {
+    choice = chooser_(dialog);
+  } else if (dialog.exec() == QDialog::Accepted && !dialog.selectedUrls().isEmpty()) {
+    choice = FileChoice{dialog.selectedUrls().front(), dialog.selectedNameFilter()};
+  }
+  if (nameFilter != nullptr) *nameFilter = choice.nameFilter;
+  if (choice.url.isEmpty() || !choice.url.isLocalFile()) return {};
+  // The bytes of the name, as a drop keeps them.
+  return LocalPathBytes(choice.url);
+}
+
+void TfrmMain::cmdInitFromFileContextPopup(const QPoint& at) {
+  if (program_.Busy() || program_.Closing()) return;
+  QMenu menu(this);
+  QAction* open = menu.addAction(QString::fromUtf8(kOpenMenuText));
+  open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  open->setShortcutVisibleInContextMenu(true);
+  if (menu.exec(cmdInitFromFile->mapToGlobal(at)) == open) FormOpenFile();
+}
+
+void TfrmMain::FormOpenFile() {
+  // Like a click, ignored while a command runs: no dialog then.
+  if (program_.Busy() || program_.Closing()) return;
+  QFileDialog dialog(this, QString::fromUtf8(kOpenMenuText).chopped(1));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Points files (*.txt)"),
+                         QStringLiteral("Pictures (*.jpg *.jpe *.jpeg *.bmp)"), QStringLiteral("All files (*)")});
+  const std::string& last = program_.ws().dataFileName;
+  const std::string folder = last.empty() ? program_.outputs().path : FolderOf(last);
+  if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
+  const std::string path = ChooseFile(dialog, nullptr);
+  if (path.empty()) return;
+  Run([this, &path] { program_.FileDropped(path); });
+}
+
+void TfrmMain::FormSaveResult() {
+  if (program_.Busy() || program_.Closing()) return;
+  QFileDialog dialog(this, QStringLiteral("Save result as"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const ResultFormatRow& row : kResultFormats) filters << FilterOf(row);
+  dialog.setNameFilters(filters);
+  // The name may still get the format's extension: asked below, for the
+  // name written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const std::string folder = saveFolder_.empty() ? program_.outputs().path : saveFolder_;
+  if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
+  dialog.selectFile(QStringLiteral("result.txt"));
+  QString filter;
+  std::string path = ChooseFile(dialog, &filter);
+  if (path.empty()) return;
+  // A known extension names the format; otherwise the filter chosen does,
+  // and a name without any extension gets that format's.
+  std::optional<ResultFormat> format = ResultFormatOfName(path);
+  if (!format) {
+    const ResultFormatRow* chosen = &kResultFormats[0];
+    for (const ResultFormatRow& row : kResultFormats) {
+      if (FilterOf(row) == filter) chosen = &row;
+    }
+    format = chosen->format;
+    if (UpperExtension(path).empty()) path += chosen->extension;
+  }
+  saveFolder_ = FolderOf(path);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    SyncView(true);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, QGuiApplication::applicationDisplayName(),
+        QString::fromStdString("\"" + path + "\" already exists. Replace it?"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+  }
+  const ResultFormat f = *format;
+  Run([this, &path, f] { program_.SaveResult(path, f); });
+}
+
 void TfrmMain::FormClose() { program_.Close(); }
 
 void TfrmMain::FormDropFiles(const QMimeData* mime) {
   if (mime == nullptr) return;
   for (const QUrl& url : mime->urls()) {
     if (!url.isLocalFile()) continue;
-    // The whole path, in UTF-8 as the file layers pass it to the system.
-    const std::string path = QDir::toNativeSeparators(url.toLocalFile()).toStdString();
+    const std::string path = LocalPathBytes(url);
     Run([this, &path] { program_.FileDropped(path); });
     return;  // further files of the drop are ignored
   }
@@ -540,11 +725,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       // Keys reach the window before the focused control.
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return true;
-      }
+      if (FormKeyDown(*static_cast<QKeyEvent*>(event))) return true;
       break;
     }
     case QEvent::DragEnter:
@@ -585,23 +766,26 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  btnDebug->move(width() - kDebugButtonRight, btnDebug->y());
-  memoDebug->resize(std::max(0, width() - kMemoDebugRight - memoDebug->x()), memoDebug->height());
+  for (const Made& m : made_) {
+    if (m.row != nullptr && m.row->anchor != layout::Anchor::Left) {
+      m.widget->setGeometry(QRectOf(layout::RectAt(m.row->rect, m.row->anchor, width())));
+    }
+  }
+  // The right edge moved: the labels' room changes with it.
+  FitLabels();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (runDepth_ > 0) {
-    // A command is suspended in a pump: stop it and close when it returns,
-    // so the workspace is not released under it.
+    // A handler is still running (a command suspended in a pump, or the
+    // error box of one): stop the command; the program releases the
+    // workspace when it has ended, and Run closes the window then.
     program_.Stop();
-    closePending_ = true;
+    program_.Close();
     event->ignore();
     return;
   }
-  if (!closed_) {
-    FormClose();
-    closed_ = true;
-  }
+  FormClose();
   event->accept();
 }
 

@@ -8,38 +8,52 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/ActionHost.h"
+#include "actions/Commands.h"
 #include "actions/Program.h"
+#include "ui/Keys.h"
+#include "ui/Layout.h"
 
+class QAbstractButton;
 class QApplication;
 class QCheckBox;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QFileDialog;
+class QKeyEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMimeData;
 class QMouseEvent;
 class QPushButton;
+class QStyle;
 class QToolButton;
 
 namespace pelorin {
 
 class TImageArea;
+class TLabel;
 class TMemo;
 class TSpinEdit;
 
 inline constexpr const char* kAppTitle = "Pelorin for Tavrosk";
 
-// The window font narrowed, when its face is wider than the designed one,
-// until every caption fits the room the layout gives it.
+// The window font narrowed, when its face is wider than the MS Sans Serif
+// the layout table was measured with, until every caption fits the room the
+// layout gives it.
 QFont FitDesignedCaptions(QFont font);
 
 // Application name and display name: the title every box shows.
@@ -49,22 +63,40 @@ class TfrmMain : public QWidget, public ActionHost {
   Q_OBJECT
 
  public:
-  // The designed client area; with a classic 8-pixel border and a 31-pixel
-  // caption the outer size is 843 x 773.
-  static constexpr int kClientWidth = 827;
-  static constexpr int kClientHeight = 734;
+  // The client area the layout table is laid out in (ui/Layout.h), the
+  // window's starting and smallest, and the outer size it makes with
+  // a classic 8-pixel border and a 31-pixel caption.
+  static constexpr int kClientWidth = layout::kClientWidth;
+  static constexpr int kClientHeight = layout::kClientHeight;
   static constexpr QSize kOuterSize{843, 773};
 
-  // outputDir: where outputs are written and points.txt is read; the
-  // executable's directory when empty.
-  explicit TfrmMain(const QString& outputDir = QString(), QWidget* parent = nullptr);
+  // outputs: where outputs are written and points.txt is read (the
+  // executable's folder, found at start-up; ExecutableFolder in io/).
+  explicit TfrmMain(OutputFolder outputs, QWidget* parent = nullptr);
+  // The same for a folder given as text (tests and tools), in the file
+  // system's encoding.
+  explicit TfrmMain(const QString& outputDir, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
   Program& program() { return program_; }
   CursorKind CurrentCursor() const { return cursor_; }
-  // Pumps made by commands so far; an optional hook runs at each pump.
+  // Pumps made by commands so far, and those of them that let the window
+  // process its events (at most about one a millisecond; the others only
+  // read the clock). An optional hook runs at each of the latter, just
+  // before the events are processed: where a user's click could arrive.
   int PumpCount() const { return pumpCount_; }
+  int EventPumpCount() const { return eventPumpCount_; }
   void SetPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
+
+  // How the file dialogs (Open, Save as) are answered: by default the
+  // dialog is shown and the user's choice taken; a test may answer it
+  // itself. An empty url means cancelled; nameFilter is the filter chosen.
+  struct FileChoice {
+    QUrl url;
+    QString nameFilter;
+  };
+  using FileChooser = std::function<FileChoice(QFileDialog& dialog)>;
+  void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
   // ActionHost
   int ReadSpin(SpinSetting which) override;
@@ -79,14 +111,21 @@ class TfrmMain : public QWidget, public ActionHost {
   void AppendLine(ListId which, const std::string& line) override;
   void AppendLines(ListId which, const std::vector<std::string>& lines) override;
   void SetListText(ListId which, const std::string& text) override;
-  std::vector<std::string> ListLines(ListId which) override;
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
-  std::string ExecutableDir() override;
   void Repaint() override;
+  ViewState CaptureView() override;
+  void RestoreView(const ViewState& view) override;
 
-  // The controls, by their names.
+  // Every line of a list, the lines still buffered for the widget included.
+  std::vector<std::string> ListLines(ListId which);
+
+  // The button of the command of that name (actions/Commands.h); null for none.
+  QPushButton* CommandButton(std::string_view commandName) const;
+
+  // The controls, by their names. The command buttons come from the command
+  // table; these are the ones the window knows by name.
   QPushButton* cmdInitFromFile = nullptr;
   QPushButton* cmdInitRandom = nullptr;
   QPushButton* cmdResetDraw = nullptr;
@@ -113,6 +152,7 @@ class TfrmMain : public QWidget, public ActionHost {
   QCheckBox* chkClosedCurve = nullptr;
   QCheckBox* chkRndColors = nullptr;
   QToolButton* btnDebug = nullptr;
+  QToolButton* btnOverlay = nullptr;
   TImageArea* imgDraw = nullptr;
   TMemo* memoDebug = nullptr;
   TMemo* memoPoints = nullptr;
@@ -131,6 +171,11 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* Label6 = nullptr;
   QLabel* lblInfo4 = nullptr;
   QLabel* lblDataSet = nullptr;
+  QLabel* lblMeasures = nullptr;
+
+ public:
+  // Every command button's click: its command (Program::Run).
+  void CommandClick(const Command& command);
 
  public slots:
   void cmdInitFromFileClick();
@@ -144,8 +189,19 @@ class TfrmMain : public QWidget, public ActionHost {
   void chkRandomizeClick();
   void btnDrawModeClick();
   void btnClearClick();
+  // The overlay of the last run's judgement on the image area, on or off.
+  void btnOverlayClick();
   void imgDrawMouseMove(QMouseEvent* event);
   void imgDrawMouseUp(QMouseEvent* event);
+  // The button's context menu: "Open points file or picture...".
+  void cmdInitFromFileContextPopup(const QPoint& at);
+  // The window's own requests, bound to the keys of ui/Keys.h.
+  // Open: a file dialog, then the choice loads as a dropped file does.
+  void FormOpenFile();
+  // Save as: a file dialog, then the current result in the chosen format.
+  void FormSaveResult();
+  void FormUndo();
+  void FormRedo();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -156,10 +212,33 @@ class TfrmMain : public QWidget, public ActionHost {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The command buttons from the command table, then the layout table's
+  // controls, in their order.
   void CreateControls();
+  void CreateCommandButton(const Command& command);
+  void CreateControl(const layout::Control& row, QStyle* checkStyle);
+  // The control of that name, of that type (a handle of the window).
+  template <class T>
+  T* Control(std::string_view name) const;
+  // Sizes a label to its text within its room, wrapping a text too wide for
+  // it; then places and sizes the labels that follow it.
+  void FitLabel(LabelId which);
+  void FitLabel(TLabel* label, const layout::Control& row);
+  // A follower's corner: right of its label's last row, or below it.
+  QPoint FollowerCorner(const TLabel* label, const layout::Control& row) const;
+  // Every label the commands write, and the window's minimum size.
+  void FitLabels();
+  void FitMinimumSize();
   void FormCreate();
   // Esc (character 27) stops the running command.
   void FormKeyPress(int key);
+  // A key of the key table: acts and returns true; false for any other key
+  // and for a key an edit box with the focus keeps.
+  bool FormKeyDown(const QKeyEvent& key);
+  void DoKey(KeyAction action);
+  // Shows the dialog through the chooser; the choice's path as bytes
+  // (empty when cancelled).
+  std::string ChooseFile(QFileDialog& dialog, QString* nameFilter);
   void FormClose();
   // The first local file of a drop goes to InitFromFile.
   void FormDropFiles(const QMimeData* mime);
@@ -169,26 +248,48 @@ class TfrmMain : public QWidget, public ActionHost {
   void Run(const std::function<void()>& command);
   void ShowError(const std::string& text);
   // Copies buffered log lines into the widgets and repaints what the
-  // commands drew; force: repaint now rather than at the next frame.
+  // commands drew; force: now, rather than at the next frame.
   void SyncView(bool force);
   void CollectDirty();
   // Asks the image area to repaint what has changed since the last blit.
   void BlitPending();
-  TSpinEdit* Spin(SpinSetting which) const;
-  TMemo* Memo(ListId which) const;
+  TSpinEdit* Spin(SpinSetting which) const { return spins_[static_cast<size_t>(which)]; }
+  TMemo* Memo(ListId which) const { return memos_.at(which); }
   QLabel* Label(LabelId which) const;
 
   Program program_;
-  QString outputDir_;
+  // Every control made from a table, by its name, with its row (null for a
+  // command button).
+  struct Made {
+    std::string_view name;
+    QWidget* widget;
+    const layout::Control* row;
+  };
+  std::vector<Made> made_;
+  std::vector<std::pair<const Command*, QPushButton*>> commandButtons_;
+  // The controls behind each setting, label and list the commands name.
+  std::array<TSpinEdit*, std::size(kSpinBoxes)> spins_{};
+  std::array<QAbstractButton*, std::size(kCheckBoxes)> checks_{};
+  struct LabelSlot {
+    TLabel* widget = nullptr;
+    const layout::Control* row = nullptr;
+  };
+  std::map<LabelId, LabelSlot> labels_;
+  std::map<ListId, TMemo*> memos_;
   CursorKind cursor_ = CursorKind::Default;
   int pumpCount_ = 0;
+  int eventPumpCount_ = 0;
   int runDepth_ = 0;
-  bool closePending_ = false;
-  bool closed_ = false;
   std::function<void()> pumpHook_;
+  FileChooser chooser_;
+  // Where the last result was saved (the Save dialog starts there).
+  std::string saveFolder_;
   QRect pendingDirty_;
   QSize shownSize_;
-  QElapsedTimer sincePaint_;
+  // The judgement the overlay shows (RunJudge::Generation).
+  uint64_t overlayShown_ = 0;
+  QElapsedTimer sinceView_;    // since the last copy of the logs and repaint
+  QElapsedTimer sinceEvents_;  // since a pump last processed events
 };
 
 }  // namespace pelorin

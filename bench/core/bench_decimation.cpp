@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/Decimation.h"
 #include "tests/core/reference_geometry.h"
 #include "tests/support/ReferenceRing.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   pelorin::ref::DecimateByAveraging(Input().data(), kN, slow.data(), kM);
   std::printf("outputs identical to the reference loop: %s\n", fast == slow ? "yes" : "NO");
 
-  pelorin::bench::MedianReporter reporter;
+  pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("speed-up over the reference loop", "DecimateReference/32768to16385",
                       "Decimate/32768to16385");

@@ -1,32 +1,95 @@
-// Simplify at full capacity next to Boost.Geometry's simplify on the same
-// points and tolerance, with the ratio of the medians printed at the end.
+// Simplify at full capacity on four inputs, next to
+// - Boost.Geometry's Douglas-Peucker with a distance strategy of the same
+//   metric as ours (distance to the whole line through the two ends, the
+//   same double formula), checked to keep the same vertex set, and
+// - GEOS's DouglasPeuckerSimplifier, the tool a user would pick instead; it
+//   measures distances to the segment, so it keeps other vertices,
+// and each of our split scans (the plain per-point distance, the scalar and
+// the AVX2 cross-product scans) on its own. Ratios of the medians measured in
+// this run are printed at the end.
 //
-// The whole run happens on a thread with a large stack: Boost's split is
-// recursive and a deep spiral would overflow an ordinary one.
+// The whole run happens on a thread with a large stack: Boost's and GEOS's
+// splits are recursive and a deep spiral would overflow an ordinary one.
 
 #include <pthread.h>
 
 #include <benchmark/benchmark.h>
+#include <geos_c.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/register/point.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bench/core/median_ratio.h"
+#include "bench/core/timing_reporter.h"
 #include "core/DouglasPeucker.h"
 #include "core/Random.h"
 #include "tests/support/ReferenceRing.h"
+
+// A point that remembers its position in the input, so that Boost's result
+// can be compared with ours position by position.
+struct IndexedPoint {
+  double x = 0, y = 0;
+  int index = 0;
+};
+BOOST_GEOMETRY_REGISTER_POINT_2D(IndexedPoint, double, boost::geometry::cs::cartesian, x, y)
 
 namespace {
 
 using pelorin::TPoint;
 namespace bg = boost::geometry;
-using BPoint = bg::model::d2::point_xy<double>;
-using BLine = bg::model::linestring<BPoint>;
+
+// Distance from P to the whole line through A and B, as PointLineDistance
+// forms it: |cross| / sqrt(len2). For the benchmark's inputs every term is an
+// exact integer in doubles, so the values are ours bit for bit.
+struct LineDistance {
+  using equals_point_point_strategy_type = bg::strategy::within::cartesian_point_point;
+  template <typename P, typename PS>
+  double apply(const P& p, const PS& a, const PS& b) const {
+    const double bx = bg::get<0>(b) - bg::get<0>(a), by = bg::get<1>(b) - bg::get<1>(a);
+    const double px = bg::get<0>(p) - bg::get<0>(a), py = bg::get<1>(p) - bg::get<1>(a);
+    return std::fabs(bx * py - by * px) / std::sqrt(bx * bx + by * by);
+  }
+};
+
+}  // namespace
+
+// What Boost asks of a point-to-segment distance strategy. The comparable
+// form is the distance itself, so Boost compares the same values as ours.
+namespace boost::geometry::strategy::distance::services {
+template <>
+struct tag<LineDistance> {
+  using type = strategy_tag_distance_point_segment;
+};
+template <typename P, typename PS>
+struct return_type<LineDistance, P, PS> {
+  using type = double;
+};
+template <>
+struct comparable_type<LineDistance> {
+  using type = LineDistance;
+};
+template <>
+struct get_comparable<LineDistance> {
+  static LineDistance apply(const LineDistance& s) { return s; }
+};
+template <typename P, typename PS>
+struct result_from_distance<LineDistance, P, PS> {
+  template <typename T>
+  static double apply(const LineDistance&, const T& value) {
+    return static_cast<double>(value);
+  }
+};
+}  // namespace boost::geometry::strategy::distance::services
+
+namespace {
+
+using BLine = bg::model::linestring<IndexedPoint>;
+using LineDP = bg::strategy::simplify::douglas_peucker<IndexedPoint, LineDistance>;
 
 constexpr int kN = pelorin::kCapacity;
 constexpr double kTolerance = 2.0;
@@ -81,27 +144,88 @@ std::vector<Shape>& Shapes() {
   return shapes;
 }
 
-void BM_Simplify(benchmark::State& state, const std::vector<TPoint>* points) {
+std::vector<int32_t> Ours(const std::vector<TPoint>& points, pelorin::SplitScan scan) {
+  std::vector<int32_t> indexes(kN);
+  const auto r = pelorin::Simplify(points.data(), kN, kTolerance, indexes, [](int) {}, scan);
+  indexes.resize(static_cast<size_t>(r.count));
+  return indexes;
+}
+
+BLine BoostLineOf(const std::vector<TPoint>& points) {
+  BLine line;
+  for (size_t i = 0; i < points.size(); ++i) {
+    line.push_back(IndexedPoint{static_cast<double>(points[i].x), static_cast<double>(points[i].y),
+                                static_cast<int>(i)});
+  }
+  return line;
+}
+
+std::vector<int32_t> BoostKept(const BLine& line) {
+  BLine out;
+  bg::simplify(line, out, kTolerance, LineDP());
+  std::vector<int32_t> kept;
+  for (const IndexedPoint& p : out) kept.push_back(p.index);
+  return kept;
+}
+
+struct Geos {
+  GEOSContextHandle_t handle = GEOS_init_r();
+  ~Geos() { GEOS_finish_r(handle); }
+
+  GEOSGeometry* LineOf(const std::vector<TPoint>& points) const {
+    std::vector<double> xy;
+    for (const TPoint& p : points) {
+      xy.push_back(p.x);
+      xy.push_back(p.y);
+    }
+    GEOSCoordSequence* seq =
+        GEOSCoordSeq_copyFromBuffer_r(handle, xy.data(), static_cast<unsigned>(points.size()), 0, 0);
+    return GEOSGeom_createLineString_r(handle, seq);
+  }
+  // The number of vertices GEOS keeps, or -1 on failure.
+  int Kept(const GEOSGeometry* line) const {
+    GEOSGeometry* out = GEOSSimplify_r(handle, line, kTolerance);
+    if (out == nullptr) return -1;
+    const int n = GEOSGeomGetNumPoints_r(handle, out);
+    GEOSGeom_destroy_r(handle, out);
+    return n;
+  }
+};
+
+Geos& TheGeos() {
+  static Geos geos;
+  return geos;
+}
+
+void BM_Simplify(benchmark::State& state, const std::vector<TPoint>* points, pelorin::SplitScan scan) {
   std::vector<int32_t> indexes(kN);
   int kept = 0;
   for (auto _ : state) {
-    const auto r = pelorin::Simplify(points->data(), kN, kTolerance, indexes, [](int) {});
+    const auto r = pelorin::Simplify(points->data(), kN, kTolerance, indexes, [](int) {}, scan);
     kept = r.count;
     benchmark::DoNotOptimize(indexes.data());
   }
   state.counters["kept"] = kept;
 }
 
-void BM_Boost(benchmark::State& state, const std::vector<TPoint>* points) {
-  BLine line;
-  for (const TPoint& p : *points) line.emplace_back(p.x, p.y);
+void BM_BoostLine(benchmark::State& state, const std::vector<TPoint>* points) {
+  const BLine line = BoostLineOf(*points);
   BLine out;
   for (auto _ : state) {
     out.clear();
-    bg::simplify(line, out, kTolerance);
+    bg::simplify(line, out, kTolerance, LineDP());
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["kept"] = static_cast<double>(out.size());
+}
+
+void BM_Geos(benchmark::State& state, const std::vector<TPoint>* points) {
+  Geos& geos = TheGeos();
+  GEOSGeometry* line = geos.LineOf(*points);
+  int kept = 0;
+  for (auto _ : state) kept = geos.Kept(line);
+  GEOSGeom_destroy_r(geos.handle, line);
+  state.counters["kept"] = kept;
 }
 
 struct Args {
@@ -109,22 +233,84 @@ struct Args {
   char** argv;
 };
 
+const char* ScanName(pelorin::SplitScan scan) {
+  switch (scan) {
+    case pelorin::SplitScan::kExact: return "exact";
+    case pelorin::SplitScan::kScalar: return "scalar";
+    case pelorin::SplitScan::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
 void* RunAll(void* p) {
   Args* a = static_cast<Args*>(p);
   benchmark::Initialize(&a->argc, a->argv);
-  for (Shape& s : Shapes()) {
-    benchmark::RegisterBenchmark((std::string("Simplify/") + s.name).c_str(), BM_Simplify, &s.points)
-        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark((std::string("BoostSimplify/") + s.name).c_str(), BM_Boost, &s.points)
-        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-  }
-  pelorin::bench::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nBoost.Geometry simplify time / ours (medians, tolerance %.0f, %d points):\n",
-              kTolerance, kN);
+
+  // The like-for-like check comes first: the same vertex set, or no figures.
+  bool same = true;
+  std::printf("Kept vertices at tolerance %.0f, %d points:\n", kTolerance, kN);
   for (const Shape& s : Shapes()) {
-    reporter.PrintRatio(s.name, std::string("BoostSimplify/") + s.name,
-                        std::string("Simplify/") + s.name);
+    const std::vector<int32_t> ours = Ours(s.points, pelorin::DefaultSplitScan());
+    const std::vector<int32_t> boost = BoostKept(BoostLineOf(s.points));
+    GEOSGeometry* line = TheGeos().LineOf(s.points);
+    const int geos = TheGeos().Kept(line);
+    GEOSGeom_destroy_r(TheGeos().handle, line);
+    std::printf("  %-10s ours %6zu  Boost.Geometry (line distance) %6zu %s  GEOS (segment distance) %6d\n",
+                s.name, ours.size(), boost.size(), ours == boost ? "same vertices" : "DIFFERENT VERTICES", geos);
+    same = same && ours == boost;
+    for (const pelorin::SplitScan scan : {pelorin::SplitScan::kExact, pelorin::SplitScan::kScalar,
+                                          pelorin::SplitScan::kAvx2}) {
+      if (!pelorin::SplitScanAvailable(scan)) continue;
+      if (Ours(s.points, scan) != ours) {
+        std::printf("  %-10s the %s scan keeps other vertices\n", s.name, ScanName(scan));
+        same = false;
+      }
+    }
+  }
+  if (!same) {
+    std::printf("The results differ: no comparison is made.\n");
+    return nullptr;
+  }
+  std::printf("\n");
+
+  std::vector<pelorin::SplitScan> scans;
+  for (const pelorin::SplitScan scan : {pelorin::SplitScan::kExact, pelorin::SplitScan::kScalar,
+                                        pelorin::SplitScan::kAvx2}) {
+    if (pelorin::SplitScanAvailable(scan)) {
+      scans.push_back(scan);
+    } else {
+      std::printf("The %s scan cannot run on this machine: not measured.\n", ScanName(scan));
+    }
+  }
+  const pelorin::SplitScan chosen = pelorin::DefaultSplitScan();
+  auto name = [](const char* what, const Shape& s) { return std::string(what) + "/" + s.name; };
+  for (Shape& s : Shapes()) {
+    benchmark::RegisterBenchmark(name("Simplify", s).c_str(), BM_Simplify, &s.points, chosen)
+        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(name("BoostLine", s).c_str(), BM_BoostLine, &s.points)
+        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(name("Geos", s).c_str(), BM_Geos, &s.points)
+        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+    for (const pelorin::SplitScan scan : scans) {
+      benchmark::RegisterBenchmark((std::string("Scan_") + ScanName(scan) + "/" + s.name).c_str(), BM_Simplify,
+                                   &s.points, scan)
+          ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+    }
+  }
+  pelorin::bench::TimingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\nTime / ours (medians, this run; ours uses the %s scan):\n", ScanName(chosen));
+  for (const Shape& s : Shapes()) {
+    reporter.PrintRatio(s.name, name("BoostLine", s), name("Simplify", s));
+    reporter.PrintRatio(s.name, name("Geos", s), name("Simplify", s));
+  }
+  std::printf("\nThe plain per-point distance scan / each fast scan (medians, this run):\n");
+  for (const Shape& s : Shapes()) {
+    for (const pelorin::SplitScan scan : scans) {
+      if (scan == pelorin::SplitScan::kExact) continue;
+      reporter.PrintRatio(s.name, name("Scan_exact", s), std::string("Scan_") + ScanName(scan) + "/" + s.name);
+    }
   }
   benchmark::Shutdown();
   return nullptr;

@@ -68,7 +68,7 @@ void BM_ReadPointsFile(benchmark::State& state) {
     out << MakePointsText();
   }
   for (auto _ : state) {
-    const std::string text = pelorin::ReadTextFile(path);
+    const std::string text = *pelorin::ReadTextFile(path);
     int items = 0;
     for (std::string_view line : pelorin::SplitLines(pelorin::TrimText(text))) {
       if (pelorin::ParseLine(line)) ++items;

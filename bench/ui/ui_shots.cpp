@@ -1,15 +1,20 @@
 // Screenshots of the real window for looking at its layout: after start-up,
-// after a SmartDecimation chain with Hold-on, and over a loaded picture with
-// the probe. A tool run by hand on a display, e.g.
+// after a SmartDecimation chain with Hold-on, over a loaded picture with the
+// probe, with a tooltip shown, and the measures label with the overlay after
+// a DouglasPeucker run (KernelParam 8, so that its distances show). A tool
+// run by hand on a display, e.g.
 //   xvfb-run -s "-screen 0 1024x900x24" ui_shots OUTDIR
-// It writes OUTDIR/<n>-<state>.png from the screen, and -widget.png from
-// the window's own rendering.
+// It writes OUTDIR/<n>-<state>.png from the screen, -window.png the window's
+// part of the screen (popups over it included) and -widget.png from the
+// window's own rendering. The README's picture, docs/window.png, is
+// 4-tooltip-window.png.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
@@ -18,11 +23,15 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
 
+#include "actions/RunJudge.h"
 #include "ui/ImageArea.h"
+#include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
 using namespace pelorin;
@@ -34,6 +43,7 @@ void Shot(TfrmMain& w, const QString& out, const QString& name) {
   QScreen* screen = QGuiApplication::primaryScreen();
   const QPixmap screenShot = screen->grabWindow(0);
   screenShot.save(QDir(out).filePath(name + ".png"));
+  screenShot.copy(w.frameGeometry()).save(QDir(out).filePath(name + "-window.png"));
   w.grab().save(QDir(out).filePath(name + "-widget.png"));
   std::printf("%s: screen %dx%d, window at %d,%d size %dx%d (frame %dx%d)\n", qPrintable(name),
               screenShot.width(), screenShot.height(), w.x(), w.y(), w.width(), w.height(),
@@ -74,7 +84,7 @@ int main(int argc, char** argv) {
   Shot(w, out, "1-startup");
 
   w.chkHoldOn->click();
-  w.cmdSmartDecimation->click();
+  w.CommandButton("SmartDecimation")->click();
   Shot(w, out, "2-smartdecimation-holdon");
 
   QMimeData mime;
@@ -83,8 +93,30 @@ int main(int argc, char** argv) {
   QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&w, &enter);
   QCoreApplication::sendEvent(&w, &drop);
-  w.cmdDouglasPeucker->click();
+  w.CommandButton("DouglasPeucker")->click();
   QTest::mouseMove(w.windowHandle(), w.imgDraw->mapTo(&w, QPoint(430, 110)));
   Shot(w, out, "3-picture-probe");
+
+  // What KernelParam means to each command, as its tooltip says.
+  const QPoint over = w.seKernelParam->mapToGlobal(QPoint(10, 10));
+  QTest::mouseMove(w.windowHandle(), w.seKernelParam->mapTo(&w, QPoint(10, 10)));
+  QToolTip::showText(over, w.seKernelParam->toolTip(), w.seKernelParam);
+  Shot(w, out, "4-tooltip");
+  w.chkHoldOn->click();
+  w.CommandButton("InitRandom")->click();
+  w.seKernelParam->setValue(8);
+  w.CommandButton("DouglasPeucker")->click();
+  w.btnOverlay->click();
+  Shot(w, out, "5-measures-overlay");
+  std::printf("measures: %s\n", qPrintable(w.lblMeasures->text()));
+  // The realising segment enlarged: 80 x 80 pixels of the image area around it.
+  if (const RunJudgement* j = w.program().judge().Last()) {
+    const PointF from = j->measures.hausdorff.Max().from, to = j->measures.hausdorff.Max().to;
+    const QPoint centre(static_cast<int>((from.x + to.x) / 2), static_cast<int>((from.y + to.y) / 2));
+    w.imgDraw->grab(QRect(centre - QPoint(40, 40), QSize(80, 80)))
+        .scaled(480, 480, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .save(QDir(out).filePath("5-measures-overlay-zoom.png"));
+    std::printf("realising segment: (%.3f, %.3f) to (%.3f, %.3f)\n", from.x, from.y, to.x, to.y);
+  }
   return 0;
 }

@@ -1,9 +1,13 @@
 // Measures the window's start-up and each command at 32768 points through the
-// real window (its pumps and repaints included) and prints medians. A
-// measuring tool, not a test: run it by hand, offscreen or on a display.
+// real window (its pumps and repaints included) and prints medians with
+// their range. A measuring tool, not a test: run it by hand, offscreen or on
+// a display.
 //
-//   ui_speed            start-up (in fresh processes) and every command
-//   ui_speed --startup  one start in this process; prints its milliseconds
+//   ui_speed             start-up (in fresh processes) and every command
+//   ui_speed --commands  every command only
+//   ui_speed --runs N    N runs of each command (default 9; 3 of one that takes over 0.5 s)
+//   ui_speed --only TEXT the commands whose name contains TEXT
+//   ui_speed --startup   one start in this process; prints its milliseconds
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,12 +20,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "ui/ImageArea.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
@@ -75,19 +84,24 @@ void MeasureStartup(const char* self) {
 }
 
 struct Case {
-  const char* name;
+  std::string name;
   int reps;
   std::function<void(TfrmMain&)> prepare;  // untimed
   std::function<void(TfrmMain&)> run;      // timed, then pending events are processed
+  std::function<void(TfrmMain&)> finish = nullptr;  // untimed, after the runs
 };
 
-void MeasureCommands(const QString& dir) {
+void SetDebug(TfrmMain& f, bool down) {
+  if (f.btnDebug->isChecked() != down) f.btnDebug->click();
+}
+
+void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   TfrmMain w(dir);
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) std::fprintf(stderr, "window not exposed\n");
   QTest::qWait(50);
   w.seNumPoints->setValue(kCapacity);
-  auto ring = [](TfrmMain& f) { f.cmdInitRandom->click(); };
+  auto ring = [](TfrmMain& f) { f.CommandButton("InitRandom")->click(); };
 
   // A points file of 32768 items for InitFromFile.
   {
@@ -99,39 +113,49 @@ void MeasureCommands(const QString& dir) {
     }
   }
 
-  const std::vector<Case> cases = {
-      {"InitRandom", 9, nullptr, ring},
-      {"ResetPoints", 9, ring, [](TfrmMain& f) { f.cmdResetDraw->click(); }},
-      {"InitFromFile (32768-line file)", 9, nullptr,
-       [](TfrmMain& f) { f.cmdInitFromFile->click(); }},
-      {"SmartDecimation (AutoMode chain)", 9, ring,
-       [](TfrmMain& f) { f.cmdSmartDecimation->click(); }},
-      {"SmartDecimation (one run)", 9,
+  auto load = [](TfrmMain& f) { f.CommandButton("InitFromFile")->click(); };
+  // Every command of the table with the default settings (an algorithm on
+  // a fresh ring each time), then the settings that change a command's cost
+  // most, and the other controls.
+  std::vector<Case> cases;
+  for (const Command& command : Commands()) {
+    const bool onRing = command.algorithm || command.name == "ResetPoints";
+    cases.push_back({std::string(command.name), runs, onRing ? std::function<void(TfrmMain&)>(ring) : nullptr,
+                     [&command](TfrmMain& f) { f.CommandButton(command.name)->click(); }});
+  }
+  // The log of a load with the debug toggle down holds a line per item, and
+  // the ResetPoints that ends it another one per item.
+  const std::string kLoad = "InitFromFile";
+  const std::string kLoadDebug = "InitFromFile, debug down";
+  const std::vector<Case> more = {
+      {kLoadDebug, runs, [](TfrmMain& f) { SetDebug(f, true); }, load,
+       [](TfrmMain& f) { SetDebug(f, false); }},
+      {"SmartDecimation, AutoMode off (one run)", runs,
        [ring](TfrmMain& f) {
          ring(f);
          if (f.chkAutoMode->isChecked()) f.chkAutoMode->click();
        },
-       [](TfrmMain& f) { f.cmdSmartDecimation->click(); }},
-      {"DouglasPeucker", 9,
-       [ring](TfrmMain& f) {
-         if (!f.chkAutoMode->isChecked()) f.chkAutoMode->click();
-         ring(f);
-       },
-       [](TfrmMain& f) { f.cmdDouglasPeucker->click(); }},
-      {"SmoothFIR", 9, ring, [](TfrmMain& f) { f.cmdSmoothFIR->click(); }},
-      {"SmoothFFT", 3, ring, [](TfrmMain& f) { f.cmdSmoothFFT->click(); }},
-      {"STOP", 9, nullptr, [](TfrmMain& f) { f.cmdSTOP->click(); }},
-      {"Clear", 9, ring, [](TfrmMain& f) { f.btnClear->click(); }},
-      {"probe (one mouse move)", 9, nullptr,
+       [](TfrmMain& f) { f.CommandButton("SmartDecimation")->click(); },
        [](TfrmMain& f) {
+         if (!f.chkAutoMode->isChecked()) f.chkAutoMode->click();
+       }},
+      {"Clear", runs, ring, [](TfrmMain& f) { f.btnClear->click(); }},
+      {"probe (one mouse move)", runs, nullptr,
+       [](TfrmMain& f) {
+         // Through the window's input queue, as a real move arrives.
          static int step = 0;
-         QTest::mouseMove(f.imgDraw, QPoint(200 + (++step % 50), 250));
+         const QPoint at = f.imgDraw->mapTo(&f, QPoint(200 + (++step % 50), 250));
+         QTest::mouseMove(f.windowHandle(), at);
        }},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
   std::printf("commands at %d points, through the window (ms, median):\n", kCapacity);
+  std::vector<std::pair<std::string, double>> medians;
   for (const Case& c : cases) {
+    if (c.name.find(only) == std::string::npos) continue;
     std::vector<double> times;
-    for (int r = 0; r < c.reps; ++r) {
+    int reps = c.reps;
+    for (int r = 0; r < reps; ++r) {
       if (c.prepare) c.prepare(w);
       QCoreApplication::processEvents();
       QElapsedTimer t;
@@ -139,12 +163,28 @@ void MeasureCommands(const QString& dir) {
       c.run(w);
       QCoreApplication::processEvents();
       times.push_back(t.nsecsElapsed() / 1e6);
+      // A run of more than half a second (SmoothFFT at this size) is
+      // measured three times at most.
+      if (r == 0 && times[0] > 500) reps = std::min(reps, 3);
     }
-    std::printf("  %-34s %8.1f   (%d runs, min %.1f, max %.1f; nCount after %d)\n", c.name,
-                Median(times), c.reps, *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), w.program().ws().nCount);
+    const int nCount = w.program().ws().nCount;
+    if (c.finish) c.finish(w);
+    medians.emplace_back(c.name, Median(times));
+    std::printf("  %-40s %8.1f   (%d runs, min %.1f, max %.1f; nCount after %d)\n", c.name.c_str(),
+                Median(times), reps, *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), nCount);
     std::fflush(stdout);
   }
+  auto median = [&](const std::string& name) {
+    for (const auto& [n, m] : medians) {
+      if (n == name) return m;
+    }
+    return 0.0;
+  };
+  if (median(kLoadDebug) == 0 || median(kLoad) == 0) return;
+  const double ratio = median(kLoadDebug) / median(kLoad);
+  std::printf("load with debug down / debug up: %.2fx (target: within 2x) %s\n", ratio,
+              ratio <= 2.0 ? "met" : "NOT MET");
 }
 
 }  // namespace
@@ -153,13 +193,28 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceMain;
   sinceMain.start();
   if (argc > 1 && std::strcmp(argv[1], "--startup") == 0) return StartOnce(argc, argv, sinceMain);
-  {
+  bool startup = true;
+  int runs = 9;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--commands") == 0) {
+      startup = false;
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--commands] [--runs N] [--only TEXT] | --startup\n", argv[0]);
+      return 2;
+    }
+  }
+  if (startup) {
     QCoreApplication probe(argc, argv);
     MeasureStartup(argv[0]);
   }
   QApplication app(argc, argv);
   InitApplication(app);
   QTemporaryDir dir;
-  MeasureCommands(dir.path());
+  MeasureCommands(dir.path(), runs, only);
   return 0;
 }

@@ -1,26 +1,29 @@
 #pragma once
-// A started program on the recording host, and the file helpers the command
-// tests share.
+// A started program on the recording host, and the file and picture helpers
+// the command tests share.
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <string>
 #include <vector>
 
 #include "actions/Program.h"
 #include "core/Point.h"
 #include "tests/actions/TestHost.h"
+#include "tests/support/Files.h"
+#include "tests/support/Pictures.h"
 
 namespace pelorin::testing {
 
 // Whether a regular file (or a link to one) is there.
 bool IsFile(const std::string& path);
 
-// A baseline JPEG of one colour, written with libjpeg.
-void WriteJpeg(const std::string& path, int width, int height, TColor colour);
-// A 24-bit BMP of one colour.
-void WriteBmp(const std::string& path, int width, int height, TColor colour);
+// Pictures for the commands to load: a JPEG (EncodeJpeg) or a BMP the image
+// library writes (SavePicture), here mostly of one colour (FlatImage).
+using test_support::EncodeJpeg;
+using test_support::FlatImage;
+using test_support::SavePicture;
+using test_support::WriteBytes;
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -37,7 +40,7 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::string> Log() { return host.Lines(ListId::Debug); }
 
   TestHost host;
-  Program program{host};
+  Program program{host, host.TempDir()};
 };
 
 }  // namespace pelorin::testing

@@ -1,7 +1,5 @@
 #include "tests/actions/TestHost.h"
 
-
-#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -28,15 +26,8 @@ const char* CursorName(CursorKind cursor) {
 }
 
 TestHost::TestHost() {
-  exeDir = tempDir_.Root();
-  spins = {{SpinSetting::NumPoints, 200},   {SpinSetting::BLRadius, 180},
-           {SpinSetting::RndRange, 45},     {SpinSetting::KernelParam, 2},
-           {SpinSetting::FilterThresh, 200}, {SpinSetting::SafePercent, 80}};
-  checks = {{CheckSetting::Randomize, false}, {CheckSetting::HoldOn, false},
-            {CheckSetting::Vertices, true},   {CheckSetting::RndColors, false},
-            {CheckSetting::ClosedCurve, true}, {CheckSetting::AutoMode, true},
-            {CheckSetting::SafeLimit, true},  {CheckSetting::Debug, false},
-            {CheckSetting::DrawMode, false}};
+  for (const SpinBox& box : kSpinBoxes) spins[box.setting] = box.value;
+  for (const CheckBox& box : kCheckBoxes) checks[box.setting] = box.checked;
 }
 
 TestHost::~TestHost() = default;
@@ -57,16 +48,41 @@ void TestHost::ClearRecord() {
   events.clear();
   pumps = 0;
   repaints = 0;
+  spinRead_.fill(false);
+  checkRead_.fill(false);
+  seedTextRead = false;
 }
 
-int TestHost::ReadSpin(SpinSetting which) { return spins[which]; }
+int TestHost::ReadSpin(SpinSetting which) {
+  spinRead_[static_cast<size_t>(which)] = true;
+  return spins[which];
+}
 
 bool TestHost::ReadCheck(CheckSetting which) {
-  if (which == CheckSetting::DrawMode) return drawMode;
+  checkRead_[static_cast<size_t>(which)] = true;
   return checks[which];
 }
 
-std::string TestHost::SeedText() { return seedText; }
+std::set<SpinSetting> TestHost::SpinsRead() const {
+  std::set<SpinSetting> read;
+  for (const SpinBox& box : kSpinBoxes) {
+    if (spinRead_[static_cast<size_t>(box.setting)]) read.insert(box.setting);
+  }
+  return read;
+}
+
+std::set<CheckSetting> TestHost::ChecksRead() const {
+  std::set<CheckSetting> read;
+  for (const CheckBox& box : kCheckBoxes) {
+    if (checkRead_[static_cast<size_t>(box.setting)]) read.insert(box.setting);
+  }
+  return read;
+}
+
+std::string TestHost::SeedText() {
+  seedTextRead = true;
+  return seedText;
+}
 
 void TestHost::SetSeedText(const std::string& text) {
   seedText = text;
@@ -75,7 +91,7 @@ void TestHost::SetSeedText(const std::string& text) {
 
 void TestHost::SetPointCount(int value) {
   // The point-count box clamps what is written to its range.
-  spins[SpinSetting::NumPoints] = std::clamp(value, 3, 32768);
+  spins[SpinSetting::NumPoints] = ClampToBox(SpinSetting::NumPoints, value);
   Record("point count " + std::to_string(value));
 }
 
@@ -109,8 +125,6 @@ void TestHost::SetListText(ListId which, const std::string& text) {
   for (const std::string_view line : SplitLines(text)) list.emplace_back(line);
 }
 
-std::vector<std::string> TestHost::ListLines(ListId which) { return lists[which]; }
-
 void TestHost::ShowMessage(const std::string& text) {
   messages.push_back(text);
   Record("message " + text);
@@ -127,11 +141,31 @@ void TestHost::PumpEvents() {
   if (onPump) onPump(pumps);
 }
 
-std::string TestHost::ExecutableDir() { return exeDir; }
-
 void TestHost::Repaint() {
   ++repaints;
   Record("repaint");
+}
+
+ViewState TestHost::CaptureView() {
+  ViewState view;
+  for (const LabelId id : kViewLabels) {
+    const auto at = labels.find(id);
+    if (at != labels.end()) view.labels[id] = at->second;
+  }
+  // Read without making entries: a test compares the maps.
+  if (const auto at = lists.find(ListId::Vertices); at != lists.end()) view.vertices = at->second;
+  if (const auto at = spins.find(SpinSetting::NumPoints); at != spins.end()) view.pointCount = at->second;
+  view.seedText = seedText;
+  return view;
+}
+
+void TestHost::RestoreView(const ViewState& view) {
+  for (const LabelId id : kViewLabels) labels.erase(id);
+  for (const auto& [id, text] : view.labels) labels[id] = text;
+  lists[ListId::Vertices] = view.vertices;
+  spins[SpinSetting::NumPoints] = view.pointCount;
+  seedText = view.seedText;
+  Record("restore view");
 }
 
 }  // namespace pelorin::testing

@@ -61,7 +61,7 @@ TEST_F(CurveCommands, StartUpDrawsTheDefaultRingClosedAndSavesIt) {
   // from the last point to the first.
   const QImage closed = s.Image().copy();
   host.checks[CheckSetting::ClosedCurve] = false;
-  program.ResetPoints();
+  program.Run("ResetPoints");
   const QImage open = s.Image();
   int differing = 0;
   for (int y = 0; y < 500; ++y) {
@@ -79,7 +79,7 @@ TEST_F(CurveCommands, StartUpDrawsTheDefaultRingClosedAndSavesIt) {
 }
 
 TEST_F(CurveCommands, InitRandomSetsTheLabelsAndEndsIdle) {
-  program.InitRandom();
+  program.Run("InitRandom");
   EXPECT_EQ(host.labels[LabelId::Info1], "nPoints: 200");
   EXPECT_EQ(host.labels[LabelId::Info2], "nCount: 200");
   EXPECT_EQ(host.labels[LabelId::Info3], "Percent: 0.00");
@@ -108,7 +108,7 @@ class SeedChoice : public ProgramTest, public ::testing::WithParamInterface<Seed
 TEST_P(SeedChoice, SeedsTheRingAndWritesTheSeedBack) {
   const SeedCase& c = GetParam();
   host.seedText = c.typed;
-  program.InitRandom();
+  program.Run("InitRandom");
   EXPECT_EQ(host.seedText, c.written) << c.fault;
   EXPECT_EQ(Prefix(program.ws().pinn, 200), ReferenceRing(c.seed)) << c.fault;
 }
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeedChoice, ::testing::ValuesIn(kSeedCases));
 TEST_F(CurveCommands, RandomizeWritesANonNegativeSeedThatReproducesTheRing) {
   host.checks[CheckSetting::Randomize] = true;
   host.seedText = "2021";
-  program.InitRandom();
+  program.Run("InitRandom");
   const int32_t seed = SeedFromText(host.seedText);
   EXPECT_EQ(std::to_string(seed), host.seedText);
   EXPECT_TRUE(seed >= 0 || seed == INT32_MIN);
@@ -127,13 +127,13 @@ TEST_F(CurveCommands, RandomizeWritesANonNegativeSeedThatReproducesTheRing) {
   // Unchecked again, InitRandom uses the seed shown in the box.
   host.checks[CheckSetting::Randomize] = false;
   const std::vector<TPoint> before = Prefix(program.ws().pinn, 200);
-  program.InitRandom();
+  program.Run("InitRandom");
   EXPECT_EQ(Prefix(program.ws().pinn, 200), before);
 }
 
 TEST_F(CurveCommands, ResetPointsStoppedAfterItem100LeavesLaterItemsAndStillCloses) {
   host.spins[SpinSetting::NumPoints] = 350;
-  program.InitRandom();
+  program.Run("InitRandom");
   Workspace& ws = program.ws();
   const std::vector<TPoint> ring = Prefix(ws.pinn, 350);
   for (int i = 0; i < 350; ++i) ws.pcur[i] = ws.pout[i] = TPoint{7, 7};
@@ -142,7 +142,7 @@ TEST_F(CurveCommands, ResetPointsStoppedAfterItem100LeavesLaterItemsAndStillClos
   host.onPump = [this](int pump) {
     if (pump == 2) program.Stop();  // during item 100
   };
-  program.ResetPoints();
+  program.Run("ResetPoints");
 
   EXPECT_EQ(host.pumps, 2) << "pumps at items 0 and 100, then the loop is left";
   for (int i = 0; i < 350; ++i) {
@@ -164,14 +164,14 @@ TEST_F(CurveCommands, ResetPointsStoppedAfterItem100LeavesLaterItemsAndStillClos
 
 TEST_F(CurveCommands, ResetPointsLogsEachDrawnItemOnlyWithDebugDown) {
   host.checks[CheckSetting::Debug] = true;
-  program.ResetPoints();
+  program.Run("ResetPoints");
   const std::vector<TPoint> ring = ReferenceRing(2021);
   ASSERT_EQ(Log().size(), 200u);
   EXPECT_EQ(Log()[0], "points[0]: 422, 250");
   EXPECT_EQ(Log()[199], "points[199]: 398, 245");
 
   host.checks[CheckSetting::Debug] = false;
-  program.ResetPoints();
+  program.Run("ResetPoints");
   EXPECT_TRUE(Log().empty());
 }
 
@@ -232,18 +232,18 @@ TEST_F(CurveCommands, ASeparatorLineDrawsTwoStrokes) {
 TEST_F(CurveCommands, TheDefaultFileIsPointsTxtBesideTheExecutable) {
   WritePoints("points.txt", "1,1\n2,2\n3,3\n");
   ASSERT_TRUE(program.ws().dataFileName.empty());
-  program.InitFromFile();
+  program.Run("InitFromFile");
   EXPECT_EQ(program.ws().dataFileName, host.PathOf("points.txt"));
   EXPECT_EQ(host.labels[LabelId::DataSet], "") << "the label shows the name before the default";
   EXPECT_EQ(Prefix(program.ws().pcur, 3), (std::vector<TPoint>{{1, 1}, {2, 2}, {3, 3}}));
 
-  program.InitFromFile();  // the same file again
+  program.Run("InitFromFile");  // the same file again
   EXPECT_EQ(host.labels[LabelId::DataSet], host.PathOf("points.txt"));
 }
 
 TEST_F(CurveCommands, AMissingPointsFileIsReportedAfterTheSurfaceIsReset) {
   const std::string jpeg = host.PathOf("wide.jpg");
-  WriteJpeg(jpeg, 37, 23, PackRGB(200, 30, 30));
+  WriteBytes(jpeg, EncodeJpeg(FlatImage(37, 23, PackRGB(200, 30, 30))));
   Load(jpeg);
   ASSERT_EQ(program.surface().Width(), 37);
   const std::vector<TPoint> before = Prefix(program.ws().pinn, 200);
@@ -374,9 +374,9 @@ TEST_P(Backdrop, ReplacesTheSurfaceAtItsOwnSizeAndNothingElse) {
   const TColor colour = PackRGB(40, 160, 220);
   const std::string path = host.PathOf(c.name);
   if (c.jpeg) {
-    WriteJpeg(path, 61, 43, colour);
+    WriteBytes(path, EncodeJpeg(FlatImage(61, 43, colour)));
   } else {
-    WriteBmp(path, 61, 43, colour);
+    ASSERT_TRUE(SavePicture(path, FlatImage(61, 43, colour), "BMP"));
   }
   const std::vector<TPoint> pcur = Prefix(program.ws().pcur, 200);
   const auto labels = host.labels;
@@ -427,7 +427,7 @@ TEST_P(BadBackdrop, RaisesItsMessageAndKeepsTheSurface) {
   EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.fault << ": " << error;
   EXPECT_TRUE(program.surface().Image() == before) << c.fault;
   EXPECT_FALSE(program.Busy());
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   EXPECT_TRUE(Output("zzzDP-175.bmp")) << "the next command works";
 }
 
@@ -446,7 +446,7 @@ TEST_F(CurveCommands, AMissingPictureNamesTheFileAndTheReason) {
 }
 
 TEST_F(CurveCommands, ADroppedJpegStaysBehindLaterDrawingsOnlyWithHoldOn) {
-  WriteJpeg(host.PathOf("gray.jpg"), 500, 500, PackRGB(128, 128, 128));
+  WriteBytes(host.PathOf("gray.jpg"), EncodeJpeg(FlatImage(500, 500, PackRGB(128, 128, 128))));
   Load(host.PathOf("gray.jpg"));
   auto grayish = [this] {
     const TColor c = *program.surface().Pixel(5, 5);
@@ -454,11 +454,11 @@ TEST_F(CurveCommands, ADroppedJpegStaysBehindLaterDrawingsOnlyWithHoldOn) {
   };
   ASSERT_TRUE(grayish());
   host.checks[CheckSetting::HoldOn] = true;
-  program.ResetPoints();
+  program.Run("ResetPoints");
   EXPECT_TRUE(grayish()) << "Hold-on keeps the picture behind the ring";
   EXPECT_TRUE(AnyColourNear(program.surface().Image(), 422, 250, 1, clGreen));
   host.checks[CheckSetting::HoldOn] = false;
-  program.ResetPoints();
+  program.Run("ResetPoints");
   EXPECT_EQ(program.surface().Pixel(5, 5), clWhite) << "a command that clears paints over it";
 }
 

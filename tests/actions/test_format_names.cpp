@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -17,7 +16,7 @@
 namespace pelorin {
 namespace {
 
-using test_support::LocaleScope;
+using test_support::DecimalCommaLocale;
 using test_support::PrintTo;
 
 struct FixedCase {
@@ -63,11 +62,9 @@ TEST(IndexedPointLine, HasTheLogLayout) {
 }
 
 TEST(FixedFormatLocale, KeepsTheDecimalPointUnderADecimalCommaLocale) {
-  LocaleScope german("de_DE.UTF-8");
-  if (!german.Active()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (run scripts/setup.sh)";
-  char printed[32];
-  std::snprintf(printed, sizeof printed, "%.2f", 0.5);
-  ASSERT_STREQ(printed, "0,50") << "the locale must really use a decimal comma";
+  DecimalCommaLocale german;
+  if (!german.Active()) GTEST_SKIP() << german.kName << " is not installed (run scripts/setup.sh)";
+  ASSERT_TRUE(german.PrintsAComma()) << "the locale must really use a decimal comma";
   EXPECT_EQ(FormatF(0.5), "0.50");
   EXPECT_EQ(FormatFixed(0.5, 10, 8), "0.50000000");
   EXPECT_EQ(FormatFixed(-12.34567, 4), "-12.3457");

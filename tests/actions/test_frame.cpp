@@ -2,14 +2,16 @@
 // requests, failures of the output files, and number formatting under a
 // decimal-comma locale.
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "core/PlatformError.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
@@ -23,7 +25,7 @@ namespace pelorin::testing {
 namespace {
 
 using test_support::CountColour;
-using test_support::LocaleScope;
+using test_support::DecimalCommaLocale;
 using test_support::PrintTo;
 using test_support::ReferenceRing;
 using test_support::WriteBytes;
@@ -31,7 +33,7 @@ using test_support::WriteBytes;
 using Frame = ProgramTest;
 
 TEST_F(Frame, AnAlgorithmCommandRunsBusyAndEndsIdle) {
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   ASSERT_GE(host.events.size(), 4u);
   EXPECT_EQ(host.events[0], "cursor busy");
   EXPECT_EQ(host.events[1], "clear debug");
@@ -49,7 +51,7 @@ TEST_F(Frame, TooFewPointsAreRefusedAfterClearing) {
   host.lists[ListId::Vertices] = {"old"};
   const std::vector<TPoint> pcur = Prefix(program.ws().pcur, 200);
 
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   EXPECT_EQ(host.messages, std::vector<std::string>{"nPoints must be minimum 3."});
   EXPECT_EQ(program.ws().nPoints, -1);
   EXPECT_EQ(CountColour(program.surface().Image(), clWhite), 500 * 500) << "the surface was cleared";
@@ -77,7 +79,7 @@ TEST_F(Frame, StopWhileIdleChangesNothingVisible) {
 
 TEST_F(Frame, RequestsDuringAPumpAreIgnoredButStopClearAndProbeAct) {
   host.spins[SpinSetting::NumPoints] = 350;
-  program.InitRandom();
+  program.Run("InitRandom");
   host.ClearRecord();
   const std::string other = WritePoints("other.txt", "1,1\n2,2\n3,3\n");
   const std::string nameBefore = program.ws().dataFileName;
@@ -85,13 +87,9 @@ TEST_F(Frame, RequestsDuringAPumpAreIgnoredButStopClearAndProbeAct) {
   bool cleared = false;
   host.onPump = [&](int pump) {
     if (pump != 2) return;
-    program.DouglasPeucker();
-    program.SmartDecimation();
-    program.SmoothFIR();
-    program.SmoothFFT();
-    program.InitRandom();
-    program.ResetPoints();
-    program.InitFromFile();
+    for (const Command& c : Commands()) {
+      if (c.guarded) program.Run(c);
+    }
     program.FileDropped(other);
     host.drawMode = true;  // the toggle went down by the click
     program.DrawModeToggled(true);
@@ -102,7 +100,7 @@ TEST_F(Frame, RequestsDuringAPumpAreIgnoredButStopClearAndProbeAct) {
     program.Clear();
     cleared = program.surface().Pixel(422, 250) == clWhite;
   };
-  program.ResetPoints();
+  program.Run("ResetPoints");
 
   EXPECT_FALSE(Output("zzzDP-175.bmp"));
   EXPECT_FALSE(Output("vertices.txt"));
@@ -117,7 +115,7 @@ TEST_F(Frame, RequestsDuringAPumpAreIgnoredButStopClearAndProbeAct) {
   EXPECT_EQ(host.pumps, 4) << "the outer ResetPoints ran to its end alone";
   EXPECT_FALSE(program.Busy());
 
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   EXPECT_TRUE(program.ws().nCount > 0 && Output("vertices.txt")) << "requests work again afterwards";
 }
 
@@ -125,10 +123,10 @@ TEST_F(Frame, CloseDuringAPumpWaitsForTheCommandToEnd) {
   host.onPump = [&](int pump) {
     if (pump == 1) program.Close();
   };
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   EXPECT_TRUE(program.ws().pinn.empty()) << "released once the command ended";
   EXPECT_FALSE(program.Busy());
-  program.DouglasPeucker();  // after close: ignored, no crash
+  program.Run("DouglasPeucker");  // after close: ignored, no crash
   EXPECT_FALSE(Output("zzzDP-175.bmp"));
 }
 
@@ -136,20 +134,35 @@ struct UnwritableCase {
   const char* fault;
   // Makes the outputs fail; returns the file the error must name and its reason.
   std::function<std::pair<std::string, std::string>(TestHost&)> arrange;
+  // Takes the fault away again.
+  std::function<void(TestHost&)> mend;
 };
 
 const std::vector<UnwritableCase> kUnwritable = {
-    {"the executable directory lies below a regular file",
+    {"the output folder was moved away and a regular file took its name",
      [](TestHost& host) {
-       WriteBytes(host.PathOf("plain"), "x");
-       host.exeDir = host.PathOf("plain") + "/sub";
-       return std::make_pair(host.exeDir + "/vertices.txt", std::string(std::strerror(ENOTDIR)));
+       const std::string folder = host.TempDir();
+       EXPECT_EQ(::rename(folder.c_str(), (folder + ".moved").c_str()), 0);
+       WriteBytes(folder, "x");
+       return std::make_pair(folder + "/vertices.txt", std::string(std::strerror(ENOTDIR)));
+     },
+     [](TestHost& host) {
+       const std::string folder = host.TempDir();
+       EXPECT_EQ(::unlink(folder.c_str()), 0);
+       EXPECT_EQ(::rename((folder + ".moved").c_str(), folder.c_str()), 0);
      }},
     {"the snapshot name is taken by a directory",
      [](TestHost& host) {
        std::filesystem::create_directory(host.PathOf("zzzDP-175.bmp"));
        return std::make_pair(host.PathOf("zzzDP-175.bmp"), std::string(std::strerror(EISDIR)));
-     }},
+     },
+     [](TestHost& host) { std::filesystem::remove(host.PathOf("zzzDP-175.bmp")); }},
+    {"the runs' record is taken by a directory: vertices.txt and the snapshot are written first",
+     [](TestHost& host) {
+       std::filesystem::create_directory(host.PathOf("runs.csv"));
+       return std::make_pair(host.PathOf("runs.csv"), std::string(std::strerror(EISDIR)));
+     },
+     [](TestHost& host) { std::filesystem::remove(host.PathOf("runs.csv")); }},
 };
 
 class Unwritable : public ProgramTest, public ::testing::WithParamInterface<UnwritableCase> {};
@@ -159,7 +172,7 @@ TEST_P(Unwritable, TheErrorNamesTheFileAndWhatWasDoneStays) {
   const auto [file, reason] = c.arrange(host);
   std::string error;
   try {
-    program.DouglasPeucker();
+    program.Run("DouglasPeucker");
   } catch (const PlatformError& e) {
     error = e.what();
   }
@@ -173,17 +186,16 @@ TEST_P(Unwritable, TheErrorNamesTheFileAndWhatWasDoneStays) {
   EXPECT_EQ(ws.nCount, 175);
   EXPECT_EQ(host.Lines(ListId::Vertices).size(), 175u);
   EXPECT_GT(CountColour(program.surface().Image(), clPurple), 100);
-  // The command ended at the failure: still busy-looking, stop flag clear,
-  // but the guard is released.
-  EXPECT_EQ(host.Cursor(), CursorKind::Busy);
-  EXPECT_FALSE(ws.bStop);
+  // The command ended at the failure as STOP ends it: nothing runs, so
+  // nothing says busy (default cursor, stop flag set), and the guard is free.
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(ws.bStop);
   EXPECT_FALSE(program.Busy());
 
-  host.exeDir = host.PathOf("good");
-  std::filesystem::create_directory(host.exeDir);
-  program.SmoothFIR();
-  EXPECT_TRUE(IsFile(host.exeDir + "/zzzSmoothFIR-2021.bmp")) << c.fault;
-  EXPECT_TRUE(IsFile(host.exeDir + "/vertices.txt"));
+  c.mend(host);
+  program.Run("SmoothFIR");
+  EXPECT_TRUE(Output("zzzSmoothFIR-2021.bmp")) << c.fault;
+  EXPECT_TRUE(Output("vertices.txt"));
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_EQ(program.ws().nCount, 175) << "the smoother worked on the committed result";
 }
@@ -193,11 +205,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, ::testing::ValuesIn(kUnwritable));
 TEST_F(Frame, AnUnwritableSnapshotEndsResetPointsAndInitRandomToo) {
   std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
   std::filesystem::create_directory(host.PathOf("zzzPolyline.bmp"));
-  EXPECT_THROW(program.InitRandom(), PlatformError);
+  EXPECT_THROW(program.Run("InitRandom"), PlatformError);
   EXPECT_FALSE(program.Busy());
-  EXPECT_FALSE(program.ws().bStop);
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_TRUE(program.ws().bStop);
   std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
-  program.InitRandom();
+  program.Run("InitRandom");
   EXPECT_TRUE(Output("zzzPolyline.bmp"));
   EXPECT_TRUE(program.ws().bStop);
 }
@@ -212,17 +225,17 @@ struct OutOfRangeCase {
 
 const std::vector<OutOfRangeCase> kOutOfRange = {
     {"K 1 would repeat the chain forever", SpinSetting::KernelParam, 1,
-     [](Program& p) { p.SmartDecimation(); },
+     [](Program& p) { p.Run("SmartDecimation"); },
      [](Program& p, TestHost& h) {
        EXPECT_EQ(p.ws().nCount, 27);
        EXPECT_EQ(h.labels[LabelId::Info3], "Percent: 86.50");
      }},
     {"K 0 would divide by zero", SpinSetting::KernelParam, 0,
-     [](Program& p) { p.SmartDecimation(); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nCount, 27); }},
+     [](Program& p) { p.Run("SmartDecimation"); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nCount, 27); }},
     {"a point count beyond the buffers", SpinSetting::NumPoints, 99999,
-     [](Program& p) { p.InitRandom(); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nPoints, 32768); }},
+     [](Program& p) { p.Run("InitRandom"); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nPoints, 32768); }},
     {"a negative window length", SpinSetting::KernelParam, -7,
-     [](Program& p) { p.SmoothFIR(); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().kernel.size(), 2u); }},
+     [](Program& p) { p.Run("SmoothFIR"); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().kernel.size(), 2u); }},
 };
 
 class OutOfRange : public ProgramTest, public ::testing::WithParamInterface<OutOfRangeCase> {};
@@ -243,44 +256,42 @@ TEST_F(Frame, EveryAlgorithmRunsOnExtremeCoordinatesAndSeparators) {
   ASSERT_EQ(program.ws().nCount, 7);
   host.checks[CheckSetting::Debug] = true;
 
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   EXPECT_EQ(program.ws().nCount, 7);
   EXPECT_TRUE(Output("zzzSmoothFIR-2021.bmp"));
-  program.ResetPoints();
-  program.SmoothFFT();
+  program.Run("ResetPoints");
+  program.Run("SmoothFFT");
   EXPECT_EQ(program.ws().nCount, 7);
   EXPECT_TRUE(Output("zzzSmoothFFT-2021.bmp"));
-  program.ResetPoints();
-  program.DouglasPeucker();
+  program.Run("ResetPoints");
+  program.Run("DouglasPeucker");
   EXPECT_GE(program.ws().nCount, 2);
   EXPECT_EQ(program.ws().pcur[0], (TPoint{2147483647, -2147483648}));
   EXPECT_EQ(program.ws().pcur[program.ws().nCount - 1], (TPoint{100, 100}));
-  program.ResetPoints();
+  program.Run("ResetPoints");
   host.checks[CheckSetting::AutoMode] = false;
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   EXPECT_EQ(program.ws().nCount, 3) << "7 div 2 is already coprime with 7";
   EXPECT_TRUE(Output("zzzSD-3.bmp"));
   EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(Frame, LabelsKeepTheDecimalPointUnderADecimalCommaLocale) {
-  LocaleScope german("de_DE.UTF-8");
-  if (!german.Active()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (run scripts/setup.sh)";
-  char printed[32];
-  std::snprintf(printed, sizeof printed, "%f", 86.5);
-  ASSERT_STREQ(printed, "86,500000") << "the locale must really use a decimal comma";
+  DecimalCommaLocale german;
+  if (!german.Active()) GTEST_SKIP() << german.kName << " is not installed (run scripts/setup.sh)";
+  ASSERT_TRUE(german.PrintsAComma()) << "the locale must really use a decimal comma";
 
-  program.InitRandom();
+  program.Run("InitRandom");
   EXPECT_EQ(host.labels[LabelId::Info3], "Percent: 0.00");
-  program.SmoothFFT();
+  program.Run("SmoothFFT");
   EXPECT_EQ(host.labels[LabelId::Info4], "avg: 847.32; mx: 352.80");
-  program.ResetPoints();
+  program.Run("ResetPoints");
   host.checks[CheckSetting::Debug] = true;
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   EXPECT_EQ(Log()[3], "0.50000000");
-  program.InitRandom();
+  program.Run("InitRandom");
   host.checks[CheckSetting::Debug] = false;
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   EXPECT_EQ(host.labels[LabelId::Info3], "Percent: 86.50");
 }
 

@@ -43,7 +43,7 @@ TEST_F(Freehand, FiftyRecordedMovesBecome49Points) {
   EXPECT_EQ(Prefix(ws.pout, 49), kept);
   EXPECT_FALSE(Output("vertices.txt"));
 
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   EXPECT_EQ(host.labels[LabelId::Info1], "nPoints: 49");
 }
 
@@ -63,7 +63,7 @@ TEST_F(Freehand, AReleaseWithNothingRecordedLeavesMinusOneAndTheNextCommandRefus
   program.StrokeEnd();
   EXPECT_EQ(program.ws().nCount, -1);
   EXPECT_EQ(host.spins[SpinSetting::NumPoints], 3) << "the box clamps";
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   EXPECT_EQ(host.messages, std::vector<std::string>{"nPoints must be minimum 3."});
 }
 
@@ -110,7 +110,7 @@ TEST_F(Freehand, TheProbeReportsColourAndGray) {
 }
 
 TEST_F(Freehand, TheProbeReadsALoadedPicture) {
-  WriteBmp(host.PathOf("pic.bmp"), 640, 520, PackRGB(200, 100, 50));
+  ASSERT_TRUE(SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
   Load(host.PathOf("pic.bmp"));
   program.Probe(600, 510);
   EXPECT_EQ(host.labels[LabelId::CurColor], "P[600, 510] = RGB-Gr (200, 100, 50) 124");
@@ -118,10 +118,10 @@ TEST_F(Freehand, TheProbeReadsALoadedPicture) {
 }
 
 TEST_F(Freehand, ClearWipesTheImageAreaOnly) {
-  WriteBmp(host.PathOf("pic.bmp"), 640, 520, PackRGB(200, 100, 50));
+  ASSERT_TRUE(SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
   host.checks[CheckSetting::HoldOn] = true;
   Load(host.PathOf("pic.bmp"));
-  program.ResetPoints();
+  program.Run("ResetPoints");
   host.lists[ListId::Debug] = {"something"};
   const std::vector<TPoint> pcur = Prefix(program.ws().pcur, 200);
   host.ClearRecord();

@@ -28,7 +28,7 @@ std::string VerticesText(const Workspace& ws, int count) {
 }
 
 TEST_F(SimplifyCommands, TheDefaultChainRunsThreeTimesTo27Points) {
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   const Workspace& ws = program.ws();
   EXPECT_EQ(ws.nCount, 27);
   EXPECT_EQ(host.labels[LabelId::Info1], "nPoints: 50");
@@ -49,7 +49,7 @@ TEST_F(SimplifyCommands, TheDefaultChainRunsThreeTimesTo27Points) {
 
 TEST_F(SimplifyCommands, WithAutoModeOffItRunsOnce) {
   host.checks[CheckSetting::AutoMode] = false;
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   const Workspace& ws = program.ws();
   EXPECT_EQ(ws.nCount, 101);
   EXPECT_EQ(Prefix(ws.pcur, 4), (std::vector<TPoint>{{439, 253}, {405, 262}, {403, 272}, {412, 284}}));
@@ -71,7 +71,7 @@ TEST_F(SimplifyCommands, ThreePointsWithK5GiveNoPointsAndTheNextCommandRefuses) 
   Load(WritePoints("three.txt", "100,100\n300,120\n200,300\n"));
   host.spins[SpinSetting::KernelParam] = 5;
   host.ClearRecord();
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   EXPECT_EQ(program.ws().nCount, 0);
   EXPECT_EQ(Log(), std::vector<std::string>{"k: -1, nCount: 0"});
   EXPECT_EQ(host.labels[LabelId::Info2], "nCount: 0");
@@ -80,7 +80,7 @@ TEST_F(SimplifyCommands, ThreePointsWithK5GiveNoPointsAndTheNextCommandRefuses) 
   EXPECT_EQ(ReadBytes(host.PathOf("vertices.txt")), "");
   EXPECT_TRUE(host.messages.empty());
 
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   EXPECT_EQ(host.messages, std::vector<std::string>{"nPoints must be minimum 3."});
   EXPECT_EQ(host.labels[LabelId::Info1], "nPoints: 0");
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
@@ -90,7 +90,7 @@ TEST_F(SimplifyCommands, ThreePointsWithK5GiveNoPointsAndTheNextCommandRefuses) 
 
 TEST_F(SimplifyCommands, FivePointsWithK2CommitWhatPoutHeldAndTheChainThenRefuses) {
   Load(WritePoints("five.txt", "10,10\n20,30\n40,50\n60,20\n80,90\n"));
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   const Workspace& ws = program.ws();
   EXPECT_EQ(ws.nCount, 2);
   EXPECT_EQ(Prefix(ws.pcur, 2), (std::vector<TPoint>{{10, 10}, {20, 30}}))
@@ -107,7 +107,7 @@ TEST_F(SimplifyCommands, StopDuringTheCountSearchEndsItButTheChainContinues) {
   // 24 points, K 3: the search goes 9, 10, 11; a stop at the first pump
   // leaves it at 10 (not coprime), and the drawing stops after item 0.
   host.spins[SpinSetting::NumPoints] = 24;
-  program.InitRandom();
+  program.Run("InitRandom");
   host.spins[SpinSetting::KernelParam] = 3;
   host.ClearRecord();
   std::vector<std::vector<std::string>> logs;
@@ -115,7 +115,7 @@ TEST_F(SimplifyCommands, StopDuringTheCountSearchEndsItButTheChainContinues) {
     logs.push_back(host.Lines(ListId::Debug));
     if (pump == 1) program.Stop();
   };
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
 
   ASSERT_GE(logs.size(), 3u);
   EXPECT_EQ(logs[1], (std::vector<std::string>{"k: 8, nCount: 9", "k: 3, nCount: 10"}))
@@ -131,7 +131,7 @@ TEST_F(SimplifyCommands, StopDuringTheCountSearchEndsItButTheChainContinues) {
 TEST_F(SimplifyCommands, DebugDownLogsEveryDrawnPoint) {
   host.checks[CheckSetting::Debug] = true;
   host.checks[CheckSetting::AutoMode] = false;
-  program.SmartDecimation();
+  program.Run("SmartDecimation");
   ASSERT_EQ(Log().size(), 2u + 101u);
   EXPECT_EQ(Log()[2], "pout[0]: 439, 253");
   EXPECT_EQ(Log()[102], "pout[100]: 418, 242");
@@ -139,7 +139,7 @@ TEST_F(SimplifyCommands, DebugDownLogsEveryDrawnPoint) {
 
 TEST_F(SimplifyCommands, DouglasPeuckerOnTheDefaultRingKeeps175) {
   const std::vector<TPoint> ring = Prefix(program.ws().pinn, 200);
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   const Workspace& ws = program.ws();
   EXPECT_EQ(Log(), std::vector<std::string>{"ndxFirst: 0; ndxLast: 199"});
   EXPECT_EQ(ws.nCount, 175);
@@ -155,10 +155,10 @@ TEST_F(SimplifyCommands, DouglasPeuckerOnTheDefaultRingKeeps175) {
 }
 
 TEST_F(SimplifyCommands, DouglasPeuckerTwiceKeepsASubsetWithBothEnds) {
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   const std::vector<TPoint> first = Prefix(program.ws().pcur, program.ws().nCount);
   host.spins[SpinSetting::KernelParam] = 10;
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   const std::vector<TPoint> second = Prefix(program.ws().pcur, program.ws().nCount);
   EXPECT_EQ(host.labels[LabelId::Info1], "nPoints: 175");
   ASSERT_LT(second.size(), first.size());
@@ -175,7 +175,7 @@ TEST_F(SimplifyCommands, DouglasPeuckerTwiceKeepsASubsetWithBothEnds) {
 
 TEST_F(SimplifyCommands, DouglasPeuckerLogsItsVerticesWithDebugDown) {
   host.checks[CheckSetting::Debug] = true;
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   ASSERT_EQ(Log().size(), 1u + 175u);
   EXPECT_EQ(Log()[1], "vertices[0]: 422, 250");
   EXPECT_EQ(Log()[175], "vertices[174]: 398, 245");

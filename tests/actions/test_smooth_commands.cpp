@@ -23,7 +23,7 @@ const std::string kSlashes(37, '/');
 
 TEST_F(SmoothCommands, FirWithDebugDownWritesTheExactLog) {
   host.checks[CheckSetting::Debug] = true;
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 3u + 2u + 200u);
   EXPECT_EQ(log[0], kSlashes);
@@ -49,7 +49,7 @@ TEST_F(SmoothCommands, FirWithDebugDownWritesTheExactLog) {
 }
 
 TEST_F(SmoothCommands, FirWithDebugUpLogsNothing) {
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(program.ws().pcur[0], (TPoint{439, 253}));
 }
@@ -57,7 +57,7 @@ TEST_F(SmoothCommands, FirWithDebugUpLogsNothing) {
 TEST_F(SmoothCommands, FirWeightsOfALongerWindow) {
   host.checks[CheckSetting::Debug] = true;
   host.spins[SpinSetting::KernelParam] = 5;
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   const std::vector<std::string> log = Log();
   ASSERT_GE(log.size(), 8u);
   EXPECT_EQ(log[1], "N: 200, M: 5");
@@ -69,7 +69,7 @@ TEST_F(SmoothCommands, KernelParamIsLimitedToThePointCount) {
   Load(WritePoints("three.txt", "0,0\n10,0\n20,0\n"));
   host.checks[CheckSetting::Debug] = true;
   host.spins[SpinSetting::KernelParam] = 128;
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   EXPECT_EQ(Log()[1], "N: 3, M: 3");
   EXPECT_EQ(Log()[3], "0.40000000");
   EXPECT_EQ(Log()[4], "0.20000000");
@@ -92,7 +92,7 @@ class FirSnapshot : public ProgramTest, public ::testing::WithParamInterface<See
 TEST_P(FirSnapshot, IsNamedAfterTheSeedText) {
   const std::vector<TPoint> ring = Prefix(program.ws().pinn, 200);
   host.seedText = GetParam().seed;
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   EXPECT_TRUE(Output(GetParam().file)) << GetParam().fault;
   EXPECT_EQ(Prefix(program.ws().pinn, 200), ring) << "the drawing shows the old ring";
   EXPECT_EQ(host.seedText, GetParam().seed) << "the box is not rewritten";
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirSnapshot, ::testing::ValuesIn(kSeedNames));
 
 TEST_F(SmoothCommands, FftSnapshotIsNamedAfterTheSeedText) {
   host.seedText = "a/b";
-  program.SmoothFFT();
+  program.Run("SmoothFFT");
   EXPECT_TRUE(Output("zzzSmoothFFT-a_b.bmp"));
 }
 
@@ -111,19 +111,19 @@ TEST_F(SmoothCommands, FftSnapshotIsNamedAfterTheSeedText) {
 class Markers : public ProgramTest {
  protected:
   void LoadGray() {
-    WriteBmp(host.PathOf("gray.bmp"), 500, 500, kGray);
+    ASSERT_TRUE(SavePicture(host.PathOf("gray.bmp"), FlatImage(500, 500, kGray), "BMP"));
     Load(host.PathOf("gray.bmp"));
   }
   static constexpr TColor kGray = PackRGB(128, 128, 128);
 };
 
 TEST_F(Markers, FirAfterItsOwnClearingDrawsWhiteDiscs) {
-  program.SmoothFIR();  // Hold-on unchecked: the clearing leaves the brush solid white
+  program.Run("SmoothFIR");  // Hold-on unchecked: the clearing leaves the brush solid white
   EXPECT_FALSE(program.surface().BrushIsClear());
   EXPECT_EQ(program.surface().BrushColor(), clWhite);
   LoadGray();
   host.checks[CheckSetting::HoldOn] = true;
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   const QImage& img = program.surface().Image();
   int discs = 0;
   for (int i = 0; i < 200; ++i) {
@@ -136,8 +136,8 @@ TEST_F(Markers, FirAfterItsOwnClearingDrawsWhiteDiscs) {
 TEST_F(Markers, FirWithHoldOnRightAfterResetPointsDrawsRings) {
   LoadGray();
   host.checks[CheckSetting::HoldOn] = true;
-  program.ResetPoints();  // leaves the brush clear
-  program.SmoothFIR();
+  program.Run("ResetPoints");  // leaves the brush clear
+  program.Run("SmoothFIR");
   EXPECT_TRUE(program.surface().BrushIsClear());
   EXPECT_EQ(CountColour(program.surface().Image(), clWhite), 0) << "no marker was filled";
   EXPECT_GT(CountColour(program.surface().Image(), clBlue), 200);
@@ -145,7 +145,7 @@ TEST_F(Markers, FirWithHoldOnRightAfterResetPointsDrawsRings) {
 
 TEST_F(SmoothCommands, FftOnTheDefaultRingShowsTheSpectrumStatistics) {
   host.labels[LabelId::Info2] = "untouched";
-  program.SmoothFFT();
+  program.Run("SmoothFFT");
   EXPECT_EQ(host.labels[LabelId::Info4], "avg: 847.32; mx: 352.80");
   EXPECT_EQ(host.labels[LabelId::Info2], "untouched") << "SmoothFFT does not update info 2";
   const Workspace& ws = program.ws();
@@ -157,12 +157,12 @@ TEST_F(SmoothCommands, FftOnTheDefaultRingShowsTheSpectrumStatistics) {
 }
 
 TEST_F(SmoothCommands, AHighThresholdChangesTheDrawingButNotTheStatistics) {
-  program.SmoothFFT();
+  program.Run("SmoothFFT");
   const QImage low = program.surface().Image().copy();
   const std::vector<TPoint> lowResult = Prefix(program.ws().pcur, 200);
-  program.ResetPoints();
+  program.Run("ResetPoints");
   host.spins[SpinSetting::FilterThresh] = 3000;
-  program.SmoothFFT();
+  program.Run("SmoothFFT");
   EXPECT_EQ(host.labels[LabelId::Info4], "avg: 847.32; mx: 352.80");
   EXPECT_FALSE(program.surface().Image() == low);
   EXPECT_NE(Prefix(program.ws().pcur, 200), lowResult);
@@ -171,7 +171,7 @@ TEST_F(SmoothCommands, AHighThresholdChangesTheDrawingButNotTheStatistics) {
 TEST_F(SmoothCommands, FftWithDebugDownLogsBothSpectraAndThePoints) {
   host.checks[CheckSetting::Debug] = true;
   const std::vector<TPoint> input = Prefix(program.ws().pcur, 200);
-  program.SmoothFFT();
+  program.Run("SmoothFFT");
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 600u);
 
@@ -211,9 +211,9 @@ TEST_F(SmoothCommands, FftLogsOfTheThreePointRingShowNoNegativeZero) {
   host.spins[SpinSetting::NumPoints] = 3;
   host.spins[SpinSetting::BLRadius] = 30;
   host.spins[SpinSetting::RndRange] = 0;
-  program.InitRandom();
+  program.Run("InitRandom");
   host.checks[CheckSetting::Debug] = true;
-  program.SmoothFFT();
+  program.Run("SmoothFFT");
   const std::vector<std::string> log = Log();
   ASSERT_GT(log.size(), 2u);
   for (const Case& c : cases) EXPECT_EQ(log[c.line], c.expected) << c.fault;
@@ -221,7 +221,7 @@ TEST_F(SmoothCommands, FftLogsOfTheThreePointRingShowNoNegativeZero) {
 
 TEST_F(SmoothCommands, RndColorsPicksOneDimColourForTheWholeRun) {
   host.checks[CheckSetting::RndColors] = true;
-  program.SmoothFIR();
+  program.Run("SmoothFIR");
   const TColor pen = program.surface().PenColor();
   const int gray = GrayOf(RedOf(pen), GreenOf(pen), BlueOf(pen));
   EXPECT_GT(gray, 32);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -216,6 +217,17 @@ struct Gen {
     for (TPoint& v : p) v = {Between(lo, hi), Between(lo, hi)};
     return p;
   }
+  // Points near the four corners of the square of half-width h (and a few
+  // inside): chords and points as far apart as the square allows.
+  Points Corners(int n, int32_t h) {
+    Points p(n);
+    for (TPoint& v : p) {
+      const int32_t sx = rng.RandomInt(2) ? 1 : -1, sy = rng.RandomInt(2) ? 1 : -1;
+      const int32_t inset = rng.RandomInt(8) == 0 ? Between(0, h) : Between(0, 3);
+      v = {sx * (h - inset), sy * (h - Between(0, 3))};
+    }
+    return p;
+  }
   Points Full(int n) {
     Points p(n);
     for (TPoint& v : p) {
@@ -271,6 +283,15 @@ Points Spiral(int n, int scale, bool outward) {
   return v;
 }
 
+// (x, x (n - x)) for x = 0 .. n: over any range a .. b the point x lies
+// (x - a)(b - x) above the chord, most in the middle, so for a power of two n
+// and eps 0 the split tree is complete and its last level holds n / 2 ranges.
+Points Parabola(int n) {
+  Points v;
+  for (int x = 0; x <= n; ++x) v.push_back({x, x * (n - x)});
+  return v;
+}
+
 struct IdentityCase {
   std::string name;
   Points points;
@@ -298,6 +319,19 @@ std::vector<IdentityCase> IdentityInputs() {
                    g.Uniform(900, -(1 << 24), (1 << 24) + 1)});
   cases.push_back({"coordinates just beyond 2^24", g.Uniform(400, (1 << 24) - 3, (1 << 24) + 4)});
   cases.push_back({"full 32-bit coordinates", g.Full(400)});
+  cases.push_back({"a half-span of 16383: the largest cross products 32-bit integers hold",
+                   g.Corners(700, 16383)});
+  cases.push_back({"a half-span of 16384: beyond what 32-bit cross products hold", g.Corners(700, 16384)});
+  cases.push_back({"a small walk far from the origin", g.Walk(1500, 5, {2000000000, -2000000000})});
+  cases.push_back({"a half-span of 30000: 32-bit cross products would overflow", g.Corners(700, 30000)});
+  cases.push_back({"a parabola: every split in the middle, the last level as wide as it can be", Parabola(256)});
+  cases.push_back({"a wide parabola: every split in the middle", Parabola(2048)});
+  cases.push_back({"a half-span of 2^24 far from the origin",
+                   g.Uniform(500, 2147483647 - (1 << 25), 2147483647)});
+  for (int i = 0; i < 4; ++i) {
+    cases.push_back({"exact ties along the chord, small coordinates", g.AlongChord(40, int32_t{1} << 13)});
+  }
+  cases.push_back({"exact ties along the chord in different blocks of points", g.AlongChord(900, int32_t{1} << 14)});
   for (const int bits : {26, 27, 28, 30}) {
     for (int i = 0; i < 8; ++i) {
       cases.push_back({"exact ties along the chord at 2^" + std::to_string(bits),
@@ -314,27 +348,55 @@ std::vector<IdentityCase> IdentityInputs() {
   return cases;
 }
 
-TEST(DouglasPeucker, SameSplitsInTheSameOrderAsTheRecursiveDefinition) {
+// Every identity table runs through each scan this machine can run. The
+// cross-product scans hand ranges whose coordinates are too large for them
+// to a slower scan; the inputs include both sides of each bound.
+class EveryScan : public ::testing::TestWithParam<SplitScan> {
+ protected:
+  void SetUp() override {
+    if (!SplitScanAvailable(GetParam())) {
+      GTEST_SKIP() << "this machine has no AVX2: the AVX2 scan cannot be tested here";
+    }
+  }
+};
+
+std::string ScanName(const ::testing::TestParamInfo<SplitScan>& info) {
+  switch (info.param) {
+    case SplitScan::kExact: return "exact";
+    case SplitScan::kScalar: return "scalar";
+    case SplitScan::kAvx2: return "avx2";
+  }
+  return "unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(DouglasPeucker, EveryScan,
+                         ::testing::Values(SplitScan::kExact, SplitScan::kScalar, SplitScan::kAvx2), ScanName);
+
+TEST_P(EveryScan, SameSplitsInTheSameOrderAsTheRecursiveDefinition) {
   const double epsilons[] = {-1, 0, 0.5, 1, 2, 3, 5, 10, 128};
   for (const IdentityCase& c : IdentityInputs()) {
     const int n = static_cast<int>(c.points.size());
     for (const double eps : epsilons) {
-      std::vector<int32_t> got(n, 0), want(n, 0);
-      int gotCount = 0, wantCount = 0;
-      DouglasPeucker(c.points.data(), 0, n - 1, eps, got, gotCount);
+      std::vector<int32_t> got(n, 0), want(n, 0), ascending(n, 0);
+      int gotCount = 0, wantCount = 0, ascendingCount = 0;
+      DouglasPeucker(c.points.data(), 0, n - 1, eps, got, gotCount, GetParam());
+      DouglasPeuckerAscending(c.points.data(), 0, n - 1, eps, ascending, ascendingCount, GetParam());
       ref::DouglasPeucker(c.points.data(), 0, n - 1, eps, want, wantCount);
       ASSERT_EQ(gotCount, wantCount) << c.name << ", eps " << eps;
       ASSERT_EQ(got, want) << c.name << ", eps " << eps;
+      std::sort(want.begin(), want.begin() + wantCount);
+      ASSERT_EQ(ascendingCount, wantCount) << c.name << ", eps " << eps;
+      ASSERT_EQ(ascending, want) << c.name << ", eps " << eps << " (ascending)";
     }
   }
 }
 
-TEST(DouglasPeucker, ADistanceEqualToEpsNeverSplits) {
+TEST_P(EveryScan, ADistanceEqualToEpsNeverSplits) {
   // eps set to the computed distance itself, and one unit in the last place
   // either side: only the smaller eps splits.
   Gen g(2024);
   for (int t = 0; t < 20000; ++t) {
-    const int32_t range = t % 2 ? 1000 : (1 << 24);
+    const int32_t range = t % 3 == 0 ? (1 << 24) : t % 3 == 1 ? 16383 : 1000;
     const Points p = {{g.Between(-range, range), g.Between(-range, range)},
                       {g.Between(-range, range), g.Between(-range, range)},
                       {g.Between(-range, range), g.Between(-range, range)}};
@@ -347,40 +409,89 @@ TEST(DouglasPeucker, ADistanceEqualToEpsNeverSplits) {
     for (const Case& c : cases) {
       std::vector<int32_t> indexes(3, 0);
       int count = 0;
-      DouglasPeucker(p.data(), 0, 2, c.eps, indexes, count);
+      DouglasPeucker(p.data(), 0, 2, c.eps, indexes, count, GetParam());
       ASSERT_EQ(count, c.count) << "d " << d << " eps " << c.eps;
+      count = 0;
+      DouglasPeuckerAscending(p.data(), 0, 2, c.eps, indexes, count, GetParam());
+      ASSERT_EQ(count, c.count) << "d " << d << " eps " << c.eps << " (ascending)";
     }
   }
 }
 
-TEST(DouglasPeucker, SubRangesMatchToo) {
+TEST_P(EveryScan, SubRangesMatchToo) {
   Gen g(99);
   const Points p = g.Walk(3000, 7);
   for (int t = 0; t < 200; ++t) {
     int a = g.Between(0, 3000), b = g.Between(0, 3000);
     if (a > b) std::swap(a, b);
     const double eps = g.Between(0, 20) / 4.0;
-    std::vector<int32_t> got(3000, 0), want(3000, 0);
-    int gotCount = 3, wantCount = 3;  // appends after what is already there
-    DouglasPeucker(p.data(), a, b, eps, got, gotCount);
+    std::vector<int32_t> got(3000, 0), want(3000, 0), ascending(3000, 0);
+    int gotCount = 3, wantCount = 3, ascendingCount = 3;  // appends after what is already there
+    DouglasPeucker(p.data(), a, b, eps, got, gotCount, GetParam());
+    DouglasPeuckerAscending(p.data(), a, b, eps, ascending, ascendingCount, GetParam());
     ref::DouglasPeucker(p.data(), a, b, eps, want, wantCount);
     ASSERT_EQ(gotCount, wantCount) << a << ".." << b << " eps " << eps;
     ASSERT_EQ(got, want) << a << ".." << b << " eps " << eps;
+    std::sort(want.begin() + 3, want.begin() + wantCount);
+    ASSERT_EQ(ascendingCount, wantCount) << a << ".." << b << " eps " << eps;
+    ASSERT_EQ(ascending, want) << a << ".." << b << " eps " << eps << " (ascending)";
   }
 }
 
-TEST(Simplify, MatchesTheReferenceDriver) {
+TEST_P(EveryScan, SimplifyMatchesTheReferenceDriver) {
   for (const IdentityCase& c : IdentityInputs()) {
     const int n = static_cast<int>(c.points.size());
     for (const double eps : {0.0, 2.0, 7.5}) {
       std::vector<int32_t> indexes(n, 0);
-      const SimplifyResult r = Simplify(c.points.data(), n, eps, indexes, [](int) {});
+      const SimplifyResult r = Simplify(c.points.data(), n, eps, indexes, [](int) {}, GetParam());
       const ref::SimplifyOut want = ref::Simplify(c.points.data(), n, eps);
       ASSERT_EQ(r.last, want.last) << c.name;
       ASSERT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), want.kept)
           << c.name << ", eps " << eps;
     }
   }
+}
+
+// The scans that run for a given request: the tables above pass through
+// every one of them only if the fallbacks switch where they should. What
+// bounds a cross-product scan is the half-span: the largest distance of a
+// coordinate from the centre of the bounding box.
+TEST(DouglasPeucker, EachScanRunsUpToItsHalfSpan) {
+  const SplitScan fast = DefaultSplitScan();
+  struct Row {
+    const char* fault;
+    int32_t offset;  // where the points lie
+    int64_t span;    // the width of their bounding box in x
+    SplitScan wanted, runs;
+  };
+  const Row rows[] = {
+      {"the exact scan stays exact", 0, 10, SplitScan::kExact, SplitScan::kExact},
+      {"a small span takes the scalar scan", 0, 10, SplitScan::kScalar, SplitScan::kScalar},
+      {"the scalar scan holds to a half-span of 2^24", -(1 << 24), int64_t{1} << 25, SplitScan::kScalar,
+       SplitScan::kScalar},
+      {"beyond, it hands over to the exact one", -(1 << 24), (int64_t{1} << 25) + 1, SplitScan::kScalar,
+       SplitScan::kExact},
+      {"the fastest scan for a small span", 0, 10, fast, fast},
+      {"the fastest scan far from the origin", 2000000000, 32766, fast, fast},
+      {"the AVX2 scan holds to a half-span of 16383", -16383, 32766, SplitScan::kAvx2, SplitScan::kAvx2},
+      {"beyond, it hands over to the scalar scan", -16383, 32767, SplitScan::kAvx2, SplitScan::kScalar},
+      {"the whole 32-bit range is scanned exactly", INT_MIN, 0xFFFFFFFFLL, fast, SplitScan::kExact},
+  };
+  int untested = 0;
+  for (const Row& r : rows) {
+    if (!SplitScanAvailable(r.wanted)) {
+      ++untested;
+      continue;
+    }
+    const Points p = {{r.offset, 0}, {static_cast<int32_t>(r.offset + r.span), 1}, {r.offset + 3, -2}};
+    EXPECT_EQ(EffectiveSplitScan(p.data(), 0, 2, r.wanted), r.runs) << r.fault;
+  }
+  if (untested > 0) {
+    std::printf("[ SKIPPED  ] %d rows that ask for the AVX2 scan: this machine has no AVX2\n", untested);
+  }
+  const Points small = {{0, 0}, {5, 1}, {3, -2}};
+  EXPECT_EQ(EffectiveSplitScan(small.data(), 0, 2, SplitScan::kAvx2), fast)
+      << "a scan the machine cannot run is replaced by the default";
 }
 
 TEST(FindLastDistinct, Table) {
@@ -400,34 +511,6 @@ TEST(FindLastDistinct, Table) {
     EXPECT_EQ(FindLastDistinct(c.points.data(), static_cast<int>(c.points.size())), c.last)
         << c.guards;
   }
-}
-
-TEST(SortIndexes, MatchesTheExchangeSort) {
-  Gen g(5);
-  for (int t = 0; t < 100; ++t) {
-    // Dense sets (split positions) and sparse ones, of distinct values.
-    const int span = t % 3 == 0 ? g.Between(2, 1000000) : g.Between(2, 40000);
-    std::vector<int32_t> all(span);
-    for (int i = 0; i < span; ++i) all[i] = i + (t % 5 == 0 ? -span / 2 : 0);
-    const int count = std::min<int>(span, g.Between(0, 1200));
-    for (int i = 0; i < count; ++i) std::swap(all[i], all[i + g.Between(0, span - i)]);
-    std::vector<int32_t> v(all.begin(), all.begin() + count);
-    v.push_back(-77);  // beyond count: must stay
-    std::vector<int32_t> want = v;
-    for (int j = 0; j <= count - 2; ++j) {
-      for (int k = j + 1; k <= count - 1; ++k) {
-        if (want[k] < want[j]) std::swap(want[j], want[k]);
-      }
-    }
-    SortIndexes(v, count);
-    ASSERT_EQ(v, want) << "trial " << t;
-  }
-}
-
-TEST(SortIndexes, DuplicatesStillSort) {
-  std::vector<int32_t> v = {5, 3, 5, 0, 3, 9};
-  SortIndexes(v, 6);
-  EXPECT_EQ(v, (std::vector<int32_t>{0, 3, 3, 5, 5, 9}));
 }
 
 }  // namespace

@@ -1,30 +1,33 @@
 #pragma once
-// Makers of sound and broken picture files and other bytes, and pixel
-// helpers, shared by the command and the window fault tests.
+// The picture files and other bytes the command and the window fault tests
+// make (built with the shared makers in tests/support/Pictures.h, kept as
+// std::string), and pixel helpers.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "core/Point.h"
-#include "core/Random.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Pixels.h"
 
 namespace pelorin::faults {
 
-// A baseline (or progressive) JPEG with a pattern that has real entropy data.
+// A baseline (or progressive) JPEG of a pattern that changes at every pixel,
+// so that its scans hold real entropy data.
 std::string JpegBytes(int width, int height, bool progressive = false);
-// The offset of the first SOF marker's height field, or npos.
-size_t JpegSofDimensions(const std::string& jpeg);
+// A progressive JPEG of one flat colour: its scans are tiny, so repeating one
+// makes a small file that asks for a lot of decoding work.
+std::string FlatProgressiveJpeg(int width, int height);
 // The JPEG with the frame header's height and width replaced.
 std::string JpegDeclaring(std::string jpeg, int width, int height);
 
-// A bottom-up 24-bit BMP with a pattern, 54-byte header.
+// A bottom-up 24-bit BMP, 54-byte header. File row y, column x: blue x * 9,
+// green y * 13, red 200 (so file row 0 is the picture's last row).
 std::string BmpBytes(int width, int height);
+
 // Little-endian field writes into a BMP header.
-void PutU16(std::string& bytes, size_t at, uint16_t v);
-void PutU32(std::string& bytes, size_t at, uint32_t v);
+using test_support::PutU16;
+using test_support::PutU32;
 
 // Bytes from a fixed-seed generator (NULs and line breaks included).
 std::string Noise(size_t size, uint32_t seed);

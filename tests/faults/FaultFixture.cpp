@@ -1,21 +1,9 @@
 #include "tests/faults/FaultFixture.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "actions/FileNames.h"
@@ -84,9 +72,8 @@ State Capture(Program& program, pelorin::testing::TestHost& host) {
 State RunAlone(const std::function<void(Program&)>& call) {
   Sandbox box;
   pelorin::testing::TestHost host;
-  host.exeDir = box.Exe();
   host.checks[CheckSetting::AutoMode] = false;
-  Program program(host);
+  Program program(host, box.Exe());
   program.Start();
   call(program);
   return Capture(program, host);
@@ -158,123 +145,9 @@ std::string DiffDrawnAndCommitted(const State& a, const State& b) {
   return out.str();
 }
 
-// ----- child processes
-
-namespace {
-
-// What a child writes back first: 'R' when it ran the body, 'S' and a reason
-// when its setup could not be made.
-void SendSkip(int fd, const std::string& reason) {
-  const std::string msg = "S" + reason;
-  if (::write(fd, msg.data(), msg.size()) < 0) ::_exit(3);
-  ::_exit(77);
-}
-
-bool SetUpChild(const ChildSetup& setup, int fd) {
-  if (!setup.tmpfsAt.empty()) {
-    if (::unshare(CLONE_NEWNS) != 0) SendSkip(fd, std::string("no private mount namespace: ") + std::strerror(errno));
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      SendSkip(fd, std::string("cannot make the mounts private: ") + std::strerror(errno));
-    }
-    const std::string options = "size=" + setup.tmpfsSize + ",mode=0755";
-    if (::mount("tmpfs", setup.tmpfsAt.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-      SendSkip(fd, std::string("cannot mount a small tmpfs: ") + std::strerror(errno));
-    }
-  }
-  if (setup.fileSizeLimit >= 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    // The soft limit only, so that the test can lift it again.
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(setup.fileSizeLimit);
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) SendSkip(fd, std::string("setrlimit: ") + std::strerror(errno));
-  }
-  if (setup.addressSpaceMargin >= 0) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    long long vmKb = -1;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmSize:", 0) == 0) vmKb = std::stoll(line.substr(7));
-    }
-    if (vmKb < 0) SendSkip(fd, "no VmSize in /proc/self/status");
-    const auto bytes = static_cast<rlim_t>(vmKb * 1024 + setup.addressSpaceMargin);
-    const rlimit limit{bytes, bytes};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) SendSkip(fd, std::string("setrlimit: ") + std::strerror(errno));
-  }
-  if (setup.asNobody && ::geteuid() == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      SendSkip(fd, std::string("cannot switch to user nobody: ") + std::strerror(errno));
-    }
-    // Root could still get back; a child that could is no real test.
-    if (::setuid(0) == 0) SendSkip(fd, "privileges were not dropped");
-  }
-  return true;
-}
-
-}  // namespace
-
-ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& body) {
-  ChildResult result;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    result.skipped = true;
-    result.skipReason = "pipe failed";
-    return result;
-  }
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    result.skipped = true;
-    result.skipReason = "fork failed";
-    return result;
-  }
-  if (pid == 0) {
-    ::close(fds[0]);
-    SetUpChild(setup, fds[1]);
-    if (::write(fds[1], "R", 1) != 1) ::_exit(3);
-    body();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  ::close(fds[1]);
-  std::string got;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!got.empty() && got[0] == 'S') {
-    result.skipped = true;
-    result.skipReason = got.substr(1);
-    return result;
-  }
-  result.passed = got == "R" && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (WIFSIGNALED(status)) {
-    ADD_FAILURE() << "the child process died of signal " << WTERMSIG(status);
-  }
-  return result;
-}
-
-void LiftFileSizeLimit() {
-  rlimit limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-  limit.rlim_cur = limit.rlim_max;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-}
-
-void GiveToNobody(const std::string& path) {
-  if (::geteuid() == 0) {
-    EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
-  }
-}
-
 // ----- FaultTest
 
-FaultTest::FaultTest() { host.exeDir = box.Exe(); }
+FaultTest::FaultTest() = default;
 
 void FaultTest::SetUp() {
   program.Start();
@@ -290,7 +163,7 @@ std::string FaultTest::Input(const std::string& name, const std::string& bytes) 
 void FaultTest::ExpectNextCommandRuns() {
   EXPECT_FALSE(program.Busy()) << "the command guard is still held";
   const size_t messages = host.messages.size();
-  EXPECT_EQ(ErrorOf([this] { program.DouglasPeucker(); }), "<no error>");
+  EXPECT_EQ(ErrorOf([this] { program.Run("DouglasPeucker"); }), "<no error>");
   EXPECT_EQ(host.messages.size(), messages) << "the next command was refused";
   EXPECT_EQ(host.labels[LabelId::Info2], "nCount: " + std::to_string(program.ws().nCount));
   EXPECT_TRUE(IsRegularFile(box.ExePath(CountSnapshotName("zzzDP-", program.ws().nCount))))

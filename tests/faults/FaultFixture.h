@@ -18,6 +18,7 @@
 #include "core/Workspace.h"
 #include "tests/actions/TestHost.h"
 #include "tests/faults/FaultFiles.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/Printing.h"
@@ -42,9 +43,6 @@ struct RowName {
     return info.param.name;
   }
 };
-
-// The user the unprivileged child processes run as.
-inline constexpr unsigned kNobody = 65534;
 
 // root/ holds exe/ (the executable's directory) and in/ (the inputs). Every
 // level is traversable by nobody. Removed with everything in it, read-only
@@ -95,47 +93,12 @@ std::string Diff(const State& before, const State& after);
 // write must not lose, while lists and labels move on).
 std::string DiffDrawnAndCommitted(const State& before, const State& after);
 
-// ----- child processes
-
-struct ChildSetup {
-  // Run as nobody (when root; a non-root user is already bound by permissions).
-  bool asNobody = false;
-  // The soft RLIMIT_FSIZE in bytes; negative: unchanged. SIGXFSZ is ignored
-  // so the write fails with EFBIG instead of killing the process.
-  long long fileSizeLimit = -1;
-  // Mount a tmpfs of this size (mount option, e.g. "800k") over this
-  // directory in a private mount namespace; empty: none.
-  std::string tmpfsAt;
-  std::string tmpfsSize;
-  // RLIMIT_AS set this many bytes above what the child maps when it starts;
-  // negative: unchanged. (Not for sanitizer builds, whose shadow needs it all.)
-  long long addressSpaceMargin = -1;
-};
-
-struct ChildResult {
-  bool skipped = false;
-  std::string skipReason;
-  bool passed = false;
-};
-
-// Runs body in a forked child set up as asked. The body uses gtest
-// assertions; their failures print from the child and make it fail. A setup
-// that cannot be made (no privileges, no mount) reports skipped with why.
-ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& body);
-
-#define FAULTS_RUN_IN_CHILD(setup, body)                                       \
-  do {                                                                         \
-    const ::pelorin::faults::ChildResult child_ =                              \
-        ::pelorin::faults::RunInChild((setup), (body));                        \
-    if (child_.skipped) GTEST_SKIP() << child_.skipReason;                     \
-    EXPECT_TRUE(child_.passed) << "the checks in the child process failed";    \
-  } while (0)
-
-// Lifts the soft file-size limit back to the hard one.
-void LiftFileSizeLimit();
-
-// Hands a path to nobody (when root), so the unprivileged child owns it.
-void GiveToNobody(const std::string& path);
+// Child processes (tests/support/ChildProcess.h), for faults that root
+// would otherwise not feel: RUN_IN_CHILD(setup, body).
+using test_support::ChildSetup;
+using test_support::GiveToNobody;
+using test_support::kNobody;
+using test_support::LiftFileSizeLimit;
 
 // A started program on a recording host whose executable directory is the
 // sandbox's exe/.
@@ -155,7 +118,7 @@ class FaultTest : public ::testing::Test {
 
   Sandbox box;
   pelorin::testing::TestHost host;
-  Program program{host};
+  Program program{host, box.Exe()};
 };
 
 }  // namespace pelorin::faults

@@ -3,10 +3,13 @@
 // build no undefined behaviour), and the drawing of each finishes.
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "core/Fir.h"
 #include "core/Point.h"
@@ -93,21 +96,87 @@ int LiteralCount(int N, int K) {
   return M;
 }
 
-enum class Algorithm { SmartDecimation, DouglasPeucker, SmoothFIR2, SmoothFIR128, SmoothFFT };
+// A run of an algorithm command: every algorithm of the command table at the
+// defaults, and SmoothFIR with its longest window too.
+struct AlgorithmRun {
+  std::string name;  // the command's name and the KernelParam when it is not the default
+  const Command* command;
+  int kernelParam;
+};
 
-const char* NameOf(Algorithm a) {
-  switch (a) {
-    case Algorithm::SmartDecimation: return "SmartDecimation";
-    case Algorithm::DouglasPeucker: return "DouglasPeucker";
-    case Algorithm::SmoothFIR2: return "SmoothFIR2";
-    case Algorithm::SmoothFIR128: return "SmoothFIR128";
-    case Algorithm::SmoothFFT: return "SmoothFFT";
+void PrintTo(const AlgorithmRun& run, std::ostream* os) { *os << run.name; }
+
+std::vector<AlgorithmRun> AlgorithmRuns() {
+  std::vector<AlgorithmRun> runs;
+  const int kernel = SpinBoxOf(SpinSetting::KernelParam).value;
+  for (const Command& c : Commands()) {
+    if (c.algorithm) runs.push_back({std::string(c.name), &c, kernel});
   }
-  return "?";
+  runs.push_back({"SmoothFIR128", &CommandNamed("SmoothFIR"), 128});
+  return runs;
+}
+
+// The result each algorithm must give, from a literal statement of it here
+// (LiteralCount, LiteralFir, ...) or from what its result must keep; a
+// command without one here is held to what every command is (below).
+using ResultCheck = std::function<void(const std::vector<TPoint>& in, const Workspace& ws, int kernelParam)>;
+
+const std::map<std::string_view, ResultCheck>& ResultChecks() {
+  static const std::map<std::string_view, ResultCheck> checks = {
+      {"SmartDecimation",
+       [](const std::vector<TPoint>& in, const Workspace& ws, int K) {
+         const int M = LiteralCount(static_cast<int>(in.size()), K);
+         ASSERT_EQ(ws.nCount, M);
+         // Every output is a mean of inputs, rounded half up: it lies between
+         // their least and one past their greatest, which a 32-bit sum would break.
+         int32_t loX = kMax, hiX = kMin, loY = kMax, hiY = kMin;
+         for (const TPoint& p : in) {
+           loX = std::min(loX, p.x), hiX = std::max(hiX, p.x);
+           loY = std::min(loY, p.y), hiY = std::max(hiY, p.y);
+         }
+         for (int j = 0; j < M; ++j) {
+           EXPECT_TRUE(ws.pout[j].x >= loX && ws.pout[j].x <= hiX + 1LL) << j << ": " << ws.pout[j].x;
+           EXPECT_TRUE(ws.pout[j].y >= loY && ws.pout[j].y <= hiY + 1LL) << j << ": " << ws.pout[j].y;
+           EXPECT_EQ(ws.pcur[j], ws.pout[j]) << j;
+         }
+       }},
+      {"DouglasPeucker",
+       [](const std::vector<TPoint>& in, const Workspace& ws, int) {
+         const int N = static_cast<int>(in.size());
+         const int count = ws.nCount;
+         ASSERT_GE(count, 2);
+         ASSERT_LE(count, N);
+         EXPECT_EQ(ws.indexes[0], 0);
+         EXPECT_EQ(ws.indexes[count - 1], N - 1);
+         for (int l = 0; l < count; ++l) {
+           if (l > 0) {
+             EXPECT_LT(ws.indexes[l - 1], ws.indexes[l]) << l;
+           }
+           EXPECT_EQ(ws.pcur[l], in[ws.indexes[l]]) << l;
+         }
+       }},
+      {"SmoothFIR",
+       [](const std::vector<TPoint>& in, const Workspace& ws, int K) {
+         const std::vector<TPoint> want = LiteralFir(in, K);
+         ASSERT_EQ(ws.nCount, static_cast<int>(in.size()));
+         for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(ws.pcur[i], want[i]) << i;
+       }},
+      {"SmoothFFT",
+       [](const std::vector<TPoint>& in, const Workspace& ws, int) {
+         // Nothing but noise falls under the threshold, so the inverse gives the
+         // input back; the half-up rounding then lifts negative integers by one.
+         ASSERT_EQ(ws.nCount, static_cast<int>(in.size()));
+         for (size_t i = 0; i < in.size(); ++i) {
+           const TPoint want{in[i].x < 0 ? in[i].x + 1 : in[i].x, in[i].y < 0 ? in[i].y + 1 : in[i].y};
+           EXPECT_EQ(ws.pcur[i], want) << i;
+         }
+       }},
+  };
+  return checks;
 }
 
 class ExtremeCoordinates : public FaultTest,
-                           public ::testing::WithParamInterface<std::tuple<Polyline, Algorithm>> {
+                           public ::testing::WithParamInterface<std::tuple<Polyline, AlgorithmRun>> {
  protected:
   // Loads the polyline through a points file; ResetPoints draws it.
   void LoadPolyline(const std::vector<TPoint>& items) {
@@ -119,120 +188,65 @@ class ExtremeCoordinates : public FaultTest,
 };
 
 TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
-  const auto& [line, algorithm] = GetParam();
+  const auto& [line, run] = GetParam();
   const std::vector<TPoint>& in = line.items;
-  const int N = static_cast<int>(in.size());
   LoadPolyline(in);
-  Workspace& ws = program.ws();
   host.checks[CheckSetting::AutoMode] = false;
   host.spins[SpinSetting::FilterThresh] = 10;
+  host.spins[SpinSetting::KernelParam] = run.kernelParam;
 
-  std::string error;
-  switch (algorithm) {
-    case Algorithm::SmartDecimation: {
-      error = ErrorOf([&] { program.SmartDecimation(); });
-      const int M = LiteralCount(N, 2);
-      ASSERT_EQ(ws.nCount, M);
-      // Every output is a mean of inputs, rounded half up: it lies between
-      // their least and one past their greatest, which a 32-bit sum would break.
-      int32_t loX = kMax, hiX = kMin, loY = kMax, hiY = kMin;
-      for (const TPoint& p : in) {
-        loX = std::min(loX, p.x), hiX = std::max(hiX, p.x);
-        loY = std::min(loY, p.y), hiY = std::max(hiY, p.y);
-      }
-      for (int j = 0; j < M; ++j) {
-        EXPECT_TRUE(ws.pout[j].x >= loX && ws.pout[j].x <= hiX + 1LL) << j << ": " << ws.pout[j].x;
-        EXPECT_TRUE(ws.pout[j].y >= loY && ws.pout[j].y <= hiY + 1LL) << j << ": " << ws.pout[j].y;
-        EXPECT_EQ(ws.pcur[j], ws.pout[j]) << j;
-      }
-      break;
-    }
-    case Algorithm::DouglasPeucker: {
-      error = ErrorOf([&] { program.DouglasPeucker(); });
-      const int count = ws.nCount;
-      ASSERT_GE(count, 2);
-      ASSERT_LE(count, N);
-      EXPECT_EQ(ws.indexes[0], 0);
-      EXPECT_EQ(ws.indexes[count - 1], N - 1);
-      for (int l = 0; l < count; ++l) {
-        if (l > 0) {
-          EXPECT_LT(ws.indexes[l - 1], ws.indexes[l]) << l;
-        }
-        EXPECT_EQ(ws.pcur[l], in[ws.indexes[l]]) << l;
-      }
-      break;
-    }
-    case Algorithm::SmoothFIR2:
-    case Algorithm::SmoothFIR128: {
-      const int K = algorithm == Algorithm::SmoothFIR2 ? 2 : 128;
-      host.spins[SpinSetting::KernelParam] = K;
-      error = ErrorOf([&] { program.SmoothFIR(); });
-      const std::vector<TPoint> want = LiteralFir(in, K);
-      ASSERT_EQ(ws.nCount, N);
-      for (int i = 0; i < N; ++i) EXPECT_EQ(ws.pcur[i], want[i]) << i;
-      break;
-    }
-    case Algorithm::SmoothFFT: {
-      error = ErrorOf([&] { program.SmoothFFT(); });
-      // Nothing but noise falls under the threshold, so the inverse gives the
-      // input back; the half-up rounding then lifts negative integers by one.
-      ASSERT_EQ(ws.nCount, N);
-      for (int i = 0; i < N; ++i) {
-        const TPoint want{in[i].x < 0 ? in[i].x + 1 : in[i].x, in[i].y < 0 ? in[i].y + 1 : in[i].y};
-        EXPECT_EQ(ws.pcur[i], want) << i;
-      }
-      break;
-    }
-  }
+  const std::string error = ErrorOf([&] { program.Run(*run.command); });
+  const auto check = ResultChecks().find(run.command->name);
+  if (check != ResultChecks().end()) check->second(in, program.ws(), run.kernelParam);
   EXPECT_EQ(error, "<no error>");
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  EXPECT_GE(program.ws().nCount, 0);
+  EXPECT_LE(program.ws().nCount, static_cast<int>(in.size()));
   EXPECT_TRUE(IsRegularFile(box.ExePath("vertices.txt")));
 }
 
-std::string ExtremeName(const ::testing::TestParamInfo<std::tuple<Polyline, Algorithm>>& info) {
-  return std::string(std::get<0>(info.param).name) + "_" + NameOf(std::get<1>(info.param));
+std::string ExtremeName(const ::testing::TestParamInfo<std::tuple<Polyline, AlgorithmRun>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, ExtremeCoordinates,
-    ::testing::Combine(::testing::ValuesIn(Polylines()),
-                       ::testing::Values(Algorithm::SmartDecimation, Algorithm::DouglasPeucker,
-                                         Algorithm::SmoothFIR2, Algorithm::SmoothFIR128,
-                                         Algorithm::SmoothFFT)),
-    ExtremeName);
+INSTANTIATE_TEST_SUITE_P(Limits, ExtremeCoordinates,
+                         ::testing::Combine(::testing::ValuesIn(Polylines()), ::testing::ValuesIn(AlgorithmRuns())),
+                         ExtremeName);
 
 // ---------------------------------------------------------------- figures
 
-// Concrete results at the limits, from the rules as written.
+// Concrete results at the limits, worked out by hand from each algorithm's
+// arithmetic (the rounding and 32-bit wrap each row names).
 struct FigureCase {
   const char* name;
   const char* fault;
   std::vector<TPoint> items;
-  Algorithm algorithm;
+  const char* command;
+  int kernelParam;
   std::vector<TPoint> result;  // the committed polyline
 };
 
 const FigureCase kFigures[] = {
     {"FirSumPastMaxWrapsToLow32Bits",
      "FIR M 2 at 2^31-1: 1073741824 + 1073741823.5 rounds to 2^31, whose low 32 bits are -2^31",
-     Cycle({{kMax, kMax}}, 3), Algorithm::SmoothFIR2, Cycle({{kMin, kMin}}, 3)},
+     Cycle({{kMax, kMax}}, 3), "SmoothFIR", 2, Cycle({{kMin, kMin}}, 3)},
     {"FirAtMinRoundsTowardZero", "FIR M 2 at -2^31: -1073741823 + -1073741824 + 0.5 truncates to -2147483646",
-     Cycle({{kMin, kMin}}, 3), Algorithm::SmoothFIR2, Cycle({{-2147483646, -2147483646}}, 3)},
+     Cycle({{kMin, kMin}}, 3), "SmoothFIR", 2, Cycle({{-2147483646, -2147483646}}, 3)},
     {"DecimationMeanAtMinRoundsUp", "the mean -2^31 plus 0.5 truncates to -2147483647",
-     Cycle({{kMin, kMin}}, 11), Algorithm::SmartDecimation, Cycle({{-2147483647, -2147483647}}, 5)},
+     Cycle({{kMin, kMin}}, 11), "SmartDecimation", 2, Cycle({{-2147483647, -2147483647}}, 5)},
     {"DecimationMeanAtMaxStays", "the mean 2^31-1 stays 2^31-1", Cycle({{kMax, kMax}}, 11),
-     Algorithm::SmartDecimation, Cycle({{kMax, kMax}}, 5)},
+     "SmartDecimation", 2, Cycle({{kMax, kMax}}, 5)},
     {"SpectrumOfConstantMinGivesMinPlusOne", "a constant -2^31 comes back as -2^31 + 0.5 truncated",
-     Cycle({{kMin, kMin}}, 16), Algorithm::SmoothFFT, Cycle({{-2147483647, -2147483647}}, 16)},
+     Cycle({{kMin, kMin}}, 16), "SmoothFFT", 2, Cycle({{-2147483647, -2147483647}}, 16)},
     {"CollinearAtLimitsNotSplit", "points on one line across the whole plane have distance 0",
-     {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}}, Algorithm::DouglasPeucker,
+     {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}}, "DouglasPeucker", 2,
      {{kMin, kMin}, {2147483646, 2147483646}}},
     {"TriangleAtLimitsKeepsApex", "the apex of a plane-sized triangle lies 2^32 from its base",
-     {{kMin, kMin}, {0, kMax}, {kMax, kMin}}, Algorithm::DouglasPeucker, {{kMin, kMin}, {0, kMax}, {kMax, kMin}}},
+     {{kMin, kMin}, {0, kMax}, {kMax, kMin}}, "DouglasPeucker", 2, {{kMin, kMin}, {0, kMax}, {kMax, kMin}}},
     {"NearCollinearAtLimitsSplitsExactly",
      "one unit off a chord 2^32 long is 0.7 pixels: below tolerance 2, not split",
-     {{kMin, kMin}, {1, 0}, {kMax, kMax}}, Algorithm::DouglasPeucker, {{kMin, kMin}, {kMax, kMax}}},
+     {{kMin, kMin}, {1, 0}, {kMax, kMax}}, "DouglasPeucker", 2, {{kMin, kMin}, {kMax, kMax}}},
 };
 
 class ExtremeFigures : public FaultTest, public ::testing::WithParamInterface<FigureCase> {};
@@ -242,18 +256,8 @@ TEST_P(ExtremeFigures, GiveTheDefinedResult) {
   ASSERT_EQ(ErrorOf([&] { Drop(Input("limits.txt", PointsText(c.items))); }), "<no error>");
   host.checks[CheckSetting::AutoMode] = false;
   host.spins[SpinSetting::FilterThresh] = 10;
-  std::string error;
-  switch (c.algorithm) {
-    case Algorithm::SmartDecimation: error = ErrorOf([&] { program.SmartDecimation(); }); break;
-    case Algorithm::DouglasPeucker: error = ErrorOf([&] { program.DouglasPeucker(); }); break;
-    case Algorithm::SmoothFIR2:
-    case Algorithm::SmoothFIR128:
-      host.spins[SpinSetting::KernelParam] = c.algorithm == Algorithm::SmoothFIR2 ? 2 : 128;
-      error = ErrorOf([&] { program.SmoothFIR(); });
-      break;
-    case Algorithm::SmoothFFT: error = ErrorOf([&] { program.SmoothFFT(); }); break;
-  }
-  ASSERT_EQ(error, "<no error>");
+  host.spins[SpinSetting::KernelParam] = c.kernelParam;
+  ASSERT_EQ(ErrorOf([&] { program.Run(c.command); }), "<no error>");
   ASSERT_EQ(program.ws().nCount, static_cast<int>(c.result.size()));
   for (size_t i = 0; i < c.result.size(); ++i) EXPECT_EQ(program.ws().pcur[i], c.result[i]) << i;
 }

@@ -3,8 +3,12 @@
 // warnings, as that picture; the workspace never changes, and the next
 // command works.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +20,7 @@
 #include "render/BitmapFile.h"
 #include "render/JpegDecoder.h"
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/JpegScans.h"
 
 namespace pelorin::faults {
 namespace {
@@ -25,6 +30,9 @@ using faults::PrintTo;
 std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
 
 std::string Cut(const std::string& bytes, size_t keep) { return bytes.substr(0, keep); }
+
+// A BMP kept as it was found (tests/render/fixtures).
+std::string Fixture(const char* name) { return ReadBytes(std::string(PELORIN_RENDER_FIXTURES) + "/" + name); }
 
 // A BMP of 20 x 10 with one header field changed.
 std::string BmpWith(size_t at, uint32_t value, bool wide = true) {
@@ -120,6 +128,17 @@ const PictureCase kPictures[] = {
     {"BmpInfoHeaderPastFile", "an info header size of 1 000 000", "info.bmp", [] { return BmpWith(14, 1000000); },
      kBitmapNotValid},
     {"DirectoryNamedBmp", "a directory named .bmp", "folder.bmp", nullptr, "Is a directory"},
+    {"BmpPixelOffsetInsidePaletteRowsMissing",
+     "a pixel offset inside the palette let a file through that lacks rows after the palette",
+     "offset.bmp",
+     [] {
+       const std::string b = Fixture("offset_inside_palette.bmp");
+       return b.substr(0, b.size() - 16);
+     },
+     kBitmapNotValid},
+    {"JpegOf999ScansAt6000Squared", "999 scans of a 6000 x 6000 picture froze the window for 9 s", "scans.jpg",
+     [] { return test_support::WithScans(FlatProgressiveJpeg(6000, 6000), 999); },
+     "JPEG image has too many scans for its size: more than 27 scans of 6000 x 6000 pixels"},
 };
 
 class Pictures : public FaultTest, public ::testing::WithParamInterface<PictureCase> {};
@@ -175,13 +194,7 @@ TEST_F(FaultTest, SoundPicturesShowTheirPixels) {
 // after trying: the load runs where the address space cannot hold such a
 // picture, and still ends with the size message rather than a memory failure.
 TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
-#endif
-#endif
+  if (test_support::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
   const std::string jpeg = Input("huge.jpg", JpegDeclaring(JpegBytes(64, 48), 65000, 65000));
   std::string bmp = BmpBytes(20, 10);
   PutU32(bmp, 18, 6000);
@@ -189,12 +202,118 @@ TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
   const std::string bmpPath = Input("big.bmp", bmp);
   ChildSetup setup;
   setup.addressSpaceMargin = 1LL << 30;  // 1 GiB over what the process maps now
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     const State before = Now();
     EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
     EXPECT_EQ(ErrorOf([&] { Drop(bmpPath); }), kBitmapNotValid);
     EXPECT_EQ(Diff(before, Now()), "");
     ExpectNextCommandRuns();
+  });
+}
+
+// Pictures whose data leaves pixels undefined put uninitialised heap memory
+// on the surface (and so into the next snapshot): different pixels on every
+// run. They must be black, always.
+struct UndefinedCase {
+  const char* name;
+  const char* fault;
+  const char* fixture;
+  int width, height;
+};
+
+class UndefinedBitmapPixels : public FaultTest, public ::testing::WithParamInterface<UndefinedCase> {};
+
+TEST_P(UndefinedBitmapPixels, AreBlack) {
+  const UndefinedCase& c = GetParam();
+  const std::string bytes = Fixture(c.fixture);
+  const std::string path = Input("undefined.bmp", bytes);
+  // Freed blocks of zero bytes, where the decoder's buffers may come from:
+  // palette index 0 is a colour in both files.
+  for (int i = 0; i < 64; ++i) {
+    std::string dirt(4096 + static_cast<size_t>(i) * 64, '\0');
+    volatile char keep = dirt[dirt.size() / 2];
+    (void)keep;
+  }
+  ASSERT_EQ(ErrorOf([&] { Drop(path); }), "<no error>");
+  ASSERT_EQ(program.surface().Width(), c.width);
+  ASSERT_EQ(program.surface().Height(), c.height);
+  EXPECT_EQ(CountColour(program.surface().Image(), 0x000000), c.width * c.height)
+      << "pixels the file does not define are not black";
+  ExpectNextCommandRuns();
+}
+
+// The pixel offset points 16 bytes before the palette's end: the reader got
+// 16 bytes too few and left the top two rows to the memory. Every pixel is
+// now the one the file gives.
+TEST_F(FaultTest, BitmapWithItsPixelOffsetInsideThePaletteShowsItsOwnPixels) {
+  const std::string bytes = Fixture("offset_inside_palette.bmp");
+  for (int i = 0; i < 64; ++i) {
+    std::string dirt(4096 + static_cast<size_t>(i) * 64, '\0');
+    volatile char keep = dirt[dirt.size() / 2];
+    (void)keep;
+  }
+  ASSERT_EQ(ErrorOf([&] { Drop(Input("offset.bmp", bytes)); }), "<no error>");
+  const auto entry = [&](int i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 54 + 4 * i;
+    return PackRGB(p[2], p[1], p[0]);
+  };
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(program.surface().Pixel(x, y), std::optional<TColor>(entry(1 + (7 - y) * 8 + x))) << x << "," << y;
+    }
+  }
+  ExpectNextCommandRuns();
+}
+
+const UndefinedCase kUndefined[] = {
+    {"Rle8EndsAtOnce", "an RLE8 64 x 64 with the data 00 01 showed heap memory, different on every run",
+     "rle8_64x64_ends_at_once.bmp", 64, 64},
+    {"FuzzInput74Bytes", "a 74-byte RLE8 file found by the fuzzer decoded differently into other memory",
+     "rle8_fuzz_skips.bmp", 4, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bitmap, UndefinedBitmapPixels, ::testing::ValuesIn(kUndefined), RowName());
+
+// A BMP over the file limit said "Bitmap image is not valid" where a JPEG
+// says it is too large. (A sparse file: nothing is stored on disk.)
+TEST_F(FaultTest, BitmapOverTheFileLimitSaysTooLarge) {
+  const std::string path = Input("huge.bmp", BmpBytes(20, 10));
+  ASSERT_EQ(::truncate(path.c_str(), kMaxImageFileBytes + 1), 0);
+  const State before = Now();
+  EXPECT_EQ(ErrorOf([&] { Drop(path); }), "Bitmap file too large (limit 268435456 bytes)");
+  EXPECT_EQ(Diff(before, Now()), "");
+  ExpectNextCommandRuns();
+}
+
+// A picture file of 256 MiB was held twice at peak (read, then copied into
+// the decoder's buffer). Read straight into one buffer it loads where the
+// address space has room for it once, not twice.
+TEST_F(FaultTest, APictureAtTheFileLimitIsHeldOnce) {
+  if (test_support::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+  // A small picture and then junk up to the limit: both decoders stop where
+  // the picture ends.
+  const std::string jpeg = Input("big.jpg", JpegBytes(64, 48));
+  const std::string bmp = Input("big.bmp", BmpBytes(20, 10));
+  for (const std::string& path : {jpeg, bmp}) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    const std::string junk(1 << 20, 'j');
+    for (long long size = st.st_size; size < kMaxImageFileBytes;) {
+      const size_t n = static_cast<size_t>(std::min<long long>(junk.size(), kMaxImageFileBytes - size));
+      ASSERT_EQ(::write(fd, junk.data(), n), static_cast<ssize_t>(n));
+      size += static_cast<long long>(n);
+    }
+    ::close(fd);
+  }
+  ChildSetup setup;
+  setup.addressSpaceMargin = 384LL << 20;  // room for the file once, not twice
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "<no error>");
+    EXPECT_EQ(program.surface().Width(), 64);
+    EXPECT_EQ(ErrorOf([&] { Drop(bmp); }), "<no error>");
+    EXPECT_EQ(program.surface().Width(), 20);
   });
 }
 

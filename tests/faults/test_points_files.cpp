@@ -1,7 +1,9 @@
 // Bad points files, end to end through InitFromFile: each ends in the items
-// the text rule gives, in a refusal that changes nothing, or in an error
-// that names the file, and the next command works.
+// the points-file text rule (io/PointsText.h) gives, in a refusal that
+// changes nothing, or in an error that names the file, and the next command
+// works.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 #include "actions/FileNames.h"
 #include "core/Point.h"
+#include "io/PointsText.h"
 #include "tests/faults/FaultFixture.h"
 
 namespace pelorin::faults {
@@ -148,6 +151,9 @@ const LoadedCase kLoaded[] = {
      20000, {{0, {0, 5}}, {19999, {19999, 5}}}, 199991},
     {"ExactlyCapacityItems", "exactly 32768 items fill the workspace",
      [] { return ItemLines(32768); }, 32768, {{0, {0, 0}}, {32767, {267, 65}}}, 32768},
+    {"ExactlyTheSizeCap", "a file of exactly the size cap (8 MiB) still loads",
+     [] { return "1,2\n3,4\n5,6" + std::string(kMaxPointsFileBytes - 11, ' '); }, 3,
+     {{0, {1, 2}}, {2, {5, 6}}}, 3},
     {"CrOnlyEndings", "CR-only line endings",
      [] { return std::string("1,2\r3,4\r5,6\r"); }, 3, {{0, {1, 2}}, {1, {3, 4}}, {2, {5, 6}}}, 3},
     {"MixedEndings", "mixed CR LF, LF and CR endings; LF CR is two breaks with a blank line between",
@@ -205,6 +211,55 @@ const RefusedCase kRefused[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(BadText, PointsFileRefused, ::testing::ValuesIn(kRefused), RowName());
+
+// ---------------------------------------------------------------- too large
+
+struct TooLargeCase {
+  const char* name;
+  const char* fault;
+  // Makes the file in the sandbox's in/; returns its path.
+  std::function<std::string(const Sandbox&)> make;
+};
+
+class PointsFileTooLarge : public FaultTest, public ::testing::WithParamInterface<TooLargeCase> {};
+
+// Only the cap plus a little is read; the message names the file and the
+// cap, and nothing changes.
+TEST_P(PointsFileTooLarge, IsRefusedAfterTheCapAndChangesNothing) {
+  const TooLargeCase& c = GetParam();
+  const std::string path = c.make(box);
+  const State before = Now();
+  const auto treeBefore = box.Tree();
+
+  ASSERT_EQ(ErrorOf([&] { Drop(path); }), "<no error>");
+
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0], "The points file \"" + path + "\" is larger than 8388608 bytes and was not loaded.");
+  EXPECT_EQ(Diff(before, Now()), "");
+  EXPECT_EQ(box.Tree(), treeBefore);
+  EXPECT_EQ(host.Cursor(), CursorKind::Default);
+  ExpectNextCommandRuns();
+}
+
+const TooLargeCase kTooLarge[] = {
+    {"OneBytePastTheCap", "a points file had no size limit: one byte past 8 MiB was read and loaded",
+     [](const Sandbox& b) {
+       const std::string path = b.InPath("big.txt");
+       WriteBytes(path, "1,2\n" + std::string(kMaxPointsFileBytes - 3, ' '));
+       return path;
+     }},
+    {"SparseTwoGigabytes", "a 2 GiB sparse file froze the window for 6.5 s and took 2 GB of memory",
+     [](const Sandbox& b) {
+       const std::string path = b.InPath("sparse.txt");
+       WriteBytes(path, "1,2\n");
+       EXPECT_EQ(::truncate(path.c_str(), 2LL << 30), 0);
+       return path;
+     }},
+    {"ProcPagemap", "/proc/self/pagemap (size 0) was read until memory ran out",
+     [](const Sandbox&) { return std::string("/proc/self/pagemap"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Size, PointsFileTooLarge, ::testing::ValuesIn(kTooLarge), RowName());
 
 // ---------------------------------------------------------------- not a file
 
@@ -267,13 +322,31 @@ TEST_F(FaultTest, UnreadablePointsFileNamesTheFileAndChangesNothing) {
   GiveToNobody(box.Exe());
   ChildSetup setup;
   setup.asNobody = true;
-  FAULTS_RUN_IN_CHILD(setup, [&] {
+  RUN_IN_CHILD(setup, [&] {
     const State before = Now();
     const std::string error = ErrorOf([&] { Drop(path); });
     EXPECT_EQ(error, "Cannot open file \"" + path + "\". Permission denied");
     EXPECT_EQ(Diff(before, Now()), "");
     ExpectNextCommandRuns();
   });
+}
+
+// The type of the file was checked after it had been opened: opening a
+// named pipe for reading releases a writer that waits for a reader (as
+// opening a tty or a tape has effects of its own). Refused unopened, the
+// writer stays where it was.
+TEST_F(FaultTest, APipeIsRefusedBeforeItIsOpened) {
+  const std::string fifo = box.InPath("pipe.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  test_support::ChildProcess writer = test_support::FifoWriter(fifo);
+  ASSERT_TRUE(writer.Started());
+  ::usleep(50'000);
+  const State before = Now();
+  EXPECT_EQ(ErrorOf([&] { Drop(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
+  EXPECT_EQ(Diff(before, Now()), "");
+  ::usleep(100'000);
+  EXPECT_TRUE(writer.Running()) << "the load opened the pipe and released its writer";
+  ExpectNextCommandRuns();
 }
 
 }  // namespace

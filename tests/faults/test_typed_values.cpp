@@ -1,13 +1,15 @@
-// Typed values: seed texts from the integer rule's bad cases, seed texts
-// that look like paths (the snapshot still lands beside the executable and
-// nowhere else), and spin-box values far outside their ranges (read while
-// the user is still typing).
+// Typed values: seed texts TryParseInt (io/IntegerSyntax.h) refuses, seed
+// texts that look like paths (the snapshot still lands beside the
+// executable and nowhere else), and spin-box values far outside their ranges
+// (read while the user is still typing).
 
 #include <sys/stat.h>
 
 #include <climits>
 #include <string>
+#include <vector>
 
+#include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "tests/faults/FaultFixture.h"
 
@@ -41,7 +43,7 @@ const SeedCase kSeeds[] = {
     {"EightHexDigitsNegative", "$FFFFFFFF is -1", "$FFFFFFFF", -1},
     {"EmbeddedNul", "a NUL between digits", std::string("1\0" "2", 3), 2021},
     {"TrailingNulTrimmed", "a NUL at the end is trimmed with the blanks", std::string("12\0", 3), 12},
-    {"TrailingSpaceTrimmed", "the seed text is trimmed before the rule", "12 ", 12},
+    {"TrailingSpaceTrimmed", "the seed text is trimmed before it is read as an integer", "12 ", 12},
     {"InnerSpace", "a space between digits", "1 2", 2021},
     {"TabsAround", "tabs around the number are trimmed", "\t77\t", 77},
     {"TwoSigns", "two signs", "+-5", 2021},
@@ -56,7 +58,7 @@ class SeedTexts : public FaultTest, public ::testing::WithParamInterface<SeedCas
 TEST_P(SeedTexts, GiveTheRulesSeedAndItsRing) {
   const SeedCase& c = GetParam();
   host.seedText = c.text;
-  ASSERT_EQ(ErrorOf([&] { program.InitRandom(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("InitRandom"); }), "<no error>");
   EXPECT_EQ(host.seedText, std::to_string(c.seed));
   const std::vector<TPoint> ring = ReferenceRing(c.seed);
   ASSERT_EQ(program.ws().nCount, 200);
@@ -105,14 +107,15 @@ TEST_P(SnapshotNames, LandBesideTheExecutableOnly) {
   const auto before = box.Tree();
   host.seedText = c.typed;
 
-  ASSERT_EQ(ErrorOf([&] { program.SmoothFIR(); }), "<no error>");
-  ASSERT_EQ(ErrorOf([&] { program.SmoothFFT(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmoothFIR"); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmoothFFT"); }), "<no error>");
 
   std::set<std::string> added;
   for (const std::string& p : box.Tree()) {
     if (before.count(p) == 0) added.insert(p);
   }
-  const std::set<std::string> want = {"exe/vertices.txt", "exe/zzzSmoothFIR-" + c.fileName,
+  // The seed text is also a field of the runs' record, never a name.
+  const std::set<std::string> want = {"exe/vertices.txt", "exe/runs.csv", "exe/zzzSmoothFIR-" + c.fileName,
                                       "exe/zzzSmoothFFT-" + c.fileName};
   EXPECT_EQ(added, want);
   EXPECT_TRUE(IsRegularFile(box.ExePath("zzzSmoothFIR-" + c.fileName)));
@@ -131,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(PathLikeSeed, SnapshotNames, ::testing::ValuesIn(kNames
 TEST_F(FaultTest, SeedTooLongForAFileName) {
   host.seedText = std::string(300, '7');
   const std::string path = box.ExePath("zzzSmoothFIR-" + host.seedText + ".bmp");
-  EXPECT_EQ(ErrorOf([&] { program.SmoothFIR(); }), "Cannot create file \"" + path + "\". File name too long");
+  EXPECT_EQ(ErrorOf([&] { program.Run("SmoothFIR"); }), "Cannot create file \"" + path + "\". File name too long");
   EXPECT_TRUE(IsRegularFile(box.ExePath("vertices.txt")));
   EXPECT_EQ(program.ws().pcur[0], program.ws().pout[0]);
   EXPECT_EQ(host.Lines(ListId::Vertices).size(), 200u);
@@ -141,55 +144,42 @@ TEST_F(FaultTest, SeedTooLongForAFileName) {
 
 // ---------------------------------------------------------------- spin values
 
-enum class Command { InitRandom, ResetPoints, SmartDecimation, DouglasPeucker, SmoothFIR, SmoothFFT };
-
-void RunCommand(Program& p, Command c) {
-  switch (c) {
-    case Command::InitRandom: p.InitRandom(); break;
-    case Command::ResetPoints: p.ResetPoints(); break;
-    case Command::SmartDecimation: p.SmartDecimation(); break;
-    case Command::DouglasPeucker: p.DouglasPeucker(); break;
-    case Command::SmoothFIR: p.SmoothFIR(); break;
-    case Command::SmoothFFT: p.SmoothFFT(); break;
-  }
-}
-
 struct SpinCase {
-  const char* name;
-  const char* fault;
+  std::string name;
+  std::string fault;
   SpinSetting spin;
   int read;     // what the box reads while the user is still typing
   int bounded;  // the nearest bound, which the command must use
-  Command command;
+  std::string command;
 };
 
 const SpinCase kSpins[] = {
-    {"PointCountMaxInt", "point count 2^31-1", SpinSetting::NumPoints, INT_MAX, 32768, Command::InitRandom},
-    {"PointCountMinInt", "point count -2^31", SpinSetting::NumPoints, INT_MIN, 3, Command::InitRandom},
-    {"PointCountZeroReset", "point count 0 for ResetPoints", SpinSetting::NumPoints, 0, 3, Command::ResetPoints},
+    {"PointCountMaxInt", "point count 2^31-1", SpinSetting::NumPoints, INT_MAX, 32768, "InitRandom"},
+    {"PointCountMinInt", "point count -2^31", SpinSetting::NumPoints, INT_MIN, 3, "InitRandom"},
+    {"PointCountZeroReset", "point count 0 for ResetPoints", SpinSetting::NumPoints, 0, 3, "ResetPoints"},
     {"PointCountMinusOneReset", "point count -1 for ResetPoints", SpinSetting::NumPoints, -1, 3,
-     Command::ResetPoints},
-    {"RadiusMaxInt", "base radius 2^31-1", SpinSetting::BLRadius, INT_MAX, 3000, Command::InitRandom},
-    {"RadiusMinInt", "base radius -2^31", SpinSetting::BLRadius, INT_MIN, 30, Command::InitRandom},
+     "ResetPoints"},
+    {"RadiusMaxInt", "base radius 2^31-1", SpinSetting::BLRadius, INT_MAX, 3000, "InitRandom"},
+    {"RadiusMinInt", "base radius -2^31", SpinSetting::BLRadius, INT_MIN, 30, "InitRandom"},
     {"RandomRangeMinInt", "random range -2^31 (its negation overflows)", SpinSetting::RndRange, INT_MIN, 0,
-     Command::InitRandom},
-    {"RandomRangeMaxInt", "random range 2^31-1", SpinSetting::RndRange, INT_MAX, 100, Command::InitRandom},
+     "InitRandom"},
+    {"RandomRangeMaxInt", "random range 2^31-1", SpinSetting::RndRange, INT_MAX, 100, "InitRandom"},
     {"KernelZeroDecimation", "KernelParam 0 (a division by zero)", SpinSetting::KernelParam, 0, 2,
-     Command::SmartDecimation},
+     "SmartDecimation"},
     {"KernelMinIntDecimation", "KernelParam -2^31", SpinSetting::KernelParam, INT_MIN, 2,
-     Command::SmartDecimation},
+     "SmartDecimation"},
     {"KernelMaxIntDecimation", "KernelParam 2^31-1", SpinSetting::KernelParam, INT_MAX, 128,
-     Command::SmartDecimation},
+     "SmartDecimation"},
     {"KernelNegativeTolerance", "KernelParam -5 as a tolerance", SpinSetting::KernelParam, -5, 2,
-     Command::DouglasPeucker},
+     "DouglasPeucker"},
     {"KernelMaxIntWindow", "KernelParam 2^31-1 as a window", SpinSetting::KernelParam, INT_MAX, 128,
-     Command::SmoothFIR},
+     "SmoothFIR"},
     {"KernelMinIntWindow", "KernelParam -2^31 as a window", SpinSetting::KernelParam, INT_MIN, 2,
-     Command::SmoothFIR},
-    {"ThresholdMinInt", "FilterThresh -2^31", SpinSetting::FilterThresh, INT_MIN, 10, Command::SmoothFFT},
-    {"ThresholdMaxInt", "FilterThresh 2^31-1", SpinSetting::FilterThresh, INT_MAX, 3000, Command::SmoothFFT},
-    {"SafePercentZero", "SafePercent 0", SpinSetting::SafePercent, 0, 1, Command::SmartDecimation},
-    {"SafePercentMaxInt", "SafePercent 2^31-1", SpinSetting::SafePercent, INT_MAX, 95, Command::SmartDecimation},
+     "SmoothFIR"},
+    {"ThresholdMinInt", "FilterThresh -2^31", SpinSetting::FilterThresh, INT_MIN, 10, "SmoothFFT"},
+    {"ThresholdMaxInt", "FilterThresh 2^31-1", SpinSetting::FilterThresh, INT_MAX, 3000, "SmoothFFT"},
+    {"SafePercentZero", "SafePercent 0", SpinSetting::SafePercent, 0, 1, "SmartDecimation"},
+    {"SafePercentMaxInt", "SafePercent 2^31-1", SpinSetting::SafePercent, INT_MAX, 95, "SmartDecimation"},
 };
 
 class SpinValues : public FaultTest, public ::testing::WithParamInterface<SpinCase> {};
@@ -199,14 +189,13 @@ TEST_P(SpinValues, ActAsTheNearestBound) {
   // The same start, once with the bound and once with the raw reading.
   Sandbox otherBox;
   pelorin::testing::TestHost other;
-  other.exeDir = otherBox.Exe();
-  Program bounded(other);
+  Program bounded(other, otherBox.Exe());
   bounded.Start();
   other.spins[c.spin] = c.bounded;
-  ASSERT_EQ(ErrorOf([&] { RunCommand(bounded, c.command); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { bounded.Run(c.command); }), "<no error>");
 
   host.spins[c.spin] = c.read;
-  ASSERT_EQ(ErrorOf([&] { RunCommand(program, c.command); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run(c.command); }), "<no error>");
   State raw = Now();
   State want = Capture(bounded, other);
   // The box itself still reads as typed; the point count may be written back.
@@ -217,6 +206,27 @@ TEST_P(SpinValues, ActAsTheNearestBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutOfRange, SpinValues, ::testing::ValuesIn(kSpins), RowName());
+
+// Every spin box every command of the table reads, at both ends of the
+// 32-bit range: a new command, or a new setting of one, is attacked the
+// same way without a new row.
+std::vector<SpinCase> EverySpinEveryCommandReads() {
+  std::vector<SpinCase> rows;
+  for (const Command& c : Commands()) {
+    for (const SettingRead& r : c.reads) {
+      if (r.kind != SettingRead::Kind::Spin) continue;
+      const SpinBox& box = SpinBoxOf(r.spin);
+      const std::string what = std::string(box.name) + " read by " + std::string(c.name);
+      rows.push_back({std::string(c.name) + "_" + std::string(box.name) + "_MinInt", what + " at -2^31", r.spin,
+                      INT_MIN, box.min, std::string(c.name)});
+      rows.push_back({std::string(c.name) + "_" + std::string(box.name) + "_MaxInt", what + " at 2^31-1", r.spin,
+                      INT_MAX, box.max, std::string(c.name)});
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, SpinValues, ::testing::ValuesIn(EverySpinEveryCommandReads()), RowName());
 
 }  // namespace
 }  // namespace pelorin::faults

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "render/Colors.h"
 #include "tests/faults/FaultFixture.h"
@@ -41,10 +42,15 @@ TEST_F(WildInput, StrokeAtTheLimitsIsRecordedAndDrawn) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(program.ws().pcur[i], moves[i]) << i;
   // The first segment runs from the centre to the right edge.
   EXPECT_TRUE(AnyColourNear(program.surface().Image(), 499, 250, 1, clFuchsia));
-  for (auto command : {&Program::SmartDecimation, &Program::SmoothFIR, &Program::SmoothFFT, &Program::ResetPoints}) {
-    EXPECT_EQ(ErrorOf([&] { (program.*command)(); }), "<no error>");
-    EXPECT_TRUE(host.messages.empty());
+  // Every algorithm of the table on the stroke (each on the last one's
+  // result), then the stroke drawn again.
+  for (const Command& c : Commands()) {
+    if (!c.algorithm) continue;
+    EXPECT_EQ(ErrorOf([&] { program.Run(c); }), "<no error>") << c.name;
+    EXPECT_TRUE(host.messages.empty()) << c.name;
   }
+  EXPECT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
+  EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(WildInput, ReleaseWithoutMovesRefusesTheNextAlgorithm) {
@@ -52,14 +58,14 @@ TEST_F(WildInput, ReleaseWithoutMovesRefusesTheNextAlgorithm) {
   program.StrokeEnd();
   EXPECT_EQ(program.ws().nCount, -1);
   EXPECT_EQ(host.spins[SpinSetting::NumPoints], 3);
-  program.DouglasPeucker();
+  program.Run("DouglasPeucker");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], "nPoints must be minimum 3.");
   EXPECT_FALSE(program.Busy());
   // A stray release with draw mode up again, then a fresh start at 200 points.
   program.StrokeEnd();
   host.spins[SpinSetting::NumPoints] = 200;
-  EXPECT_EQ(ErrorOf([&] { program.InitRandom(); }), "<no error>");
+  EXPECT_EQ(ErrorOf([&] { program.Run("InitRandom"); }), "<no error>");
   EXPECT_EQ(program.ws().nCount, 200);
 }
 
@@ -78,28 +84,35 @@ TEST_F(WildInput, ProbeOutsideTheSurfaceChangesNothing) {
 // Every request a click can make, delivered during a pump of a running
 // command: ignored until that command ends, except STOP, the probe and Clear.
 struct ClickCase {
-  const char* name;
-  const char* fault;
+  std::string name;
+  std::string fault;
   std::function<void(Program&)> click;
 };
 
-const ClickCase kClicks[] = {
-    {"InitRandom", "InitRandom", [](Program& p) { p.InitRandom(); }},
-    {"ResetPoints", "ResetPoints", [](Program& p) { p.ResetPoints(); }},
-    {"InitFromFile", "InitFromFile", [](Program& p) { p.InitFromFile(); }},
-    {"SmartDecimation", "SmartDecimation", [](Program& p) { p.SmartDecimation(); }},
-    {"DouglasPeucker", "DouglasPeucker", [](Program& p) { p.DouglasPeucker(); }},
-    {"SmoothFIR", "SmoothFIR", [](Program& p) { p.SmoothFIR(); }},
-    {"SmoothFFT", "SmoothFFT", [](Program& p) { p.SmoothFFT(); }},
-    {"DroppedFile", "a dropped file", [](Program& p) { p.FileDropped("/nonexistent/points.txt"); }},
-    {"DrawModeAndStroke", "draw mode, a stroke and its end",
-     [](Program& p) {
-       p.DrawModeToggled(true);
-       p.StrokeMove(1, 1, true);
-       p.StrokeMove(2, 2, true);
-       p.StrokeEnd();
-     }},
-};
+// Every guarded command of the table, and the other requests a click or a
+// drop makes.
+std::vector<ClickCase> Clicks() {
+  std::vector<ClickCase> clicks;
+  for (const Command& c : Commands()) {
+    if (!c.guarded) continue;
+    clicks.push_back({std::string(c.name), std::string(c.name), [&c](Program& p) { p.Run(c); }});
+  }
+  clicks.push_back({"DroppedFile", "a dropped file", [](Program& p) { p.FileDropped("/nonexistent/points.txt"); }});
+  clicks.push_back({"DrawModeAndStroke", "draw mode, a stroke and its end", [](Program& p) {
+                      p.DrawModeToggled(true);
+                      p.StrokeMove(1, 1, true);
+                      p.StrokeMove(2, 2, true);
+                      p.StrokeEnd();
+                    }});
+  // The window's keys: Ctrl+Z would put back the running command's own
+  // level halfway through it.
+  clicks.push_back({"Undo", "undo", [](Program& p) { p.Undo(); }});
+  clicks.push_back({"Redo", "redo", [](Program& p) { p.Redo(); }});
+  clicks.push_back({"SaveResult", "a result saved halfway", [](Program& p) {
+                      p.SaveResult("/nonexistent/result.txt", ResultFormat::Vertices);
+                    }});
+  return clicks;
+}
 
 class ClicksDuringPump : public FaultTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -107,7 +120,7 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   const ClickCase& c = GetParam();
   host.checks[CheckSetting::AutoMode] = false;
   // What SmartDecimation alone gives.
-  const State alone = RunAlone([](Program& p) { p.SmartDecimation(); });
+  const State alone = RunAlone([](Program& p) { p.Run("SmartDecimation"); });
 
   bool clicked = false;
   host.onPump = [&](int) {
@@ -117,7 +130,7 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
     c.click(program);
   };
   host.ClearRecord();
-  ASSERT_EQ(ErrorOf([&] { program.SmartDecimation(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
   ASSERT_TRUE(clicked);
   host.onPump = nullptr;
   EXPECT_EQ(DiffDrawnAndCommitted(alone, Now()), "");
@@ -126,13 +139,13 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   ExpectNextCommandRuns();
 }
 
-INSTANTIATE_TEST_SUITE_P(Guard, ClicksDuringPump, ::testing::ValuesIn(kClicks), RowName());
+INSTANTIATE_TEST_SUITE_P(Guard, ClicksDuringPump, ::testing::ValuesIn(Clicks()), RowName());
 
 TEST_F(WildInput, StopDuringPumpEndsTheLoopAndTheGuard) {
   host.onPump = [&](int n) {
     if (n == 2) program.Stop();
   };
-  ASSERT_EQ(ErrorOf([&] { program.ResetPoints(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
   host.onPump = nullptr;
   EXPECT_FALSE(program.Busy());
   ExpectNextCommandRuns();
@@ -148,12 +161,12 @@ TEST_F(WildInput, CloseDuringPumpReleasesAfterTheCommand) {
     program.Close();
     EXPECT_EQ(program.ws().pinn.size(), static_cast<size_t>(kCapacity));
   };
-  ASSERT_EQ(ErrorOf([&] { program.SmartDecimation(); }), "<no error>");
+  ASSERT_EQ(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
   EXPECT_TRUE(closed);
   EXPECT_EQ(program.ws().pinn.size(), 0u);
   // Requests after the close are ignored, not run on empty buffers.
-  EXPECT_EQ(ErrorOf([&] { program.DouglasPeucker(); }), "<no error>");
-  EXPECT_EQ(ErrorOf([&] { program.ResetPoints(); }), "<no error>");
+  EXPECT_EQ(ErrorOf([&] { program.Run("DouglasPeucker"); }), "<no error>");
+  EXPECT_EQ(ErrorOf([&] { program.Run("ResetPoints"); }), "<no error>");
   program.StrokeMove(1, 1, true);
   program.Probe(1, 1);
   program.Clear();

@@ -1,10 +1,15 @@
 // The real window after refused input: a refused points file, a bad picture
 // and an unwritable output directory each end in a box that the test
 // answers, leave the window's labels, lists and surface as they were, and
-// the next click works. Spin-box texts from the integer rule's bad cases
-// act as the box's minimum.
+// the next click works. Spin-box texts TryParseInt (io/IntegerSyntax.h)
+// refuses act as the box's minimum. A pipe at the first snapshot's name does
+// not keep the window from appearing, running out of memory gets a sentence,
+// and the program writes into its own folder whatever its name's bytes.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -12,7 +17,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,11 +30,13 @@
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "actions/FileNames.h"
 #include "tests/faults/FaultFiles.h"
 #include "tests/support/ModalBoxes.h"
+#include "tests/support/TempDir.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
@@ -100,7 +109,7 @@ void Write(const QString& path, const std::string& bytes) {
 // DouglasPeucker, clicked, runs and writes its snapshot without a box.
 void ExpectNextClickWorks(Opened& o, BoxAnswerer& answer) {
   const auto boxes = answer.texts.size();
-  Click(o.w->cmdDouglasPeucker);
+  Click(o.w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
   const int n = o.w->program().ws().nCount;
   QCOMPARE(o.w->lblInfo2->text(), QString("nCount: %1").arg(n));
@@ -119,8 +128,14 @@ class TestWindowFaults : public QObject {
   void refusedPointsFile();
   void badPicture();
   void unwritableOutputDirectory();
+  void runsRecordTakenByADirectory();
   void badSpinTexts_data();
   void badSpinTexts();
+  void namedPipeAtTheStartUpSnapshot();
+  void outOfMemoryInACommand();
+  void programInAFolderNamedInLatin1();
+  void droppedFileNamedInAnyBytes_data();
+  void droppedFileNamedInAnyBytes();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -144,7 +159,7 @@ void TestWindowFaults::refusedPointsFile() {
   BoxAnswerer answer;
   QVERIFY(Drop(w, first));
   QCOMPARE(w->program().ws().nCount, 3);
-  Click(w->cmdSmoothFIR);
+  Click(w->CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 0);
 
   const QString path = o->Input("refused.txt");
@@ -201,24 +216,53 @@ void TestWindowFaults::unwritableOutputDirectory() {
   QCOMPARE(w->program().ws().nCount, 200);
   QVERIFY(faults::CountColour(w->program().surface().Image(), 0x008000) > 1000);
 
-  Click(w->cmdSmartDecimation);
+  Click(w->CommandButton("SmartDecimation"));
   QCOMPARE(answer.texts.size(), 2);
   QCOMPARE(answer.texts[1], QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
   QCOMPARE(w->program().ws().nCount, 101);
   QCOMPARE(w->lblInfo2->text(), QString("nCount: 101"));
-  QCOMPARE(w->CurrentCursor(), CursorKind::Busy);
-  Click(w->cmdSTOP);
+  // Ended by its error box as by STOP: the window is idle and says so.
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  QVERIFY(w->program().ws().bStop);
 
   // The way cleared, the next click writes where it should.
   QVERIFY(QFile::remove(plain));
   QVERIFY(QDir().mkpath(out));
   const auto boxes = answer.texts.size();
-  Click(w->cmdDouglasPeucker);
+  Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
   const int n = w->program().ws().nCount;
   QVERIFY(QFile::exists(QString("%1/%2").arg(out, QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
   QVERIFY(QFile::exists(out + "/vertices.txt"));
+}
+
+// A directory at runs.csv: the first run of a SmartDecimation chain shows
+// the box and ends the chain there, as a failed vertices.txt would; its
+// result, vertices.txt, snapshot and measures stay.
+void TestWindowFaults::runsRecordTakenByADirectory() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  QVERIFY(QDir().mkpath(o->Path("runs.csv")));
+  BoxAnswerer answer;
+  Click(w->CommandButton("SmartDecimation"));
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.icons[0], QMessageBox::Critical);
+  QCOMPARE(answer.texts[0], QString("Cannot create file \"%1\". Is a directory").arg(o->Path("runs.csv")));
+  QCOMPARE(w->program().ws().nCount, 101);
+  QVERIFY(QFile::exists(o->Path("zzzSD-101.bmp")));
+  QVERIFY(!QFile::exists(o->Path("zzzSD-50.bmp")));
+  QVERIFY(QFileInfo(o->Path("vertices.txt")).size() > 0);
+  QVERIFY(w->lblMeasures->text().startsWith("Hausdorff "));
+  QCOMPARE(w->CurrentCursor(), CursorKind::Default);
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+
+  QVERIFY(QDir().rmdir(o->Path("runs.csv")));
+  ExpectNextClickWorks(*o, answer);
+  QFile runs(o->Path("runs.csv"));
+  QVERIFY(runs.open(QIODevice::ReadOnly));
+  QCOMPARE(runs.readAll().count("\r\n"), 2);  // the header and the DouglasPeucker run
 }
 
 void TestWindowFaults::badSpinTexts_data() {
@@ -247,10 +291,149 @@ void TestWindowFaults::badSpinTexts() {
   QTest::keyClicks(w->seKernelParam, text);
   QCOMPARE(w->seKernelParam->text(), text);
   BoxAnswerer answer;
-  Click(w->cmdSmoothFIR);
+  Click(w->CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 0);
   QCOMPARE(static_cast<int>(w->program().ws().kernel.size()), window);
   QVERIFY(QFile::exists(o->Path("zzzSmoothFIR-2021.bmp")));
+}
+
+// A named pipe at "zzzPolyline.bmp" beside the program kept the window from
+// ever appearing (the start blocked opening it for writing). An alarm ends
+// this test program should the start block.
+void TestWindowFaults::namedPipeAtTheStartUpSnapshot() {
+  QTemporaryDir dir;
+  const QString snapshot = QDir(dir.path()).filePath("zzzPolyline.bmp");
+  QCOMPARE(::mkfifo(QFile::encodeName(snapshot).constData(), 0644), 0);
+  BoxAnswerer answer;
+  ::alarm(30);
+  TfrmMain w(dir.path());
+  w.show();
+  const bool exposed = QTest::qWaitForWindowExposed(&w);
+  ::alarm(0);
+  QVERIFY(exposed);
+  QCOMPARE(answer.texts.size(), 0);
+  QCOMPARE(w.program().ws().nCount, 200);
+  const QFileInfo info(snapshot);
+  QVERIFY(info.isFile() && !info.isSymLink());
+  QVERIFY(QImage(snapshot).size() == QSize(500, 500));
+}
+
+// Out of memory in a command showed the box "std::bad_alloc"; it says what
+// happened instead, and the next click works.
+void TestWindowFaults::outOfMemoryInACommand() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  bool thrown = false;
+  w->SetPumpHook([&thrown] {
+    if (thrown) return;
+    thrown = true;
+    throw std::bad_alloc();
+  });
+  BoxAnswerer answer;
+  Click(w->CommandButton("ResetPoints"));
+  QVERIFY(thrown);
+  QCOMPARE(answer.texts.size(), 1);
+  QCOMPARE(answer.texts[0], QString("There is not enough memory to finish this command."));
+  QCOMPARE(answer.icons[0], QMessageBox::Critical);
+  w->SetPumpHook({});
+  ExpectNextClickWorks(*o, answer);
+}
+
+// The program copied into a folder whose name is not valid UTF-8 ("caf\xe9",
+// Latin-1) wrote its first snapshot to "/" (the folder came from a lossy
+// conversion and was empty). It must write it into that folder.
+void TestWindowFaults::programInAFolderNamedInLatin1() {
+  test_support::TempDir base;  // removes by bytes, which QTemporaryDir cannot here
+  const QByteArray folder = QByteArray::fromStdString(base.Root()) + "/caf\xe9";
+  QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+  const QByteArray program = folder + "/pelorin";
+  {
+    QFile from(QStringLiteral(PELORIN_PROGRAM));
+    QVERIFY(from.open(QIODevice::ReadOnly));
+    const QByteArray bytes = from.readAll();
+    const int fd = ::open(program.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  struct stat rootBefore {};
+  const bool rootHadOne = ::stat("/zzzPolyline.bmp", &rootBefore) == 0;
+
+  const pid_t child = ::fork();
+  QVERIFY(child >= 0);
+  if (child == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (::chdir(base.Root().c_str()) != 0) ::_exit(126);
+    ::execl(program.constData(), program.constData(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const QByteArray snapshot = folder + "/zzzPolyline.bmp";
+  bool written = false;
+  for (int i = 0; i < 600 && !written; ++i) {
+    struct stat st {};
+    written = ::stat(snapshot.constData(), &st) == 0 && st.st_size > 0;
+    if (!written) QTest::qWait(50);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+
+  struct stat rootAfter {};
+  const bool rootHasOne = ::stat("/zzzPolyline.bmp", &rootAfter) == 0;
+  const bool rootChanged = rootHasOne && (!rootHadOne || rootAfter.st_mtim.tv_sec != rootBefore.st_mtim.tv_sec ||
+                                          rootAfter.st_mtim.tv_nsec != rootBefore.st_mtim.tv_nsec ||
+                                          rootAfter.st_ino != rootBefore.st_ino);
+  QVERIFY2(!rootChanged, "the program wrote its snapshot to /");
+  QVERIFY2(written, "no snapshot in the program's folder");
+}
+
+// A dropped file in a folder, or with a name, that is not valid UTF-8 was
+// looked for under another name (its path went through a lossy text
+// conversion: "caf\xe9" became "caf\xef\xbf\xbd") and was "not found". A
+// shell sends the path's bytes percent-encoded; they must reach the file
+// system as they are.
+void TestWindowFaults::droppedFileNamedInAnyBytes_data() {
+  QTest::addColumn<QByteArray>("folder");
+  QTest::addColumn<QByteArray>("file");
+  QTest::newRow("a folder and a file named in UTF-8") << QByteArray("Zeichnung-\xc3\xa4\xc3\xb6\xc3\xbc")
+                                                      << QByteArray("Strich \xc3\xbc %25.txt");
+  QTest::newRow("a folder named in Latin-1 (byte 0xE9)") << QByteArray("caf\xe9") << QByteArray("points.txt");
+  QTest::newRow("a file named in Latin-1 (byte 0xE9)") << QByteArray("plain") << QByteArray("r\xe9sum\xe9.txt");
+}
+
+void TestWindowFaults::droppedFileNamedInAnyBytes() {
+  QFETCH(QByteArray, folder);
+  QFETCH(QByteArray, file);
+  test_support::TempDir base;  // removes by bytes, which QTemporaryDir cannot here
+  const QByteArray dir = QByteArray::fromStdString(base.Root()) + "/" + folder;
+  QCOMPARE(::mkdir(dir.constData(), 0755), 0);
+  const QByteArray path = dir + "/" + file;
+  {
+    const std::string text = "10,10\r\n490,10\r\n490,490\r\nbreak\r\n10,490\r\n";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  }
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  // As a shell sends it: the path's bytes, percent-encoded, in a file URL.
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode)});
+  const QPoint at(w->width() / 2, w->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  QVERIFY(enter.isAccepted());
+  BoxAnswerer answer;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &drop);
+
+  QCOMPARE(answer.texts, QStringList{});
+  QCOMPARE(w->program().ws().nCount, 5);
+  QCOMPARE(w->program().ws().pcur[3], kSeparator);
+  QCOMPARE(QByteArray::fromStdString(w->program().ws().dataFileName), path);
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -116,8 +116,9 @@ TEST(IntegerRule, DecimalAndHexFormsOfRandomValuesRoundTrip) {
   }
 }
 
-// A literal statement of the rule with a regular expression, as a second
-// opinion on texts built from the characters that matter.
+// A literal statement of TryParseInt's syntax (io/IntegerSyntax.h) as a
+// regular expression, a second opinion on texts built from the characters
+// that matter.
 std::optional<int32_t> ReferenceParse(const std::string& text) {
   static const std::regex pattern(R"(^ *([+-]?)(?:(\$|0x|0X|x|X)([0-9A-Fa-f]{1,8})|([0-9]+))$)");
   std::smatch m;

@@ -1,8 +1,11 @@
 #include "io/PointsText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
+#include <optional>
 #include <random>
 #include <ostream>
 #include <string>
@@ -11,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "io/IntegerSyntax.h"
-#include "tests/io/Unprivileged.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +23,7 @@ namespace pelorin {
 namespace {
 
 using namespace std::string_literals;
+using test_support::ChildSetup;
 using test_support::ErrorOf;
 using test_support::TempDir;
 using test_support::WriteBytes;
@@ -45,7 +49,7 @@ struct LineCase {
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const LineCase kLineCases[] = {
-    // The documented table.
+    // Each delimiter, a number with something after it, separators.
     {"comma_delimiter", "10,20", TPoint{10, 20}},
     {"semicolon_then_leading_space", "10; 20", TPoint{10, 20}},
     {"space_delimiter", "10 20", TPoint{10, 20}},
@@ -273,9 +277,55 @@ TEST(ReadTextFile, UnreadableFileForAnUnprivilegedUser) {
   const std::string path = dir.Path("secret.txt");
   WriteBytes(path, "1,2\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  const auto message = testing_io::RunUnprivileged([&] { return ErrorOf([&] { ReadTextFile(path); }); });
-  if (!message) GTEST_SKIP() << "cannot drop privileges here";
-  EXPECT_EQ(*message, "Cannot open file \"" + path + "\". Permission denied");
+  ChildSetup setup;
+  setup.asNobody = true;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { ReadTextFile(path); }), "Cannot open file \"" + path + "\". Permission denied");
+  });
+}
+
+// At most the cap plus one byte is read, whatever the file's size says:
+// exactly the cap is read whole, one byte more is refused.
+TEST(ReadTextFile, ReadsUpToTheCapAndRefusesMore) {
+  TempDir dir;
+  const std::string path = dir.Path("big.txt");
+  const std::string atCap = "1,2\n" + std::string(kMaxPointsFileBytes - 4, ' ');
+  WriteBytes(path, atCap);
+  const std::optional<std::string> whole = ReadTextFile(path);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->size(), kMaxPointsFileBytes);
+  EXPECT_TRUE(*whole == atCap);
+  WriteBytes(path, atCap + " ");
+  EXPECT_FALSE(ReadTextFile(path).has_value());
+  EXPECT_TRUE(ReadTextFile(path, 10).has_value() == false);
+  EXPECT_TRUE(ReadTextFile(path, kMaxPointsFileBytes + 1).has_value());
+}
+
+// Files whose size says nothing about what a read delivers: a 2 GiB sparse
+// file was read whole (2 GB of memory), /proc/self/pagemap (size 0) was read
+// until memory ran out.
+TEST(ReadTextFile, FilesThatGiveMoreThanTheCapAreRefusedAfterTheCap) {
+  TempDir dir;
+  const std::string sparse = dir.Path("sparse.txt");
+  WriteBytes(sparse, "");
+  ASSERT_EQ(::truncate(sparse.c_str(), 2LL << 30), 0);
+  EXPECT_FALSE(ReadTextFile(sparse).has_value());
+  EXPECT_FALSE(ReadTextFile("/proc/self/pagemap").has_value());
+}
+
+// A pipe is refused before it is opened: a writer waiting for a reader is
+// not let through (an open for reading would have released it, as opening a
+// tty or a tape would have had its own effects).
+TEST(ReadTextFile, APipeIsRefusedWithoutOpeningIt) {
+  TempDir dir;
+  const std::string fifo = dir.Path("pipe.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  test_support::ChildProcess writer = test_support::FifoWriter(fifo);
+  ASSERT_TRUE(writer.Started());
+  ::usleep(50'000);
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
+  ::usleep(100'000);
+  EXPECT_TRUE(writer.Running()) << "the read opened the pipe and released its writer";
 }
 
 }  // namespace

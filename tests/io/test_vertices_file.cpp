@@ -1,7 +1,5 @@
 #include "io/VerticesFile.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -12,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/io/Unprivileged.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +18,7 @@
 namespace pelorin {
 namespace {
 
+using test_support::ChildSetup;
 using test_support::DirectoryNames;
 using test_support::ErrorOf;
 using test_support::ReadBytes;
@@ -122,19 +121,12 @@ TEST(WriteVertices, FailedWriteKeepsTheEarlierFile) {
   WriteBytes(path, "5, 5\r\n");
   std::vector<std::string> lines(1000, "123456, 654321");
 
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit oldLimit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-  rlimit small = oldLimit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string message = ErrorOf([&] { WriteVertices(path, lines); });
-  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  ChildSetup setup;
+  setup.fileSizeLimit = 100;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { WriteVertices(path, lines); }), "Cannot write file \"" + path + "\". File too large");
+  });
 
-  EXPECT_EQ(message, "Cannot write file \"" + path + "\". File too large");
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
   EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"vertices.txt"});
   // The next write works again.
@@ -149,10 +141,11 @@ TEST(WriteVertices, ReadOnlyDirectoryForAnUnprivilegedUser) {
   const std::string path = sub + "/vertices.txt";
   WriteBytes(path, "5, 5\r\n");
   ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
-  const auto message =
-      testing_io::RunUnprivileged([&] { return ErrorOf([&] { WriteVertices(path, {"1, 2"}); }); });
-  if (!message) GTEST_SKIP() << "cannot drop privileges here";
-  EXPECT_EQ(*message, "Cannot create file \"" + path + "\". Permission denied");
+  ChildSetup setup;
+  setup.asNobody = true;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { WriteVertices(path, {"1, 2"}); }), "Cannot create file \"" + path + "\". Permission denied");
+  });
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
 }
 

@@ -6,11 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include <csignal>
 #include <climits>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -19,24 +15,13 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <filesystem>
 #include <algorithm>
 
-#include "core/PlatformError.h"
-#include "tests/render/ImageFixtures.h"
-#include "tests/support/Files.h"
-#include "tests/support/TempDir.h"
+#include "tests/render/reference_raster.h"
 
 namespace pelorin {
 namespace {
 
-using testing::Bytes;
-using testing::GetU16;
-using testing::GetU32;
-using test_support::DirectoryNames;
-using test_support::ReadBytes;
-using test_support::TempDir;
-using test_support::WriteBytes;
 using Px = std::pair<int, int>;
 using PxSet = std::set<Px>;
 
@@ -194,21 +179,14 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   EXPECT_EQ(Changed(s), diag);
 }
 
-// Pixel k of the line, straight from the rule, for every k, keeping those on
-// the surface: nothing clipped in advance, nothing stepped incrementally.
-PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1) {
+// The pixels of the line that lie on a width x height surface, from
+// ref::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
+PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
+                        int height = 500) {
   PxSet out;
-  const long long dx = x1 - x0, dy = y1 - y0;
-  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-  const long long major = xMajor ? std::llabs(dx) : std::llabs(dy);
-  const long long minor = xMajor ? std::llabs(dy) : std::llabs(dx);
-  const long long sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-  for (long long k = 0; k < major; ++k) {
-    const long long off = (2 * k * minor + major) / (2 * major);
-    const long long x = xMajor ? x0 + sx * k : x0 + sx * off;
-    const long long y = xMajor ? y0 + sy * off : y0 + sy * k;
-    if (x >= 0 && x < 500 && y >= 0 && y < 500) out.insert({static_cast<int>(x), static_cast<int>(y)});
-  }
+  ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+    if (x >= 0 && x < width && y >= 0 && y < height) out.insert({static_cast<int>(x), static_cast<int>(y)});
+  });
   return out;
 }
 
@@ -230,6 +208,59 @@ TEST(DrawSurfaceTest, ThinLinesMatchTheRuleAppliedToEveryPixel) {
     s.LineTo(x1, y1);
     ASSERT_EQ(Changed(s), ReferenceThinLine(x0, y0, x1, y1));
   }
+}
+
+// Lines with both ends on the surface are drawn without clipping, the others
+// by the clipping path. Every length up to 40 and some long ones, every
+// slope class and direction, with ends inside, on the edges and just beyond.
+TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
+  std::vector<int> majors;
+  for (int m = 1; m <= 40; ++m) majors.push_back(m);
+  for (int m : {255, 256, 511, 1000, 1023, 1500}) majors.push_back(m);
+  int lines = 0;
+  for (const int major : majors) {
+    std::vector<int> minors = {0, 1, major / 3, major - 1};
+    if (major <= 12) {
+      minors.clear();
+      for (int n = 0; n <= major; ++n) minors.push_back(n);
+    }
+    for (const int minor : minors) {
+      if (minor < 0) continue;
+      for (const bool xMajor : {true, false}) {
+        for (const int signs : {0, 1, 2, 3}) {
+          if (major > 40 && signs % 3 != 0) continue;  // long ones: two directions
+          for (const int margin : {1, 0, -1}) {  // ends inside, on the edges, one beyond
+            if (major > 40 && margin == 0) continue;
+            const int w = (xMajor ? major : minor) + 1 + 2 * margin;
+            const int h = (xMajor ? minor : major) + 1 + 2 * margin;
+            if (w < 1 || h < 1) continue;
+            const int ax = margin, ay = margin, bx = margin + (xMajor ? major : minor), by = margin + (xMajor ? minor : major);
+            int x0 = ax, y0 = ay, x1 = bx, y1 = by;
+            if (signs & 1) std::swap(x0, x1);
+            if (signs & 2) std::swap(y0, y1);
+            SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") on " << w << "x" << h);
+            DrawSurface s;
+            s.Resize(w, h);
+            s.TakeDirty();
+            s.MoveTo(x0, y0);
+            s.LineTo(x1, y1);
+            const QRect dirty = s.TakeDirty();
+            ref::PlainCanvas want(w, h);
+            want.pos = {x0, y0};
+            want.LineTo(x1, y1);
+            ASSERT_TRUE(s.Image() == want.image) << "differs at " << ::testing::PrintToString(Changed(s));
+            ref::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
+              if (x >= 0 && y >= 0 && x < w && y < h) {
+                ASSERT_TRUE(dirty.contains(static_cast<int>(x), static_cast<int>(y)));
+              }
+            });
+            ++lines;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(lines, 3000);
 }
 
 TEST(DrawSurfaceTest, WidePenCoversItsWidth) {
@@ -416,24 +447,22 @@ TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
   }
 }
 
-// The ellipse's own definition evaluated for every pixel, with nothing
-// skipped: twice the offset of a pixel centre from the box centre against
-// twice the semi-axes of the outer and inner edges of the pen.
-DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long y2, int pen, bool clear) {
-  const long long w = x2 - x1, h = y2 - y1;
-  const long double ao = w - 1 + pen, bo = h - 1 + pen, ai = w - 1 - pen, bi = h - 1 - pen;
+// The ellipse's own definition evaluated for every pixel of the surface,
+// with nothing skipped.
+DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long y2, int pen, bool clear,
+                             int width = 500, int height = 500) {
   DrawSurface out;
-  out.SetBrushColor(clRed);
-  for (int y = 0; y < 500; ++y) {
-    for (int x = 0; x < 500; ++x) {
-      const long double dx = 2.0L * x - (2 * x1 + w - 1), dy = 2.0L * y - (2 * y1 + h - 1);
-      const bool outer = (dx * dx) / (ao * ao) + (dy * dy) / (bo * bo) <= 1.0L;
-      const bool inner = ai > 0 && bi > 0 && (dx * dx) / (ai * ai) + (dy * dy) / (bi * bi) < 1.0L;
-      if (inner && !clear) out.FillRect(x, y, x + 1, y + 1);
-      if (outer && !inner) {
+  out.Resize(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const ref::EllipsePart part = ref::EllipseAt(x, y, x1, y1, x2, y2, pen);
+      if (part == ref::EllipsePart::kBrush && !clear) {
+        out.SetBrushColor(clRed);
+        out.FillRect(x, y, x + 1, y + 1);
+      }
+      if (part == ref::EllipsePart::kPen) {
         out.SetBrushColor(clBlack);
         out.FillRect(x, y, x + 1, y + 1);
-        out.SetBrushColor(clRed);
       }
     }
   }
@@ -481,6 +510,69 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
     ASSERT_EQ(s.Image(), want.Image());
   }
   EXPECT_GT(touched, 15);
+}
+
+// Boxes up to 64 pixels are drawn from rows worked out once per box size
+// and pen, and stamped as offsets when the box and its pen lie on the
+// surface; otherwise the same rows are clipped. Sizes around the limit, pens
+// of 1 to 5 pixels, clear and solid brushes, boxes inside, just inside and
+// just across each edge: every pixel as the plain raster
+// (tests/render/reference_raster.h) sets it.
+TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
+  constexpr int kW = 90, kH = 80;
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 4}, {3, 3}, {4, 4}, {5, 2}, {7, 9}, {16, 15}, {64, 64}, {65, 64}, {64, 3}};
+  int drawn = 0;
+  for (const Size& b : sizes) {
+    for (const int pen : {1, 2, 3, 5}) {
+      const int pad = pen / 2 + 1;
+      // Left and top edges of boxes: inside, the pen touching column 0, one
+      // pixel further out, and near the far edge likewise.
+      const int lefts[] = {20, pad, pad - 1, kW - b.w - pad, kW - b.w - pad + 1, -b.w / 2};
+      const int tops[] = {10, pad, pad - 1, kH - b.h - pad, kH - b.h - pad + 1};
+      for (const int left : lefts) {
+        for (const int top : tops) {
+          for (const bool clear : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << b.w << "x" << b.h << " at " << left << "," << top << " pen " << pen
+                                              << (clear ? " clear" : " solid"));
+            DrawSurface s;
+            s.Resize(kW, kH);
+            s.SetPen(clBlack, pen);
+            if (clear) {
+              s.SetBrushClear();
+            } else {
+              s.SetBrushColor(clRed);
+            }
+            s.Ellipse(left, top, left + b.w, top + b.h);
+            ASSERT_EQ(s.Image(), ReferenceEllipse(left, top, left + b.w, top + b.h, pen, clear, kW, kH).Image());
+            ++drawn;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(drawn, 10 * 4 * 6 * 5 * 2);
+}
+
+// The stamp's offsets depend on the row length: after the surface changes
+// size, the same box, pen and brush must still land where the plain raster
+// puts them.
+TEST(DrawSurfaceTest, StampFollowsTheSurfaceWidth) {
+  for (const int pen : {1, 3}) {
+    SCOPED_TRACE(pen);
+    DrawSurface s;
+    s.SetPen(clBlack, pen);
+    s.SetBrushColor(clRed);
+    s.Ellipse(100, 100, 110, 106);  // rows worked out and stamped on a 500-pixel row
+    s.Resize(137, 90);
+    s.SetBrushColor(clWhite);
+    s.FillRect(0, 0, 137, 90);
+    s.SetBrushColor(clRed);
+    s.Ellipse(60, 40, 70, 46);
+    EXPECT_EQ(s.Image(), ReferenceEllipse(60, 40, 70, 46, pen, false, 137, 90).Image());
+  }
 }
 
 TEST(DrawSurfaceTest, HugeEllipsesCoverOrRunDownTheSurface) {
@@ -567,130 +659,6 @@ TEST(DrawSurfaceTest, ImagesAndCopiesTakenEarlierDoNotChangeLater) {
   EXPECT_EQ(*copy.Pixel(220, 220), clWhite);
   EXPECT_EQ(*s.Pixel(50, 20), clBlack);
   EXPECT_EQ(*s.Pixel(220, 220), clRed);
-}
-
-TEST(DrawSurfaceTest, SaveBitmapWritesStandard24BitBmpThatReadsBackIdentically) {
-  TempDir dir;
-  DrawSurface s;
-  s.AssignImage(testing::PatternImage(37, 23));  // odd width: rows need padding
-  s.SetPen(clPurple, 1);
-  s.MoveTo(0, 0);
-  s.LineTo(36, 22);
-  const std::string path = dir.Path("snap.bmp");
-  s.SaveBitmap(path);
-
-  const Bytes b = ReadBytes<Bytes>(path);
-  ASSERT_EQ(b.size(), 54u + 112u * 23u);  // 37 * 3 = 111 bytes per row, padded to 112
-  EXPECT_EQ(b[0], 'B');
-  EXPECT_EQ(b[1], 'M');
-  EXPECT_EQ(GetU32(b, 2), b.size());
-  EXPECT_EQ(GetU32(b, 10), 54u);
-  EXPECT_EQ(GetU32(b, 14), 40u);
-  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 18)), 37);
-  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 22)), 23) << "bottom-up rows";
-  EXPECT_EQ(GetU16(b, 26), 1u);
-  EXPECT_EQ(GetU16(b, 28), 24u);
-  EXPECT_EQ(GetU32(b, 30), 0u) << "uncompressed";
-  for (int y = 0; y < 23; ++y) {
-    for (int x = 0; x < 37; ++x) {
-      const size_t at = 54 + static_cast<size_t>(22 - y) * 112 + x * 3;
-      const TColor c = *s.Pixel(x, y);
-      ASSERT_EQ(b[at], BlueOf(c)) << x << "," << y;
-      ASSERT_EQ(b[at + 1], GreenOf(c));
-      ASSERT_EQ(b[at + 2], RedOf(c));
-    }
-  }
-  const QImage viaQt(QString::fromStdString(path));
-  ASSERT_FALSE(viaQt.isNull());
-  EXPECT_EQ(viaQt.convertToFormat(QImage::Format_RGB32), s.Image());
-
-  DrawSurface loaded;
-  loaded.LoadBitmap(path);
-  EXPECT_EQ(loaded.Width(), 37);
-  EXPECT_EQ(loaded.Height(), 23);
-  EXPECT_EQ(loaded.Image(), s.Image());
-}
-
-// A snapshot is written beside its name and renamed over it: a write that
-// fails half way (here: past a file-size limit, which holds for root too)
-// keeps the earlier file whole and leaves nothing behind.
-TEST(DrawSurfaceTest, FailedSaveKeepsTheEarlierFileWhole) {
-  TempDir dir;
-  const std::string path = dir.Path("snap.bmp");
-  DrawSurface first;
-  first.SetBrushColor(clRed);
-  first.FillRect(0, 0, 10, 10);
-  first.SaveBitmap(path);
-  const Bytes earlier = ReadBytes<Bytes>(path);
-  ASSERT_EQ(earlier.size(), 54u + 1500u * 500u);
-
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    try {
-      DrawSurface other;
-      other.SaveBitmap(path);
-      code = 1;
-    } catch (const PlatformError& e) {
-      if (std::string(e.what()) != "Cannot create file \"" + path + "\". File too large") code = 2;
-    }
-    if (ReadBytes<Bytes>(path) != earlier) code = 3;
-    ::_exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: earlier file changed";
-  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
-
-  DrawSurface second;
-  second.SaveBitmap(path);  // replaces it when the write succeeds
-  DrawSurface back;
-  back.LoadBitmap(path);
-  EXPECT_EQ(back.Image(), second.Image());
-  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"});
-}
-
-TEST(DrawSurfaceTest, SaveBitmapWritesThroughALinkedName) {
-  TempDir dir;
-  const std::string target = dir.Path("target.bmp"), link = dir.Path("link.bmp");
-  WriteBytes(target, Bytes{'x'});
-  std::filesystem::create_symlink(target, link);
-  DrawSurface s;
-  s.SaveBitmap(link);
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(ReadBytes<Bytes>(target).size(), 54u + 1500u * 500u);
-}
-
-TEST(DrawSurfaceTest, SaveBitmapFailureNamesTheFileAndTheSystemsReason) {
-  TempDir dir;
-  WriteBytes(dir.Path("plain"), Bytes{'x'});
-  std::filesystem::create_directory(dir.Path("taken.bmp"));
-  struct Row {
-    const char* name;
-    std::string path;
-    const char* reason;
-  };
-  std::vector<Row> rows = {
-      {"directory_missing", dir.Path("missing/snap.bmp"), "No such file or directory"},
-      {"name_taken_by_a_directory", dir.Path("taken.bmp"), "Is a directory"},
-      {"directory_is_a_regular_file", dir.Path("plain/snap.bmp"), "Not a directory"},
-  };
-  if (std::filesystem::exists("/dev/full")) rows.push_back({"disk_full", "/dev/full", "No space left on device"});
-  DrawSurface s;
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    try {
-      s.SaveBitmap(r.path);
-      ADD_FAILURE() << "no error";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + r.path + "\". " + r.reason);
-    }
-  }
 }
 
 }  // namespace

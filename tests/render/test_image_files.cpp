@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,35 +11,48 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "core/PlatformError.h"
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
 #include "render/JpegDecoder.h"
-#include "tests/render/ImageFixtures.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Errors.h"
 #include "tests/support/Files.h"
+#include "tests/support/JpegScans.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Printing.h"
 #include "tests/support/TempDir.h"
 
 namespace pelorin {
 namespace {
 
-using testing::Bytes;
+using test_support::BmpFile;
+using test_support::Bytes;
+using test_support::ChildSetup;
+using test_support::DirectoryNames;
+using test_support::EncodeBmp;
+using test_support::EncodeJpeg;
 using test_support::ErrorOf;
+using test_support::FindScanData;
+using test_support::FindSof;
+using test_support::GetU16;
+using test_support::GetU32;
+using test_support::JpegKind;
+using test_support::PatternImage;
+using test_support::PrintTo;
+using test_support::PutU16;
+using test_support::PutU32;
+using test_support::RandomBytes;
 using test_support::ReadBytes;
+using test_support::SavePicture;
+using test_support::SetJpegSize;
 using test_support::TempDir;
 using test_support::WriteBytes;
-
-Bytes RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  Bytes b(n);
-  for (auto& c : b) c = static_cast<unsigned char>(gen());
-  return b;
-}
 
 // Largest difference of any channel between two images of the same size.
 int MaxChannelDiff(const QImage& a, const QImage& b) {
@@ -63,19 +77,19 @@ void PrintTo(const GoodBmp& c, std::ostream* os) { *os << c.name; }
 Bytes SavedByQt(const QImage& im, QImage::Format format) {
   TempDir dir;
   const std::string path = dir.Path("q.bmp");
-  EXPECT_TRUE(im.convertToFormat(format).save(QString::fromStdString(path), "BMP"));
+  EXPECT_TRUE(SavePicture(path, im.convertToFormat(format), "BMP"));
   return ReadBytes<Bytes>(path);
 }
 
 class BitmapVariants : public ::testing::TestWithParam<GoodBmp> {};
 
 TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
-  const QImage pattern = testing::PatternImage(37, 23);
+  const QImage pattern = PatternImage(37, 23);
   TempDir dir;
   const std::string path = dir.Path("in.bmp");
   WriteBytes(path, GetParam().make(pattern));
   DrawSurface s;
-  s.LoadBitmap(path);
+  s.AssignImage(ReadBitmapFile(path));
   ASSERT_EQ(s.Width(), 37);
   ASSERT_EQ(s.Height(), 23);
   EXPECT_EQ(s.Image().format(), QImage::Format_RGB32);
@@ -85,8 +99,8 @@ TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bitmap, BitmapVariants,
-    ::testing::Values(GoodBmp{"bottom_up_24_bit", [](const QImage& im) { return testing::MakeBmp24(im); }},
-                      GoodBmp{"top_down_24_bit", [](const QImage& im) { return testing::MakeBmp24(im, true); }},
+    ::testing::Values(GoodBmp{"bottom_up_24_bit", [](const QImage& im) { return EncodeBmp(im); }},
+                      GoodBmp{"top_down_24_bit", [](const QImage& im) { return EncodeBmp(im, true); }},
                       GoodBmp{"written_by_qt_24_bit",
                               [](const QImage& im) { return SavedByQt(im, QImage::Format_RGB32); }},
                       GoodBmp{"written_by_qt_from_alpha_image",
@@ -96,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
-  const Bytes b = testing::MakeBmp24(testing::PatternImage(37, 23), true);
+  const Bytes b = EncodeBmp(PatternImage(37, 23), true);
   BitmapHeader h;
   ASSERT_TRUE(ParseBitmapHeader(b.data(), b.size(), &h));
   EXPECT_EQ(h.fileSize, b.size());
@@ -112,24 +126,9 @@ TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
 // Run-length coded, 4 x 2, bottom-up: a run of four of colour 1, end of
 // line, a run of two of colour 0 and two of colour 1, end of bitmap.
 Bytes Rle8(uint32_t imageSize) {
-  const unsigned char rle[] = {4, 1, 0, 0, 2, 0, 2, 1, 0, 1};
-  Bytes b(62 + sizeof rle, 0);
-  for (size_t i = 0; i < sizeof rle; ++i) b[62 + i] = rle[i];
-  b[0] = 'B';
-  b[1] = 'M';
-  testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
-  testing::PutU32(b, 10, 62);
-  testing::PutU32(b, 14, 40);
-  testing::PutU32(b, 18, 4);
-  testing::PutU32(b, 22, 2);
-  testing::PutU16(b, 26, 1);
-  testing::PutU16(b, 28, 8);
-  testing::PutU32(b, 30, 1);
-  testing::PutU32(b, 34, imageSize);
-  testing::PutU32(b, 46, 2);
-  testing::PutU32(b, 54, 0x000000);
-  testing::PutU32(b, 58, 0xFF8040);  // B 0x40, G 0x80, R 0xFF
-  return b;
+  return BmpFile({.width = 4, .height = 2, .bitsPerPixel = 8, .compression = 1, .imageSize = imageSize,
+                  .coloursUsed = 2, .palette = {0x000000, 0xFF8040}},  // B 0x40, G 0x80, R 0xFF
+                 {4, 1, 0, 0, 2, 0, 2, 1, 0, 1});
 }
 
 TEST(BitmapFileTest, RunLengthCodedFileDecodes) {
@@ -144,19 +143,119 @@ TEST(BitmapFileTest, RunLengthCodedFileDecodes) {
   EXPECT_EQ(im.pixel(3, 0), one);
 }
 
+// ---- pixels a BMP does not define --------------------------------------
+
+std::string Fixture(const char* name) { return std::string(PELORIN_RENDER_FIXTURES) + "/" + name; }
+
+// Leaves freed blocks of the given byte on the heap, where a decoder's
+// buffers may come from: memory a file does not define then shows.
+void DirtyTheHeap(char byte) {
+  for (int i = 0; i < 64; ++i) {
+    std::vector<char> block(4096 + static_cast<size_t>(i) * 64, byte);
+    volatile char touched = block.back();
+    (void)touched;
+  }
+}
+
+// A run-length coded BMP with a palette in which no colour is black, so
+// that any pixel left to the memory would show.
+Bytes RunLength(int w, int h, int bpp, std::initializer_list<unsigned char> codes) {
+  std::vector<uint32_t> palette(static_cast<size_t>(1) << bpp);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = 0xC80000u | ((i * 13 + 80) & 0xFF) << 8 | 1;
+  return BmpFile({.width = w, .height = h, .bitsPerPixel = bpp, .compression = bpp == 8 ? 1u : 2u,
+                  .imageSize = static_cast<uint32_t>(codes.size()), .palette = palette},
+                 Bytes(codes));
+}
+
+QRgb Colour(int index) { return 0xFF000000u | 0xC80000u | ((index * 13 + 80) & 0xFF) << 8 | 1; }
+constexpr QRgb kBlackPixel = 0xFF000000u;
+
+struct UndefinedCase {
+  const char* fault;
+  std::function<Bytes()> bytes;
+  // The picture, row by row from the top ('.' black, '0'-'9' that colour);
+  // empty: black all over.
+  std::vector<std::string> rows;
+};
+
+const UndefinedCase kUndefined[] = {
+    {"an RLE8 64 x 64 whose data is 00 01 (end of bitmap at once) showed heap memory",
+     [] { return ReadBytes<Bytes>(Fixture("rle8_64x64_ends_at_once.bmp")); }, {}},
+    {"end-of-line and delta codes skipped pixels that kept heap memory",
+     // Bottom row: two of colour 1, end of line. Top row: one of colour 1,
+     // a delta of one pixel, one of colour 2, end of bitmap.
+     [] { return RunLength(4, 2, 8, {2, 1, 0, 0, 1, 1, 0, 2, 1, 0, 1, 2, 0, 1}); }, {"1.2.", "11.."}},
+    {"a delta that moves up a row skipped the rest of the row below",
+     [] { return RunLength(3, 3, 8, {1, 3, 0, 2, 0, 1, 1, 4, 0, 1}); }, {"...", ".4.", "3.."}},
+    {"an RLE4 line that ends early", [] { return RunLength(4, 1, 4, {2, 0x12, 0, 1}); }, {"12.."}},
+    {"a 74-byte file found by the fuzzer: runs and an absolute block that ends early",
+     [] { return ReadBytes<Bytes>(Fixture("rle8_fuzz_skips.bmp")); }, {}},
+};
+
+class UndefinedPixels : public ::testing::TestWithParam<UndefinedCase> {};
+
+TEST_P(UndefinedPixels, AreBlackWhateverTheMemoryHeld) {
+  const UndefinedCase& c = GetParam();
+  const Bytes b = c.bytes();
+  DirtyTheHeap(0x00);  // index 0 is a colour in every file here
+  const QImage image = DecodeBitmap(b.data(), b.size());
+  for (const uint32_t fill : {0x00000000u, 0xFFFFFFFFu, 0x5A5A5A5Au}) {
+    EXPECT_EQ(DecodeBitmap(b.data(), b.size(), fill), image) << "the picture depends on the memory (fill " << fill << ")";
+  }
+  if (c.rows.empty()) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), kBlackPixel) << x << "," << y;
+    return;
+  }
+  ASSERT_EQ(image.height(), static_cast<int>(c.rows.size()));
+  for (int y = 0; y < image.height(); ++y) {
+    ASSERT_EQ(image.width(), static_cast<int>(c.rows[y].size()));
+    for (int x = 0; x < image.width(); ++x) {
+      const char want = c.rows[y][x];
+      EXPECT_EQ(image.pixel(x, y), want == '.' ? kBlackPixel : Colour(want - '0')) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmap, UndefinedPixels, ::testing::ValuesIn(kUndefined));
+
+// The reader takes the pixel data from after the palette even when the
+// offset points inside it. The size check counted from the offset, so the
+// reader got 16 bytes too few here and left the top two rows to the memory;
+// counting from where the reader starts, the whole file decodes, and a file
+// that lacks those bytes is refused.
+TEST(BitmapFileTest, PixelOffsetInsideThePaletteCountsFromThePalettesEnd) {
+  DirtyTheHeap(0x00);
+  const Bytes b = ReadBytes<Bytes>(Fixture("offset_inside_palette.bmp"));
+  BitmapHeader h;
+  ASSERT_TRUE(ParseBitmapHeader(b.data(), b.size(), &h));
+  EXPECT_EQ(h.pixelOffset, 54u + 1024 - 16);
+  EXPECT_EQ(h.pixelStart, 54 + 1024);
+  EXPECT_EQ(h.requiredBytes, static_cast<long long>(b.size()));
+  const QImage im = DecodeBitmap(b.data(), b.size());
+  // Bottom-up rows of the pixel bytes 1 .. 64, each naming a palette entry.
+  const auto entry = [&](int i) { return 0xFF000000u | GetU32(b, 54 + 4 * i); };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(im.pixel(x, y), entry(1 + (7 - y) * 8 + x)) << x << "," << y;
+
+  const Bytes cut(b.begin(), b.end() - 16);
+  EXPECT_FALSE(ParseBitmapHeader(cut.data(), cut.size(), &h));
+  EXPECT_EQ(ErrorOf([&] { DecodeBitmap(cut.data(), cut.size()); }), "Bitmap image is not valid");
+}
+
 struct BadBmp {
   const char* name;  // the fault the row guards
   std::function<Bytes()> make;
 };
 void PrintTo(const BadBmp& c, std::ostream* os) { *os << c.name; }
 
-Bytes Good() { return testing::MakeBmp24(testing::PatternImage(40, 30)); }
+Bytes Good() { return EncodeBmp(PatternImage(40, 30)); }
 Bytes Patched(size_t at, uint32_t value, bool u16 = false) {
   Bytes b = Good();
   if (u16) {
-    testing::PutU16(b, at, value);
+    PutU16(b, at, value);
   } else {
-    testing::PutU32(b, at, value);
+    PutU32(b, at, value);
   }
   return b;
 }
@@ -176,7 +275,7 @@ TEST_P(BadBitmaps, RefusedAndSurfaceUnchanged) {
   s.SetBrushColor(clRed);
   s.FillRect(0, 0, 50, 50);
   const QImage before = s.Image().copy();
-  EXPECT_EQ(ErrorOf([&] { s.LoadBitmap(path); }), "Bitmap image is not valid");
+  EXPECT_EQ(ErrorOf([&] { s.AssignImage(ReadBitmapFile(path)); }), "Bitmap image is not valid");
   EXPECT_EQ(s.Image(), before);
   EXPECT_EQ(s.Width(), 500);
 }
@@ -206,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBmp{"top_down_height_lies_larger", [] { return Patched(22, static_cast<uint32_t>(-31)); }},
         BadBmp{"dimensions_beyond_pixel_limit", [] {
                  Bytes b = Patched(18, 100000);
-                 testing::PutU32(b, 22, 100000);
+                 PutU32(b, 22, 100000);
                  return b;
                }},
         BadBmp{"width_zero", [] { return Patched(18, 0); }},
@@ -235,21 +334,10 @@ TEST(BitmapFileTest, TruncatedFileIsAcceptedByQtButRefusedHere) {
 // limit would refuse that many), one row more is not.
 TEST(BitmapFileTest, PixelLimitBoundary) {
   auto oneBit = [](int w, int h) {
-    const uint32_t stride = static_cast<uint32_t>((w + 31) / 32 * 4);
-    Bytes b(62 + static_cast<size_t>(stride) * h, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    testing::PutU32(b, 2, static_cast<uint32_t>(b.size()));
-    testing::PutU32(b, 10, 62);
-    testing::PutU32(b, 14, 40);
-    testing::PutU32(b, 18, static_cast<uint32_t>(w));
-    testing::PutU32(b, 22, static_cast<uint32_t>(h));
-    testing::PutU16(b, 26, 1);
-    testing::PutU16(b, 28, 1);
-    testing::PutU32(b, 46, 2);
-    testing::PutU32(b, 54, 0x00000000);  // palette: black
-    testing::PutU32(b, 58, 0x00FFFFFF);  // white
-    return b;
+    const size_t stride = static_cast<size_t>((w + 31) / 32 * 4);
+    return BmpFile({.width = w, .height = h, .bitsPerPixel = 1, .coloursUsed = 2,
+                    .palette = {0x000000, 0xFFFFFF}},  // black, white
+                   Bytes(stride * h, 0));
   };
   const Bytes atLimit = oneBit(8000, 5000);
   const QImage im = DecodeBitmap(atLimit.data(), atLimit.size());
@@ -282,9 +370,123 @@ TEST(BitmapFileTest, UnopenableFileNamesPathAndReason) {
   for (const OpenFailure& f : OpenFailures(dir, ".bmp")) {
     SCOPED_TRACE(f.name);
     DrawSurface s;
-    EXPECT_EQ(ErrorOf([&] { s.LoadBitmap(f.path); }),
+    EXPECT_EQ(ErrorOf([&] { s.AssignImage(ReadBitmapFile(f.path)); }),
               "Cannot open file \"" + f.path + "\". " + f.reason);
     EXPECT_EQ(s.Width(), 500);
+  }
+}
+
+TEST(BitmapFileTest, WritesAStandard24BitBmpThatReadsBackIdentically) {
+  TempDir dir;
+  DrawSurface s;
+  s.AssignImage(PatternImage(37, 23));  // odd width: rows need padding
+  s.SetPen(clPurple, 1);
+  s.MoveTo(0, 0);
+  s.LineTo(36, 22);
+  const std::string path = dir.Path("snap.bmp");
+  WriteBitmapFile(path, s.Image());
+
+  const Bytes b = ReadBytes<Bytes>(path);
+  ASSERT_EQ(b.size(), 54u + 112u * 23u);  // 37 * 3 = 111 bytes per row, padded to 112
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[1], 'M');
+  EXPECT_EQ(GetU32(b, 2), b.size());
+  EXPECT_EQ(GetU32(b, 10), 54u);
+  EXPECT_EQ(GetU32(b, 14), 40u);
+  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 18)), 37);
+  EXPECT_EQ(static_cast<int32_t>(GetU32(b, 22)), 23) << "bottom-up rows";
+  EXPECT_EQ(GetU16(b, 26), 1u);
+  EXPECT_EQ(GetU16(b, 28), 24u);
+  EXPECT_EQ(GetU32(b, 30), 0u) << "uncompressed";
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      const size_t at = 54 + static_cast<size_t>(22 - y) * 112 + x * 3;
+      const TColor c = *s.Pixel(x, y);
+      ASSERT_EQ(b[at], BlueOf(c)) << x << "," << y;
+      ASSERT_EQ(b[at + 1], GreenOf(c));
+      ASSERT_EQ(b[at + 2], RedOf(c));
+    }
+  }
+  const QImage viaQt(QString::fromStdString(path));
+  ASSERT_FALSE(viaQt.isNull());
+  EXPECT_EQ(viaQt.convertToFormat(QImage::Format_RGB32), s.Image());
+
+  DrawSurface loaded;
+  loaded.AssignImage(ReadBitmapFile(path));
+  EXPECT_EQ(loaded.Width(), 37);
+  EXPECT_EQ(loaded.Height(), 23);
+  EXPECT_EQ(loaded.Image(), s.Image());
+}
+
+// A snapshot is written beside its name and renamed over it: a write that
+// fails half way (here: past a file-size limit, which holds for root too)
+// says that writing failed, keeps the earlier file whole and leaves nothing
+// behind.
+TEST(BitmapFileTest, AFailedWriteKeepsTheEarlierFileWhole) {
+  TempDir dir;
+  const std::string path = dir.Path("snap.bmp");
+  DrawSurface first;
+  first.SetBrushColor(clRed);
+  first.FillRect(0, 0, 10, 10);
+  WriteBitmapFile(path, first.Image());
+  const Bytes earlier = ReadBytes<Bytes>(path);
+  ASSERT_EQ(earlier.size(), 54u + 1500u * 500u);
+
+  ChildSetup setup;
+  setup.fileSizeLimit = 64 * 1024;
+  RUN_IN_CHILD(setup, [&] {
+    const DrawSurface other;
+    EXPECT_EQ(ErrorOf([&] { WriteBitmapFile(path, other.Image()); }),
+              "Cannot write file \"" + path + "\". File too large");
+    EXPECT_TRUE(ReadBytes<Bytes>(path) == earlier) << "the earlier file changed";
+  });
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
+
+  DrawSurface second;
+  WriteBitmapFile(path, second.Image());  // replaces it when the write succeeds
+  DrawSurface back;
+  back.AssignImage(ReadBitmapFile(path));
+  EXPECT_EQ(back.Image(), second.Image());
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"});
+}
+
+// A link at the name is replaced by the snapshot; its target is never
+// opened for writing (it used to be overwritten through the link).
+TEST(BitmapFileTest, AWriteReplacesALinkedNameAndLeavesItsTarget) {
+  TempDir dir;
+  const std::string target = dir.Path("target.txt"), link = dir.Path("link.bmp");
+  WriteBytes(target, Bytes{'x'});
+  std::filesystem::create_symlink(target, link);
+  DrawSurface s;
+  WriteBitmapFile(link, s.Image());
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes<Bytes>(link).size(), 54u + 1500u * 500u);
+  EXPECT_EQ(ReadBytes<Bytes>(target), Bytes{'x'});
+}
+
+TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
+  TempDir dir;
+  WriteBytes(dir.Path("plain"), Bytes{'x'});
+  std::filesystem::create_directory(dir.Path("taken.bmp"));
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* reason;
+  };
+  std::vector<Row> rows = {
+      {"directory_missing", dir.Path("missing/snap.bmp"), "No such file or directory"},
+      {"name_taken_by_a_directory", dir.Path("taken.bmp"), "Is a directory"},
+      {"directory_is_a_regular_file", dir.Path("plain/snap.bmp"), "Not a directory"},
+  };
+  DrawSurface s;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    try {
+      WriteBitmapFile(r.path, s.Image());
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + r.path + "\". " + r.reason);
+    }
   }
 }
 
@@ -292,7 +494,7 @@ TEST(BitmapFileTest, UnopenableFileNamesPathAndReason) {
 
 struct JpegVariant {
   const char* name;
-  testing::JpegKind kind;
+  JpegKind kind;
   int tolerance;  // largest channel difference allowed
 };
 void PrintTo(const JpegVariant& c, std::ostream* os) { *os << c.name; }
@@ -301,10 +503,10 @@ class JpegVariants : public ::testing::TestWithParam<JpegVariant> {};
 
 TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
   const JpegVariant& v = GetParam();
-  const QImage pattern = testing::PatternImage(61, 45);
+  const QImage pattern = PatternImage(61, 45);
   TempDir dir;
   const std::string path = dir.Path("in.jpg");
-  WriteBytes(path, testing::EncodeJpeg(pattern, 95, v.kind));
+  WriteBytes(path, EncodeJpeg(pattern, {.quality = 95, .kind = v.kind}));
   int warnings = -1;
   const QImage im = DecodeJpegFile(path, &warnings);
   ASSERT_EQ(im.width(), 61);
@@ -312,7 +514,7 @@ TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
   EXPECT_EQ(warnings, 0);
   EXPECT_EQ(im.format(), QImage::Format_RGB32);
   QImage expected = pattern;
-  if (v.kind == testing::JpegKind::Gray) {
+  if (v.kind == JpegKind::Gray) {
     for (int y = 0; y < 45; ++y)
       for (int x = 0; x < 61; ++x) {
         const int g = qGray(pattern.pixel(x, y));
@@ -331,13 +533,13 @@ TEST_P(JpegVariants, DecodeAtOwnSizeWithCloseColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegVariants,
-                         ::testing::Values(JpegVariant{"rgb", testing::JpegKind::Rgb, 8},
-                                           JpegVariant{"progressive", testing::JpegKind::Progressive, 8},
-                                           JpegVariant{"gray", testing::JpegKind::Gray, 4},
-                                           JpegVariant{"adobe_cmyk", testing::JpegKind::AdobeCmyk, 8}),
+                         ::testing::Values(JpegVariant{"rgb", JpegKind::Rgb, 8},
+                                           JpegVariant{"progressive", JpegKind::Progressive, 8},
+                                           JpegVariant{"gray", JpegKind::Gray, 4},
+                                           JpegVariant{"adobe_cmyk", JpegKind::AdobeCmyk, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-Bytes SmallJpeg() { return testing::EncodeJpeg(testing::PatternImage(64, 48)); }
+Bytes SmallJpeg() { return EncodeJpeg(PatternImage(64, 48)); }
 
 struct BadJpeg {
   const char* name;
@@ -372,21 +574,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadJpeg{"cut_after_frame_header",
                 [] {
                   Bytes b = SmallJpeg();
-                  b.resize(testing::FindSof(b) + 19);  // SOF of 3 components is 19 bytes
+                  b.resize(FindSof(b) + 19);  // SOF of 3 components is 19 bytes
                   return b;
                 },
                 59, JERR_SOF_NO_SOS},
         BadJpeg{"width_zero",
                 [] {
                   Bytes b = SmallJpeg();
-                  testing::SetJpegSize(b, 0, 48);
+                  SetJpegSize(b, 0, 48);
                   return b;
                 },
                 32, JERR_EMPTY_IMAGE},
         BadJpeg{"beyond_libjpeg_dimension_limit",
                 [] {
                   Bytes b = SmallJpeg();
-                  testing::SetJpegSize(b, 65535, 65535);
+                  SetJpegSize(b, 65535, 65535);
                   return b;
                 },
                 41, JERR_IMAGE_TOO_BIG},
@@ -395,9 +597,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
-  const QImage pattern = testing::PatternImage(256, 192);
-  Bytes b = testing::EncodeJpeg(pattern);
-  const size_t data = testing::FindScanData(b);
+  const QImage pattern = PatternImage(256, 192);
+  Bytes b = EncodeJpeg(pattern);
+  const size_t data = FindScanData(b);
   ASSERT_GT(data, 0u);
   b.resize(data + (b.size() - data) / 2);
   int warnings = 0;
@@ -413,8 +615,8 @@ TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
 // the same warning: the count grows, nothing else does.
 TEST(JpegDecoderTest, RepeatedWarningsAreOnlyCounted) {
   Bytes b = SmallJpeg();
-  b.resize(testing::FindScanData(b) + 4);
-  testing::SetJpegSize(b, 4000, 3000);
+  b.resize(FindScanData(b) + 4);
+  SetJpegSize(b, 4000, 3000);
   int warnings = 0;
   const QImage im = DecodeJpegMemory(b.data(), b.size(), &warnings);
   EXPECT_EQ(im.width(), 4000);
@@ -424,38 +626,59 @@ TEST(JpegDecoderTest, RepeatedWarningsAreOnlyCounted) {
 
 TEST(JpegDecoderTest, HeaderBeyondPixelLimitIsRefusedBeforeDecoding) {
   Bytes b = SmallJpeg();
-  testing::SetJpegSize(b, 65000, 65000);
+  SetJpegSize(b, 65000, 65000);
   EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }),
             "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
-  testing::SetJpegSize(b, 8000, 5001);
+  SetJpegSize(b, 8000, 5001);
   EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }),
             "JPEG image too large: 8000 x 5001 pixels (limit 40000000)");
 }
 
 TEST(JpegDecoderTest, PixelLimitIsInclusive) {
-  const Bytes b = testing::EncodeJpeg(testing::PatternImage(100, 100));
+  const Bytes b = EncodeJpeg(PatternImage(100, 100));
   EXPECT_EQ(DecodeJpegMemory(b.data(), b.size(), nullptr, 10000).width(), 100);
   EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size(), nullptr, 9999); }),
             "JPEG image too large: 100 x 100 pixels (limit 9999)");
 }
 
-// A small file holding thousands of scans would keep the decoder busy for
-// minutes at a large size: such a file is refused.
-TEST(JpegDecoderTest, TooManyScansAreRefused) {
-  const Bytes prog = testing::EncodeJpeg(testing::PatternImage(64, 48), 90, testing::JpegKind::Progressive);
-  // Split at the markers: everything before the second scan, the second scan,
-  // and the end marker.
-  std::vector<size_t> sos;
-  for (size_t i = 2; i + 1 < prog.size(); ++i)
-    if (prog[i] == 0xFF && prog[i + 1] == 0xDA) sos.push_back(i);
-  ASSERT_GE(sos.size(), 3u);
-  Bytes b(prog.begin(), prog.begin() + static_cast<std::ptrdiff_t>(sos[1]));
-  const Bytes scan(prog.begin() + static_cast<std::ptrdiff_t>(sos[1]), prog.begin() + static_cast<std::ptrdiff_t>(sos[2]));
-  for (int i = 0; i < 1200; ++i) b.insert(b.end(), scan.begin(), scan.end());
-  b.push_back(0xFF);
-  b.push_back(0xD9);
-  EXPECT_EQ(ErrorOf([&] { DecodeJpegMemory(b.data(), b.size()); }), "JPEG image has more than 1000 scans");
+// Every scan is decoded over the whole picture: a small file of many scans
+// asks for the work of many pictures. Up to 25 decodes of the largest
+// picture allowed are accepted (real pictures have 10 to 20 scans), one
+// scan more is refused; here at a limit of 4 000 000 pixels (the program's
+// is 40 000 000), so a 2000 x 2000 picture may have 24 scans.
+struct ScanCase {
+  const char* fault;
+  int width, height, scans;
+  const char* error;  // "" : decodes
+};
+
+const ScanCase kScans[] = {
+    {"a full-size picture with 24 scans decodes", 2000, 2000, 24, ""},
+    {"one scan more than the work allows", 2000, 2000, 25,
+     "JPEG image has too many scans for its size: more than 24 scans of 2000 x 2000 pixels"},
+    {"999 scans of a large picture kept the decoder busy for seconds", 2000, 2000, 999,
+     "JPEG image has too many scans for its size: more than 24 scans of 2000 x 2000 pixels"},
+    {"a tiny picture may have many scans", 64, 48, 1200, ""},
+    {"but not tens of thousands: each scan costs something of its own", 64, 48, 20000,
+     "JPEG image has too many scans for its size: more than 1457 scans of 64 x 48 pixels"},
+};
+
+class JpegScans : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(JpegScans, WorkIsBoundedByScansTimesPixels) {
+  const ScanCase& c = GetParam();
+  QImage flat(c.width, c.height, QImage::Format_RGB32);
+  flat.fill(qRgb(120, 130, 140));
+  const Bytes b = test_support::WithScans(EncodeJpeg(flat, {.quality = 90, .kind = JpegKind::Progressive}), c.scans);
+  const std::string error = ErrorOf([&] {
+    const QImage im = DecodeJpegMemory(b.data(), b.size(), nullptr, 4'000'000);
+    EXPECT_EQ(im.size(), flat.size());
+    EXPECT_EQ(im.pixel(c.width / 2, c.height / 2), flat.pixel(0, 0));
+  });
+  EXPECT_EQ(error, *c.error == '\0' ? "<no error>" : c.error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, JpegScans, ::testing::ValuesIn(kScans));
 
 TEST(JpegDecoderTest, UnopenableFileNamesPathAndReason) {
   TempDir dir;

@@ -22,6 +22,7 @@
 #include "render/DrawSurface.h"
 #include "ui/ImageArea.h"
 #include "tests/support/ModalBoxes.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Pixels.h"
 #include "ui/uMain.h"
 
@@ -70,8 +71,18 @@ inline std::unique_ptr<Window> OpenWindow() {
 }
 
 using test_support::BoxAnswerer;
+using test_support::FlatImage;
+using test_support::SavePicture;
 
 inline void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// A move with no button held to this point of the image area, entering
+// through the window's input queue as a real move does: moving the pointer
+// itself works offscreen but not on an X display, where the move would have
+// to come back from the server.
+inline void Hover(TfrmMain* w, QPoint p) {
+  QTest::mouseMove(w->windowHandle(), w->imgDraw->mapTo(w, p));
+}
 
 // A move reaching the image area with the given button and key state.
 inline void Move(TfrmMain* w, QPoint p, Qt::MouseButtons buttons,
@@ -106,14 +117,6 @@ inline bool Drop(TfrmMain* w, const QStringList& paths, QWidget* target = nullpt
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &drop);
   return true;
-}
-
-// A picture file filled with one colour.
-inline QString WritePicture(const QString& path, QSize size, QColor colour, const char* format) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(colour);
-  image.save(path, format, 100);
-  return path;
 }
 
 }  // namespace pelorin::testing

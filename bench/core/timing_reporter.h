@@ -1,6 +1,7 @@
 #pragma once
-// Console output plus the median real time of every benchmark, so a program
-// can print speed ratios measured in the same run.
+// The benchmarks' timing reporter: the console output, and the real time of
+// every repetition kept, so that a program can print medians and speed
+// ratios measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +13,10 @@
 
 namespace pelorin::bench {
 
-class MedianReporter : public benchmark::ConsoleReporter {
+class TimingReporter : public benchmark::ConsoleReporter {
  public:
   // Plain text: the output is meant to be read in logs.
-  MedianReporter() : ConsoleReporter(OO_Tabular) {}
+  TimingReporter() : ConsoleReporter(OO_Tabular) {}
 
   // Keeps the real time of every repetition, and the library's median where
   // only the aggregates are reported (ReportAggregatesOnly).

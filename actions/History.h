@@ -1,0 +1,147 @@
+#pragma once
+// Undo and redo over the user's presses. A level is the whole state before
+// a press that changed something (a command, a file load, Clear, a stroke):
+// the workspace (buffers, counters, the file name), the generator, the
+// surface's pixels, pen, brush and position, and what the window shows of
+// the results (ViewState: the labels, the vertices list, the point-count and
+// seed boxes), and the last run's judgement. One press is one level, however many steps it made inside
+// (SmartDecimation repeating itself, InitRandom drawing through
+// ResetPoints). The generator is part of a level, so that a command pressed
+// again after an undo draws exactly what it drew before (its random
+// colours). The debug log, the colour probe and the files written are not:
+// undo writes no file.
+//
+// Cost of a level: the buffers are kept up to their last entry that is not
+// (0, 0) (8 bytes an entry; the rest of a buffer is zero) and shared with
+// the neighbouring level when equal; the vertices list as its text; the
+// pixels as the bounding rectangle of what the press changed (4 bytes a
+// pixel), or the whole surface when the press changed its size. All kept
+// pixels together stay within a budget: the oldest levels' pixels are
+// dropped first. Undoing to a level whose pixels were dropped puts back
+// everything else, and the surface keeps the picture of the nearest newer
+// level that still has its pixels.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include "actions/ActionHost.h"
+#include "actions/RunJudge.h"
+#include "core/Point.h"
+#include "core/Random.h"
+#include "core/Workspace.h"
+#include "render/DrawSurface.h"
+
+namespace pelorin {
+
+class History {
+ public:
+  // The levels that can be undone at most.
+  static constexpr int kLevels = 32;
+  // Bytes of pixels all levels keep together at most: a 40 M-pixel picture
+  // (160 MB) once, or 256 whole 500 x 500 surfaces.
+  static constexpr long long kPixelBudget = 256LL * 1024 * 1024;
+
+  // judge, when given: the last run's judgement (what the overlay shows) and
+  // the input's source are part of every level too.
+  History(Workspace& ws, RandomSource& rng, DrawSurface& surface, ActionHost& host,
+          long long pixelBudget = kPixelBudget, RunJudge* judge = nullptr);
+
+  // Before a press: the present state becomes the open level (a level still
+  // open is ended first). Costs no pixel copy until the press draws.
+  void Begin();
+  // After a press: a press that changed nothing leaves no level (and keeps
+  // the redo levels); otherwise the level is kept and the redo levels go.
+  // Never throws: without the memory to keep the level, the history is
+  // emptied.
+  void End() noexcept;
+  bool IsOpen() const { return open_ != nullptr; }
+
+  // Steps back to the newest level / forward again; false when there is
+  // none. The present state becomes the other direction's nearest level.
+  // The window's cursor and stop flag are left to the caller.
+  bool Undo();
+  bool Redo();
+  int UndoLevels() const { return static_cast<int>(undo_.size()); }
+  int RedoLevels() const { return static_cast<int>(redo_.size()); }
+  // Forgets every level (start-up, close).
+  void Clear();
+
+  // Bytes of pixels the levels keep, and everything they keep.
+  long long PixelBytes() const;
+  long long Bytes() const;
+  // Levels (undo and redo) whose pixels were dropped.
+  int LevelsWithoutPixels() const;
+
+  // The smallest rectangle outside which two images of the same size have
+  // the same pixels (empty when they are equal).
+  static QRect DifferingRect(const QImage& a, const QImage& b);
+
+ private:
+  // How a level's pixels are made from those of its neighbour towards the
+  // present (the next newer level for an undo level, the next older one for
+  // a redo level; the surface itself for the nearest ones).
+  struct Pixels {
+    enum class Kind {
+      Dropped,  // not kept: the neighbour's picture stays
+      Whole,    // image is the whole surface (another size than the neighbour's)
+      Part,     // image holds the pixels of rect; the rest is the neighbour's
+    };
+    Kind kind = Kind::Dropped;
+    QImage image;
+    QRect rect;
+    long long Bytes() const { return kind == Kind::Dropped ? 0 : image.sizeInBytes(); }
+  };
+  using Points = std::shared_ptr<const std::vector<TPoint>>;
+  struct State {
+    Points pinn, pcur, pout;
+    std::shared_ptr<const std::vector<int32_t>> indexes;
+    std::vector<double> kernel;
+    int32_t nPoints = 0;
+    int32_t nCount = 0;
+    std::string dataFileName;
+    std::string dataFileExt;
+    uint32_t randSeed = 0;
+    TColor penColor = 0;
+    int penWidth = 1;
+    TColor brushColor = 0;
+    bool brushClear = false;
+    TPoint penPos;
+    std::shared_ptr<const RunJudgement> judgement;
+    RunSource source;
+    ViewState view;  // its vertices list kept apart, as text
+    std::shared_ptr<const std::string> vertices;
+    Pixels pixels;
+    long long Bytes() const;
+  };
+
+  // The present state; its buffers shared with like's where equal.
+  std::unique_ptr<State> Capture(const State* like) const;
+  bool SameAsPresent(const State& state) const;
+  // Puts state in place of the present, after keeping the present as the
+  // first level of the other direction (into).
+  void StepTo(std::deque<std::unique_ptr<State>>& from, std::deque<std::unique_ptr<State>>& into);
+  // Drops the farthest levels' pixels until the budget holds.
+  void KeepBudget();
+
+  Workspace& ws_;
+  RandomSource& rng_;
+  DrawSurface& surface_;
+  ActionHost& host_;
+  long long pixelBudget_;
+  RunJudge* judge_;
+  // Nearest to the present last.
+  std::deque<std::unique_ptr<State>> undo_;
+  std::deque<std::unique_ptr<State>> redo_;
+  // The state before the press that runs; its pixels are the whole surface
+  // as it was (shared with the surface until the press draws).
+  std::unique_ptr<State> open_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,105 @@
+#include "io/FileAppend.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "io/FileError.h"
+#include "io/FileReplace.h"
+#include "io/InterruptCleanup.h"
+#include "io/WriteAll.h"
+
+namespace pelorin {
+
+namespace {
+
+constexpr int kOpenFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The advisory lock that orders appenders, waited for at most about a second.
+bool LockForAppend(int fd) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    const timespec pause{0, 5'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+// Writes the record (with the header when the file is empty) at the end of
+// the locked file fd. On failure a file this call made is removed, another
+// is cut back to its size before, and the errno is returned; an interrupt
+// signal does the same before the process ends.
+int AppendLocked(InterruptCleanup& cleanup, int fd, const std::string& path, bool made,
+                 std::string_view data, std::string_view headerIfNew) {
+  const off_t before = ::lseek(fd, 0, SEEK_END);
+  if (before < 0) return errno;
+  if (!made) cleanup.TruncateOnSignal(fd, before);
+  int err = before == 0 ? WriteAll(fd, headerIfNew) : 0;
+  if (err == 0) err = WriteAll(fd, data);
+  InterruptCleanup::Hold hold;
+  if (err != 0) {
+    if (made) {
+      ::unlink(path.c_str());
+    } else if (::ftruncate(fd, before) != 0) {
+      // The error of the write is the one to report.
+    }
+  }
+  cleanup.Disarm();
+  return err;
+}
+
+}  // namespace
+
+void AppendFileContents(const std::string& path, std::string_view data, std::string_view headerIfNew) {
+  // A few rounds, in case the entry changes between the look and the open.
+  for (int round = 0; round < 3; ++round) {
+    InterruptCleanup cleanup;
+    struct stat st {};
+    int fd = -1;
+    bool made = false;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) ThrowFileError("create", path, errno);
+      // Made exclusively: a file another writer makes meanwhile is appended
+      // to in the next round, not replaced.
+      InterruptCleanup::Hold hold;
+      fd = ::open(path.c_str(), kOpenFlags | O_APPEND | O_CREAT | O_EXCL, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        ThrowFileError("create", path, errno);
+      }
+      cleanup.RemoveOnSignal(path.c_str());
+      made = true;
+    } else if (S_ISDIR(st.st_mode)) {
+      ThrowFileError("create", path, EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+      std::string whole(headerIfNew);
+      whole += data;
+      ReplaceFile(path, whole);
+      return;
+    } else {
+      fd = ::open(path.c_str(), kOpenFlags | O_APPEND);
+      if (fd < 0) {
+        if (errno == ELOOP || errno == ENXIO) continue;  // became a link or a pipe
+        ThrowFileError("create", path, errno);
+      }
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        continue;
+      }
+    }
+
+    int err = LockForAppend(fd) ? AppendLocked(cleanup, fd, path, made, data, headerIfNew) : errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) ThrowFileError("write", path, err);
+    return;
+  }
+  ThrowFileError("create", path, EAGAIN);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,46 @@
+#pragma once
+// Undoing a write in progress when SIGTERM or SIGINT ends the process, so that
+// an interrupted output leaves neither a temporary file nor a cut log behind.
+// Used by the output writers of io/ only.
+
+#include <signal.h>
+#include <sys/types.h>
+
+namespace pelorin {
+
+// While alive, SIGTERM and SIGINT whose disposition is the default (they end
+// the process) first run the armed cleanup, then end the process as the
+// signal would have. Signals the process ignores or handles itself are left
+// alone. There is one armed cleanup for the process: an instance made while
+// another lives shares it (and leaves the handlers to the outer one).
+class InterruptCleanup {
+ public:
+  InterruptCleanup();
+  ~InterruptCleanup();
+  InterruptCleanup(const InterruptCleanup&) = delete;
+  InterruptCleanup& operator=(const InterruptCleanup&) = delete;
+
+  // What the signal does before the process ends. path must stay valid
+  // until Disarm or the end of the scope.
+  void RemoveOnSignal(const char* path);
+  void TruncateOnSignal(int fd, off_t size);
+  void Disarm();
+
+  // Holds SIGTERM and SIGINT back for a scope, so that a file is never made
+  // or put in place without its cleanup armed (or disarmed) in the same step.
+  class Hold {
+   public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    sigset_t saved_;
+  };
+
+ private:
+  bool installed_[2] = {false, false};
+};
+
+}  // namespace pelorin

@@ -1,0 +1,264 @@
+#include "io/RunLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/CurveMeasures.h"
+#include "core/DrawnCurve.h"
+#include "tests/support/LocaleScope.h"
+
+namespace pelorin {
+namespace {
+
+// A strict RFC 4180 reader for one record ending in CR LF: the fields, or
+// nothing when the text is not exactly one well-formed record.
+std::optional<std::vector<std::string>> ParseRecord(const std::string& s) {
+  std::vector<std::string> fields;
+  std::string field;
+  size_t i = 0;
+  while (true) {
+    field.clear();
+    if (i < s.size() && s[i] == '"') {
+      ++i;
+      while (true) {
+        if (i >= s.size()) return std::nullopt;
+        if (s[i] == '"') {
+          if (i + 1 < s.size() && s[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += s[i++];
+      }
+    } else {
+      while (i < s.size() && s[i] != ',' && s[i] != '\r' && s[i] != '\n' && s[i] != '"') field += s[i++];
+      if (i < s.size() && s[i] == '"') return std::nullopt;  // a quote inside an unquoted field
+    }
+    fields.push_back(field);
+    if (i < s.size() && s[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (s.compare(i, std::string::npos, "\r\n") == 0) return fields;
+    return std::nullopt;
+  }
+}
+
+struct FieldRow {
+  const char* fault;
+  std::string text;
+  std::string field;
+};
+
+TEST(CsvField, HostileSeedTexts) {
+  const FieldRow rows[] = {
+      {"plain text stays bare", "2021", "2021"},
+      {"an empty text is an empty field", "", ""},
+      {"a comma would split the field", "20,21", "\"20,21\""},
+      {"quotes are doubled inside quotes", "say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a lone quote", "\"", "\"\"\"\""},
+      {"a line feed would end the row", "a\nb", "\"a\nb\""},
+      {"a carriage return would end the row", "a\rb", "\"a\rb\""},
+      {"CR LF inside", "a\r\nb", "\"a\r\nb\""},
+      {"leading and trailing blanks survive readers that trim", "  7 ", "\"  7 \""},
+      {"a tab at the end", "7\t", "\"7\t\""},
+      {"inner blanks need no quotes", "a b", "a b"},
+      {"non-ASCII bytes pass unchanged", "Gr\xc3\xb6\xc3\x9f" "e \xff\xfe", "Gr\xc3\xb6\xc3\x9f" "e \xff\xfe"},
+      {"a NUL byte passes unchanged", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"everything at once", " \"x\",\r\n\xe2\x82\xac ", "\" \"\"x\"\",\r\n\xe2\x82\xac \""},
+  };
+  for (const FieldRow& row : rows) {
+    EXPECT_EQ(CsvField(row.text), row.field) << row.fault;
+    const auto parsed = ParseRecord(CsvField(row.text) + "\r\n");
+    ASSERT_TRUE(parsed.has_value()) << row.fault;
+    EXPECT_EQ(*parsed, std::vector<std::string>{row.text}) << row.fault << ": read back";
+  }
+}
+
+struct TimeRow {
+  const char* fault;
+  LocalTime t;
+  const char* text;
+};
+
+TEST(FormatIso8601, Offsets) {
+  const TimeRow rows[] = {
+      {"UTC is +00:00", {2024, 5, 1, 13, 45, 7, 0}, "2024-05-01T13:45:07+00:00"},
+      {"east of UTC", {2024, 5, 1, 15, 45, 7, 7200}, "2024-05-01T15:45:07+02:00"},
+      {"west of UTC, half hours", {2024, 12, 31, 23, 59, 59, -(3 * 3600 + 1800)}, "2024-12-31T23:59:59-03:30"},
+      {"quarter hours", {2024, 1, 2, 3, 4, 5, 5 * 3600 + 45 * 60}, "2024-01-02T03:04:05+05:45"},
+      {"years below 1000 keep four digits", {999, 1, 1, 0, 0, 0, 0}, "0999-01-01T00:00:00+00:00"},
+  };
+  for (const TimeRow& row : rows) EXPECT_EQ(FormatIso8601(row.t), row.text) << row.fault;
+}
+
+// Sets TZ for the test and puts the old value back.
+class TimeZoneScope {
+ public:
+  explicit TimeZoneScope(const char* tz) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~TimeZoneScope() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(LocalTimeOf, FollowsTheZoneAndItsSummerTime) {
+  const std::time_t may = 1714571107;     // 2024-05-01 13:45:07 UTC
+  const std::time_t january = 1704164645;  // 2024-01-02 03:04:05 UTC
+  {
+    TimeZoneScope tz("UTC0");
+    EXPECT_EQ(FormatIso8601(LocalTimeOf(may)), "2024-05-01T13:45:07+00:00");
+  }
+  {
+    // Central European rules written out, so no zone database is needed.
+    TimeZoneScope tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(FormatIso8601(LocalTimeOf(may)), "2024-05-01T15:45:07+02:00");
+    EXPECT_EQ(FormatIso8601(LocalTimeOf(january)), "2024-01-02T04:04:05+01:00");
+  }
+  {
+    TimeZoneScope tz("NST+3:30");
+    EXPECT_EQ(FormatIso8601(LocalTimeOf(january)), "2024-01-01T23:34:05-03:30");
+  }
+}
+
+RunLogRow SampleRow() {
+  RunLogRow row;
+  row.time = {2024, 5, 1, 15, 45, 7, 7200};
+  row.command = "SmartDecimation";
+  row.parameterName = "KernelParam";
+  row.parameterValue = 2;
+  row.decimation = DecimationSettings{true, true, 80};
+  row.seedText = " 20,\"21\"\r\n\xc3\xa9 ";
+  row.source.kind = RunSource::Kind::Ring;
+  row.source.ringN = 200;
+  row.source.ringR = 180;
+  row.source.ringRr = 45;
+  row.inputCount = 200;
+  row.outputCount = 101;
+  row.percent = 49.5;
+  const std::vector<TPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  row.measures = MeasureRun(BuildDrawnCurve(square, {true, true, {0, 0}}),
+                            BuildDrawnCurve(std::vector<TPoint>{{0, 0}, {100, 100}}, {true, true, {0, 0}}));
+  row.algorithmMs = 1.25;
+  row.commandMs = 12.5;
+  return row;
+}
+
+std::vector<std::string> Header() {
+  const auto h = ParseRecord(RunLogHeader());
+  EXPECT_TRUE(h.has_value());
+  return h.value_or(std::vector<std::string>{});
+}
+
+std::string FieldOf(const std::vector<std::string>& header, const std::vector<std::string>& row,
+                    const std::string& name) {
+  for (size_t i = 0; i < header.size() && i < row.size(); ++i) {
+    if (header[i] == name) return row[i];
+  }
+  ADD_FAILURE() << "no column " << name;
+  return {};
+}
+
+TEST(FormatRunLogRow, OneRecordWithEveryColumn) {
+  const std::vector<std::string> header = Header();
+  ASSERT_EQ(header.size(), 37u);
+  const auto row = ParseRecord(FormatRunLogRow(SampleRow()));
+  ASSERT_TRUE(row.has_value()) << "the seed text broke the record";
+  ASSERT_EQ(row->size(), header.size());
+  struct Expect {
+    const char* column;
+    const char* field;
+  } expects[] = {
+      {"time", "2024-05-01T15:45:07+02:00"},
+      {"command", "SmartDecimation"},
+      {"parameter", "KernelParam"},
+      {"value", "2"},
+      {"auto_mode", "1"},
+      {"safe_limit", "1"},
+      {"safe_percent", "80"},
+      {"source", "ring"},
+      {"ring_n", "200"},
+      {"ring_r", "180"},
+      {"ring_rr", "45"},
+      {"points_file", ""},
+      {"input_count", "200"},
+      {"output_count", "101"},
+      {"percent", "49.5000"},
+      {"hausdorff", "70.7107"},
+      {"hausdorff_result_to_input", "50.0000"},
+      {"deviation_max", "70.7107"},
+      {"deviation_rms", "50.0000"},
+      {"input_length", "400.0000"},
+      {"result_length", "282.8427"},
+      {"length_change_percent", "-29.2893"},
+      {"input_area", "10000.0"},
+      {"result_area", "0.0"},
+      {"area_change_percent", "-100.0000"},
+      {"crossings", "0"},
+      {"touchings", "0"},
+      {"algorithm_ms", "1.250"},
+      {"command_ms", "12.500"},
+  };
+  for (const Expect& e : expects) EXPECT_EQ(FieldOf(header, *row, e.column), e.field) << e.column;
+  EXPECT_EQ(FieldOf(header, *row, "seed"), SampleRow().seedText);
+}
+
+TEST(FormatRunLogRow, FiguresThatDoNotExistAreEmptyFields) {
+  RunLogRow r = SampleRow();
+  r.command = "SmoothFIR";
+  r.decimation.reset();
+  r.percent.reset();
+  r.source = {RunSource::Kind::PointsFile, 0, 0, 0, "my, \"odd\" points.txt"};
+  // An open result of one point against an empty input: no distance, no
+  // deviation, no area, no length change.
+  r.measures = MeasureRun(BuildDrawnCurve(std::vector<TPoint>{}, {true, false, {}}),
+                          BuildDrawnCurve(std::vector<TPoint>{{5, 5}}, {true, false, {}}));
+  const std::vector<std::string> header = Header();
+  const auto row = ParseRecord(FormatRunLogRow(r));
+  ASSERT_TRUE(row.has_value());
+  ASSERT_EQ(row->size(), header.size());
+  for (const char* column : {"auto_mode", "safe_limit", "safe_percent", "ring_n", "ring_r", "ring_rr", "percent",
+                             "hausdorff", "hausdorff_upper", "hausdorff_from_x", "deviation_max", "deviation_mean",
+                             "input_area", "area_change_percent"}) {
+    EXPECT_EQ(FieldOf(header, *row, column), "") << column;
+  }
+  EXPECT_EQ(FieldOf(header, *row, "source"), "file");
+  EXPECT_EQ(FieldOf(header, *row, "points_file"), "my, \"odd\" points.txt");
+  EXPECT_EQ(FieldOf(header, *row, "length_change_percent"), "0.0000");
+  r.source = {RunSource::Kind::Stroke, 200, 180, 45, "ignored"};
+  const auto stroke = ParseRecord(FormatRunLogRow(r));
+  ASSERT_TRUE(stroke.has_value());
+  EXPECT_EQ(FieldOf(header, *stroke, "source"), "stroke");
+  EXPECT_EQ(FieldOf(header, *stroke, "ring_n"), "");
+  EXPECT_EQ(FieldOf(header, *stroke, "points_file"), "");
+}
+
+TEST(FormatRunLogRow, DecimalPointUnderADecimalCommaLocale) {
+  const std::string plain = FormatRunLogRow(SampleRow());
+  test_support::LocaleScope de("de_DE.UTF-8");
+  if (!de.Active()) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  EXPECT_EQ(FormatRunLogRow(SampleRow()), plain);
+  EXPECT_NE(plain.find("70.7107"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelorin
