@@ -47,7 +47,28 @@
 // are summed per element: rows before every unit starts, columns as tasks of
 // their own.
 //
-// MEASURED: filled in below once measured.
+// MEASURED on the 15-core machine while other builds ran (2026-12-24,
+// bench/core/bench_fourier_smoother 7 2 0 3): SmoothSpectrum at 32768 points
+// (both transforms paired), alternating in one process with the procedure
+// that evaluates every pair, every record's bits equal. All 15 threads:
+// 0.770 s (0.718-0.810) against 1.052 s (0.957-1.109), 1.37x (1.18-1.55);
+// one thread: 9.71 s (9.71-9.72) against 14.26 s (14.05-14.47), 1.47x
+// (1.45-1.49). 51.4 % of the n * n angles are evaluated (48.6 % saved):
+// 2.79e9 pairs/s on all threads, 120 % of the vectorised sine/cosine's own
+// 2.33e9 (the per-pair procedure: 88 %).
+// What keeps it from the 1.95x that the evaluations alone would give: in one
+// forward transform the evaluated angles alone take 57 % of the time on all
+// threads (0.237 of 0.418 s) and 74 % on one (3.50 of 4.72 s). With the
+// sine/cosine replaced by a copy, the rest costs 1.37 s of 4.75 s on one
+// thread, in about equal parts: placing and comparing the layers above the
+// lowest, the mirror's turned sums, the lowest layer's copy and compare, the
+// family's sums and the listed cells' scatter. It does not hide behind the
+// evaluations (they keep the vector units busy: evaluating inside the
+// placing loops gained nothing), and smaller blocks only add units. On all
+// threads a further ~5 % of thread time waits for a ready unit, most of it
+// in the last units of level 0, where the wavefront narrows; a thread the
+// system sets aside holds up the units behind it, so a loaded machine widens
+// the spread.
 
 #include <omp.h>
 #include <pthread.h>

@@ -7,7 +7,8 @@
 //
 // Arguments: [pairs at 32768 on all threads, default 7] [pairs at 32768 on
 // one thread, default 0] [pairs per size for the cut-over between the plans
-// (one forward transform, all threads, sizes 4096 .. 32768), default 0].
+// (one forward transform, all threads, sizes 4096 .. 32768), default 0]
+// [runs for where the paired sums' time goes, all threads and one, default 0].
 
 #include <omp.h>
 
@@ -206,6 +207,44 @@ void CutOver(int pairs) {
   }
 }
 
+// One forward transform's paired sums at 32768 (the vectorised sine/cosine)
+// against the time the evaluated lanes alone take at the sine/cosine's own
+// throughput on as many threads: the rest is what the reuse costs.
+void WhereTimeGoes(int pairs, int threads, double share, double throughput) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  const int n = 32768;
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  std::vector<double> xr(n), xi(n), w(n + 8, 0.0), re(n), im(n);
+  for (int j = 0; j < n; ++j) {
+    const TComplexRec c = MakeComplex(pts[j].x, pts[j].y);
+    xr[j] = c.re;
+    xi[j] = c.im;
+  }
+  for (int k = 0; k < n; ++k) w[k] = (-6.283185307179586) * k / n;
+  std::vector<double> full;
+  for (int i = 0; i < pairs; ++i) {
+    const Clock::time_point t0 = Clock::now();
+    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), true);
+    full.push_back(Seconds(t0, Clock::now()));
+  }
+  omp_set_num_threads(saved);
+  const Spread f = SpreadOf(full);
+  const double alone = share * n * static_cast<double>(n) / throughput;
+  std::printf("paired sums N %d, %d thread(s), %d runs: %.3f s (%.3f-%.3f); the evaluated angles alone at %.3g"
+              " pairs/s: %.3f s (%.0f %% of the median)\n",
+              n, threads, pairs, f.median, f.lo, f.hi, throughput, alone, 100 * alone / f.median);
+}
+
+// Sine/cosine pairs per second of the vectorised routine on one thread.
+double VectorTrigOneThread() {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const double one = VectorTrigThroughput();
+  omp_set_num_threads(saved);
+  return one;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,8 +252,10 @@ int main(int argc, char** argv) {
   const int pairsOne = argc > 2 ? std::atoi(argv[2]) : 0;
   const int pairsCut = argc > 3 ? std::atoi(argv[3]) : 0;
   std::printf("threads: %d; vectorised sine/cosine: %s\n", omp_get_max_threads(), VectorTrigInUse() ? "yes" : "no");
+  double share32768 = 0;
   for (int n : {4096, 32768}) {
     const double share = EvaluatedShare(n);
+    if (n == 32768) share32768 = share;
     std::printf("N %d: the paired sums evaluate %.1f %% of the n*n angles (%.1f %% saved)\n", n, 100 * share,
                 100 * (1 - share));
   }
@@ -224,5 +265,10 @@ int main(int argc, char** argv) {
   if (pairsAll > 0) Compare(32768, pairsAll, omp_get_max_threads(), limit);
   if (pairsOne > 0) Compare(32768, pairsOne, 1, limit);
   if (pairsCut > 0) CutOver(pairsCut);
+  const int pairsWhere = argc > 4 ? std::atoi(argv[4]) : 0;
+  if (pairsWhere > 0 && VectorTrigInUse()) {
+    WhereTimeGoes(pairsWhere, omp_get_max_threads(), share32768, limit);
+    WhereTimeGoes(pairsWhere, 1, share32768, VectorTrigOneThread());
+  }
   return 0;
 }
