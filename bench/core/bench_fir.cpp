@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/core/spread.h"
 #include "core/Fir.h"
 #include "tests/reference/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
@@ -32,14 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kN = 32768;
 constexpr int kM = 128;
 
-struct Spread {
-  double median, lo, hi;
-};
-Spread SpreadOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t m = v.size() / 2;
-  return {v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2, v.front(), v.back()};
-}
+using bench::Spread;
+using bench::SpreadOf;
 
 // Each call starts after a pause in which idle threads of the previous one go
 // to sleep (OpenMP's spin and the pool's wait end), as between two clicks;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/core/spread.h"
 #include "core/FourierSmoother.h"
 #include "core/FourierVectorTrig.h"
 #pragma GCC diagnostic ignored "-Wpsabi"  // four-double helpers of internal linkage
@@ -36,14 +37,8 @@ constexpr double kThreshold = 200;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-struct Spread {
-  double median, lo, hi;
-};
-Spread SpreadOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t m = v.size() / 2;
-  return {v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2, v.front(), v.back()};
-}
+using bench::Spread;
+using bench::SpreadOf;
 
 bool SameBits(const std::vector<TComplexRec>& a, const std::vector<TComplexRec>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TComplexRec)) == 0;
