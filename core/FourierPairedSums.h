@@ -47,7 +47,7 @@
 // are summed per element: rows before every unit starts, columns as tasks of
 // their own.
 //
-// MEASURED on the 15-core machine while other builds ran (2026-12-24,
+// Measured on the 15-core machine while other builds ran (2026-12-24,
 // bench/core/bench_fourier_smoother 7 2 0 3): SmoothSpectrum at 32768 points
 // (both transforms paired), alternating in one process with the procedure
 // that evaluates every pair, every record's bits equal. All 15 threads:

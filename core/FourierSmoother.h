@@ -39,9 +39,10 @@ enum class TrigKernel { Best, Scalar, Vector };
 // kPairedFrom points on unless most inputs are zero, else PerElement.
 enum class SumPlan { Best, PerElement, Paired };
 // Measured on the 15-core machine shared with other work (all threads,
-// 2026-12-23, medians of alternating runs): Paired 0.78x the speed of
-// PerElement at 8192 points, 1.0x at 16384, 1.15-1.26x at 32768 over four
-// runs of bench/core/bench_fourier_smoother.
+// 2026-12-23, medians of alternating runs of bench/core/bench_fourier_smoother):
+// Paired 0.78x the speed of PerElement at 8192 points, 1.0x at 16384; at 32768
+// 1.37x for a whole SmoothSpectrum in the latest run (2026-12-24; the figures
+// are in core/FourierPairedSums.h).
 inline constexpr int kPairedFrom = 16384;
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
