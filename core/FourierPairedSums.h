@@ -65,10 +65,15 @@
 // family's sums and the listed cells' scatter. It does not hide behind the
 // evaluations (they keep the vector units busy: evaluating inside the
 // placing loops gained nothing), and smaller blocks only add units. On all
-// threads a further ~5 % of thread time waits for a ready unit, most of it
-// in the last units of level 0, where the wavefront narrows; a thread the
-// system sets aside holds up the units behind it, so a loaded machine widens
-// the spread.
+// threads a further ~5 % of thread time waits for a ready unit under load
+// (about 1.5 % on the idle machine), most of it in the last units of level
+// 0, where the wavefront narrows; a thread the system sets aside holds up the
+// units behind it, so a loaded machine widens the spread. On the idle
+// machine (same bench, load about 1) the ratio stays 1.37x (1.22-1.46) on
+// all threads, 0.681 s against 0.931 s, and 1.48x on one: each unit runs
+// about 7 % slower on 15 threads than on one (sums arriving from another
+// core's cache, the spin, the runtime), which caps all threads at about the
+// one-thread ratio.
 
 #include <omp.h>
 #include <pthread.h>
