@@ -147,8 +147,6 @@ std::string DiffDrawnAndCommitted(const State& a, const State& b) {
 
 // ----- FaultTest
 
-FaultTest::FaultTest() = default;
-
 void FaultTest::SetUp() {
   program.Start();
   ASSERT_EQ(program.ws().nCount, 200);

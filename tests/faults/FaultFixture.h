@@ -98,7 +98,6 @@ using test_support::LiftFileSizeLimit;
 // sandbox's exe/.
 class FaultTest : public ::testing::Test {
  protected:
-  FaultTest();
   void SetUp() override;
 
   State Now() { return Capture(program, host); }
