@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh run|test [preset ...]   (default preset: release)
 #   run:  what building and running the program needs; the tests are not built.
 #   test: that, and what the tests, benchmarks and fuzzing need (GoogleTest,
-#         Google Benchmark, Boost, clang with libFuzzer, Xvfb, a decimal-comma
+#         Google Benchmark, GEOS, clang with libFuzzer, Xvfb, a decimal-comma
 #         locale); the tests are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."

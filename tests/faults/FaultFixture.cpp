@@ -69,14 +69,15 @@ State Capture(Program& program, pelorin::testing::TestHost& host) {
   return s;
 }
 
-State RunAlone(const std::function<void(Program&)>& call) {
-  Sandbox box;
-  pelorin::testing::TestHost host;
+AloneProgram::AloneProgram() {
   host.checks[CheckSetting::AutoMode] = false;
-  Program program(host, box.Exe());
   program.Start();
-  call(program);
-  return Capture(program, host);
+}
+
+State RunAlone(const std::function<void(Program&)>& call) {
+  AloneProgram alone;
+  call(alone.program);
+  return alone.Now();
 }
 
 namespace {
@@ -146,8 +147,6 @@ std::string DiffDrawnAndCommitted(const State& a, const State& b) {
 }
 
 // ----- FaultTest
-
-FaultTest::FaultTest() = default;
 
 void FaultTest::SetUp() {
   program.Start();

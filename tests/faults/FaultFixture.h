@@ -78,8 +78,19 @@ struct State {
 };
 
 State Capture(Program& program, pelorin::testing::TestHost& host);
-// What the call leaves on a second program from the same start (AutoMode
-// off), in a sandbox of its own where every write works.
+
+// A second program from the same start (AutoMode off), started, in a
+// sandbox of its own where every write works: what a run undisturbed by the
+// fault leaves.
+struct AloneProgram {
+  AloneProgram();
+  State Now() { return Capture(program, host); }
+
+  Sandbox box;
+  pelorin::testing::TestHost host;
+  Program program{host, box.Exe()};
+};
+// What the call leaves on an AloneProgram.
 State RunAlone(const std::function<void(Program&)>& call);
 // Empty when equal, else the first differences in words.
 std::string Diff(const State& before, const State& after);
@@ -98,7 +109,6 @@ using test_support::LiftFileSizeLimit;
 // sandbox's exe/.
 class FaultTest : public ::testing::Test {
  protected:
-  FaultTest();
   void SetUp() override;
 
   State Now() { return Capture(program, host); }

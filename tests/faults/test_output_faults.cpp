@@ -334,6 +334,13 @@ void ExpectInputsUntouched(const Sandbox& b) {
   EXPECT_TRUE(ReadBytes(b.InPath("notes.txt")) == kNotes) << "the link's target was written";
 }
 
+// The outputs' hidden temporaries (.pelorin-<pid>-<n>.tmp) are all gone.
+void ExpectNoTemporaryLeft(const Sandbox& b) {
+  for (const std::string& name : Sandbox::Entries(b.Exe())) {
+    EXPECT_EQ(name.rfind(".pelorin-", 0), std::string::npos) << "a temporary was left: " << name;
+  }
+}
+
 struct NameCase {
   const char* fault;
   std::string command;
@@ -370,9 +377,7 @@ TEST_P(OutputNames, AreReplacedNeverWrittenThroughNorBlocking) {
                 program.surface().Image());
     }
     ExpectInputsUntouched(box);
-    for (const std::string& name : Sandbox::Entries(box.Exe())) {
-      EXPECT_EQ(name.rfind(".pelorin-", 0), std::string::npos) << "a temporary was left: " << name;
-    }
+    ExpectNoTemporaryLeft(box);
   });
 }
 
@@ -473,9 +478,7 @@ TEST_P(LongSnapshotNames, AnyLegalNameIsWritten) {
   } else {
     EXPECT_EQ(error, "Cannot create file \"" + box.ExePath(name) + "\". " + c.reason);
   }
-  for (const std::string& entry : Sandbox::Entries(box.Exe())) {
-    EXPECT_EQ(entry.rfind(".pelorin-", 0), std::string::npos) << "a temporary was left: " << entry;
-  }
+  ExpectNoTemporaryLeft(box);
 }
 
 const LongNameCase kLongNames[] = {
@@ -616,7 +619,6 @@ INSTANTIATE_TEST_SUITE_P(Attacks, LogAppend, ::testing::ValuesIn(kLogs), RowName
 // When the executable's folder cannot be found, the start says so once and
 // nothing is written anywhere: not beside the working directory, not in /.
 TEST(OutputFolderMissing, OneMessageAndNoFileWritten) {
-  Sandbox box;
   const std::string cwd = std::filesystem::current_path().string();
   const auto rootBefore = Sandbox::Entries("/");
   const auto cwdBefore = Sandbox::Entries(cwd);

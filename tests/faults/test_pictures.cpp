@@ -4,14 +4,11 @@
 // command works.
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-
-#include <cstdio>
-#include <fstream>
+#include <cstdio>  // FILE, which jpeglib.h uses without including it
 #include <string>
 
 #include <jpeglib.h>

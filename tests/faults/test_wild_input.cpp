@@ -153,15 +153,11 @@ struct Alone {
 };
 
 Alone RunAloneWithOutputs() {
-  Sandbox box;
-  pelorin::testing::TestHost host;
-  host.checks[CheckSetting::AutoMode] = false;
-  Program program(host, box.Exe());
-  program.Start();
-  program.Run("DouglasPeucker");
-  host.ClearRecord();
-  program.Run("SmartDecimation");
-  return {Capture(program, host), Sandbox::Entries(box.Exe()), host.pumps};
+  AloneProgram alone;
+  alone.program.Run("DouglasPeucker");
+  alone.host.ClearRecord();
+  alone.program.Run("SmartDecimation");
+  return {alone.Now(), Sandbox::Entries(alone.box.Exe()), alone.host.pumps};
 }
 
 class ClicksDuringPump : public FaultTest, public ::testing::WithParamInterface<ClickCase> {};
