@@ -276,7 +276,6 @@ void TfrmMain::CreateCommandButton(const Command& command) {
     connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
   }
   b->setToolTip(ToQString(TooltipOf(command.button)));
-  commandButtons_.emplace_back(&command, b);
   made_.push_back({command.button, b, nullptr});
 }
 
@@ -305,8 +304,8 @@ T* TfrmMain::Control(std::string_view name) const {
 }
 
 QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
-  for (const auto& [command, button] : commandButtons_) {
-    if (command->name == commandName) return button;
+  for (const Command& command : Commands()) {
+    if (command.name == commandName) return Control<QPushButton>(command.button);
   }
   return nullptr;
 }

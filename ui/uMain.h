@@ -266,7 +266,6 @@ class TfrmMain : public QWidget, public ActionHost {
     const layout::Control* row;
   };
   std::vector<Made> made_;
-  std::vector<std::pair<const Command*, QPushButton*>> commandButtons_;
   // The controls behind each setting, label and list the commands name.
   std::array<TSpinEdit*, std::size(kSpinBoxes)> spins_{};
   std::array<QAbstractButton*, std::size(kCheckBoxes)> checks_{};
