@@ -310,7 +310,8 @@ QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
   return nullptr;
 }
 
-void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
+bool TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
+  const int bottom = label->y() + label->height();
   if (row.follows.empty()) {
     label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
   } else {
@@ -318,9 +319,11 @@ void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
     label->move(at);
     label->Fit(layout::LabelRoomAt(row, at.x(), at.y(), width()), layout::kLabelHeight);
   }
+  bool moved = label->y() + label->height() != bottom;
   for (const auto& [id, slot] : labels_) {
-    if (slot.row->follows == row.name) FitLabel(slot.widget, *slot.row);
+    if (slot.row->follows == row.name) moved |= FitLabel(slot.widget, *slot.row);
   }
+  return moved;
 }
 
 QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row) const {
@@ -338,9 +341,9 @@ QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row)
   return QPoint(row.rect.left, lastTop + std::max(layout::kLabelHeight, leadMetrics.lineSpacing()));
 }
 
-void TfrmMain::FitLabel(LabelId which) {
+bool TfrmMain::FitLabel(LabelId which) {
   const LabelSlot& slot = labels_.at(which);
-  FitLabel(slot.widget, *slot.row);
+  return FitLabel(slot.widget, *slot.row);
 }
 
 void TfrmMain::FitLabels() {
@@ -393,8 +396,9 @@ void TfrmMain::SetLabel(LabelId which, const std::string& text) {
   const QString caption = QString::fromStdString(text);
   if (l->text() == caption) return;
   l->setText(caption);
-  FitLabel(which);
-  FitMinimumSize();
+  // The probe writes labelCurColor at every mouse move; the minimum size
+  // changes only when a label's bottom edge does.
+  if (FitLabel(which)) FitMinimumSize();
 }
 
 void TfrmMain::SetColorPanel(TColor colour) {

@@ -221,9 +221,10 @@ class TfrmMain : public QWidget, public ActionHost {
   template <class T>
   T* Control(std::string_view name) const;
   // Sizes a label to its text within its room, wrapping a text too wide for
-  // it; then places and sizes the labels that follow it.
-  void FitLabel(LabelId which);
-  void FitLabel(TLabel* label, const layout::Control& row);
+  // it; then places and sizes the labels that follow it. True when the
+  // bottom edge of one of them moved (the minimum size may change).
+  bool FitLabel(LabelId which);
+  bool FitLabel(TLabel* label, const layout::Control& row);
   // A follower's corner: right of its label's last row, or below it.
   QPoint FollowerCorner(const TLabel* label, const layout::Control& row) const;
   // Every label the commands write, and the window's minimum size.
