@@ -289,9 +289,13 @@ void TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
   if (row.list) memos_[*row.list] = qobject_cast<TMemo*>(w);
   if (row.kind == layout::Kind::Label) {
     auto* label = static_cast<TLabel*>(w);
-    if (row.label) labels_[*row.label] = LabelSlot{label, &row};
-    // Labels size themselves to their caption, as the commands' texts grow.
-    FitLabel(label, row);
+    // Labels size themselves to their caption: the commands' labels with
+    // FitLabels once every control stands, the others here, once.
+    if (row.label) {
+      labels_[*row.label] = LabelSlot{label, &row};
+    } else {
+      FitLabel(label, row);
+    }
   }
 }
 
