@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>

@@ -31,7 +31,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
-class QKeyEvent;
 class QFrame;
 class QKeyEvent;
 class QLabel;
