@@ -117,7 +117,7 @@ class TfrmMain : public QWidget, public ActionHost {
   ViewState CaptureView() override;
   void RestoreView(const ViewState& view) override;
 
-  // Every line of a list, the lines still buffered for the widget included.
+  // Every line of a list, after bringing its widget up to date (TMemo::Flush).
   std::vector<std::string> ListLines(ListId which);
 
   // The button of the command of that name (actions/Commands.h); null for none.
