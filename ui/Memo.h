@@ -33,7 +33,6 @@ class TMemo : public QAbstractScrollArea {
   void SetText(const std::string& text);
 
   // Every line, appended or set, whether or not flushed yet.
-  size_t LineCount() const { return ends_.size(); }
   std::string_view Line(size_t i) const;
   std::vector<std::string> Lines() const;
   // Brings the screen up to date with the lines.

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -276,7 +275,6 @@ void TfrmMain::CreateCommandButton(const Command& command) {
     connect(b, &QPushButton::clicked, this, [this, &command] { CommandClick(command); });
   }
   b->setToolTip(ToQString(TooltipOf(command.button)));
-  commandButtons_.emplace_back(&command, b);
   made_.push_back({command.button, b, nullptr});
 }
 
@@ -290,9 +288,13 @@ void TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
   if (row.list) memos_[*row.list] = qobject_cast<TMemo*>(w);
   if (row.kind == layout::Kind::Label) {
     auto* label = static_cast<TLabel*>(w);
-    if (row.label) labels_[*row.label] = LabelSlot{label, &row};
-    // Labels size themselves to their caption, as the commands' texts grow.
-    FitLabel(label, row);
+    // Labels size themselves to their caption: the commands' labels with
+    // FitLabels once every control stands, the others here, once.
+    if (row.label) {
+      labels_[*row.label] = LabelSlot{label, &row};
+    } else {
+      FitLabel(label, row);
+    }
   }
 }
 
@@ -305,13 +307,14 @@ T* TfrmMain::Control(std::string_view name) const {
 }
 
 QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
-  for (const auto& [command, button] : commandButtons_) {
-    if (command->name == commandName) return button;
+  for (const Command& command : Commands()) {
+    if (command.name == commandName) return Control<QPushButton>(command.button);
   }
   return nullptr;
 }
 
-void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
+bool TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
+  const int bottom = label->y() + label->height();
   if (row.follows.empty()) {
     label->Fit(layout::LabelRoom(row, width()), layout::kLabelHeight);
   } else {
@@ -319,9 +322,11 @@ void TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
     label->move(at);
     label->Fit(layout::LabelRoomAt(row, at.x(), at.y(), width()), layout::kLabelHeight);
   }
+  bool moved = label->y() + label->height() != bottom;
   for (const auto& [id, slot] : labels_) {
-    if (slot.row->follows == row.name) FitLabel(slot.widget, *slot.row);
+    if (slot.row->follows == row.name) moved |= FitLabel(slot.widget, *slot.row);
   }
+  return moved;
 }
 
 QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row) const {
@@ -339,9 +344,9 @@ QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row)
   return QPoint(row.rect.left, lastTop + std::max(layout::kLabelHeight, leadMetrics.lineSpacing()));
 }
 
-void TfrmMain::FitLabel(LabelId which) {
+bool TfrmMain::FitLabel(LabelId which) {
   const LabelSlot& slot = labels_.at(which);
-  FitLabel(slot.widget, *slot.row);
+  return FitLabel(slot.widget, *slot.row);
 }
 
 void TfrmMain::FitLabels() {
@@ -394,8 +399,9 @@ void TfrmMain::SetLabel(LabelId which, const std::string& text) {
   const QString caption = QString::fromStdString(text);
   if (l->text() == caption) return;
   l->setText(caption);
-  FitLabel(which);
-  FitMinimumSize();
+  // The probe writes labelCurColor at every mouse move; the minimum size
+  // changes only when a label's bottom edge does.
+  if (FitLabel(which)) FitMinimumSize();
 }
 
 void TfrmMain::SetColorPanel(TColor colour) {

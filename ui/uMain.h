@@ -31,7 +31,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
-class QKeyEvent;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -118,7 +117,7 @@ class TfrmMain : public QWidget, public ActionHost {
   ViewState CaptureView() override;
   void RestoreView(const ViewState& view) override;
 
-  // Every line of a list, the lines still buffered for the widget included.
+  // Every line of a list, after bringing its widget up to date (TMemo::Flush).
   std::vector<std::string> ListLines(ListId which);
 
   // The button of the command of that name (actions/Commands.h); null for none.
@@ -221,9 +220,10 @@ class TfrmMain : public QWidget, public ActionHost {
   template <class T>
   T* Control(std::string_view name) const;
   // Sizes a label to its text within its room, wrapping a text too wide for
-  // it; then places and sizes the labels that follow it.
-  void FitLabel(LabelId which);
-  void FitLabel(TLabel* label, const layout::Control& row);
+  // it; then places and sizes the labels that follow it. True when the
+  // bottom edge of one of them moved (the minimum size may change).
+  bool FitLabel(LabelId which);
+  bool FitLabel(TLabel* label, const layout::Control& row);
   // A follower's corner: right of its label's last row, or below it.
   QPoint FollowerCorner(const TLabel* label, const layout::Control& row) const;
   // Every label the commands write, and the window's minimum size.
@@ -266,7 +266,6 @@ class TfrmMain : public QWidget, public ActionHost {
     const layout::Control* row;
   };
   std::vector<Made> made_;
-  std::vector<std::pair<const Command*, QPushButton*>> commandButtons_;
   // The controls behind each setting, label and list the commands name.
   std::array<TSpinEdit*, std::size(kSpinBoxes)> spins_{};
   std::array<QAbstractButton*, std::size(kCheckBoxes)> checks_{};

@@ -85,7 +85,6 @@ void MeasureStartup(const char* self) {
 
 struct Case {
   std::string name;
-  int reps;
   std::function<void(TfrmMain&)> prepare;  // untimed
   std::function<void(TfrmMain&)> run;      // timed, then pending events are processed
   std::function<void(TfrmMain&)> finish = nullptr;  // untimed, after the runs
@@ -120,7 +119,7 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   std::vector<Case> cases;
   for (const Command& command : Commands()) {
     const bool onRing = command.algorithm || command.name == "ResetPoints";
-    cases.push_back({std::string(command.name), runs, onRing ? std::function<void(TfrmMain&)>(ring) : nullptr,
+    cases.push_back({std::string(command.name), onRing ? std::function<void(TfrmMain&)>(ring) : nullptr,
                      [&command](TfrmMain& f) { f.CommandButton(command.name)->click(); }});
   }
   // The log of a load with the debug toggle down holds a line per item, and
@@ -128,9 +127,9 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   const std::string kLoad = "InitFromFile";
   const std::string kLoadDebug = "InitFromFile, debug down";
   const std::vector<Case> more = {
-      {kLoadDebug, runs, [](TfrmMain& f) { SetDebug(f, true); }, load,
+      {kLoadDebug, [](TfrmMain& f) { SetDebug(f, true); }, load,
        [](TfrmMain& f) { SetDebug(f, false); }},
-      {"SmartDecimation, AutoMode off (one run)", runs,
+      {"SmartDecimation, AutoMode off (one run)",
        [ring](TfrmMain& f) {
          ring(f);
          if (f.chkAutoMode->isChecked()) f.chkAutoMode->click();
@@ -139,8 +138,8 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
        [](TfrmMain& f) {
          if (!f.chkAutoMode->isChecked()) f.chkAutoMode->click();
        }},
-      {"Clear", runs, ring, [](TfrmMain& f) { f.btnClear->click(); }},
-      {"probe (one mouse move)", runs, nullptr,
+      {"Clear", ring, [](TfrmMain& f) { f.btnClear->click(); }},
+      {"probe (one mouse move)", nullptr,
        [](TfrmMain& f) {
          // Through the window's input queue, as a real move arrives.
          static int step = 0;
@@ -154,7 +153,7 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   for (const Case& c : cases) {
     if (c.name.find(only) == std::string::npos) continue;
     std::vector<double> times;
-    int reps = c.reps;
+    int reps = runs;
     for (int r = 0; r < reps; ++r) {
       if (c.prepare) c.prepare(w);
       QCoreApplication::processEvents();

@@ -76,6 +76,11 @@ using test_support::SavePicture;
 
 inline void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
+// The same pixels, whatever the two images' formats.
+inline bool SameImage(const QImage& a, const QImage& b) {
+  return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
 // A move with no button held to this point of the image area, entering
 // through the window's input queue as a real move does: moving the pointer
 // itself works offscreen but not on an X display, where the move would have

@@ -48,10 +48,6 @@ Seen Look(Window& win) {
   return s;
 }
 
-bool SameImage(const QImage& a, const QImage& b) {
-  return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
-}
-
 // What the dialog's own OK button does (QFileDialog's accept is protected).
 void Accept(QFileDialog* d) { static_cast<QDialog*>(d)->accept(); }
 

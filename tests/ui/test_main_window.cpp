@@ -62,10 +62,6 @@ QString Text(QWidget* w) {
   return {};
 }
 
-bool SameImage(const QImage& a, const QImage& b) {
-  return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
-}
-
 // The rows a label paints its text in.
 QStringList RowsOf(const QLabel* l) {
   if (auto* t = qobject_cast<const TLabel*>(l)) return t->Rows();
