@@ -937,33 +937,9 @@ bool Large(size_t items) { return items > static_cast<size_t>(kParallelItems); }
 
 }  // namespace
 
-DirectedDistance DirectedHausdorff(const DrawnCurve& from, const DrawnCurve& to) {
-  if (from.Empty() || to.Empty()) return {};
-  IndexedTarget target(to);
-  VertexPass vertices(from, target);
-  SegmentPass segments(vertices);
-  Stages stages;
-  AddDirection(stages, AddIndex(stages, target), vertices, segments);
-  stages.Run(Large(target.PieceCount() + from.vertices.size()));
-  return segments.Result();
-}
-
 HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
   return MeasureRun(input, result).hausdorff;
 }
-
-VertexDeviation VertexDeviationOf(const DrawnCurve& input, const DrawnCurve& result) {
-  if (input.vertices.empty() || result.Empty()) return {};
-  IndexedTarget target(result);
-  VertexPass vertices(input, target);
-  Stages stages;
-  const int index = AddIndex(stages, target);
-  stages.Add(vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }, index);
-  stages.Run(Large(target.PieceCount() + input.vertices.size()));
-  return DeviationOf(vertices.nearest, vertices.count);
-}
-
-double CurveLength(const DrawnCurve& curve) { return Length(curve); }
 
 __int128 DoubledArea(const DrawnCurve& curve) { return Doubled(curve); }
 
