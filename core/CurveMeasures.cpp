@@ -39,6 +39,14 @@ struct Piece {
   double ax, ay, dx, dy, len2;
 };
 
+// A segment's length in extended precision, from its exact integer
+// differences; the lengths of a curve are summed in this precision.
+inline long double SegmentLength(const CurveSegment& s) {
+  const long double dx = static_cast<long double>(int64_t(s.b.x) - s.a.x);
+  const long double dy = static_cast<long double>(int64_t(s.b.y) - s.a.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 // Squared distance from (px, py) to the piece. Inside the segment's span the
 // cross product gives it without forming the foot point.
 inline double Dist2(const Piece& s, double px, double py) {
@@ -219,9 +227,7 @@ class IndexedTarget {
         const CurveSegment& s = curve_.segments[i];
         const double dx = double(s.b.x) - double(s.a.x), dy = double(s.b.y) - double(s.a.y);
         pieces_[i] = {double(s.a.x), double(s.a.y), dx, dy, dx * dx + dy * dy};
-        const long double ldx = static_cast<long double>(int64_t(s.b.x) - s.a.x);
-        const long double ldy = static_cast<long double>(int64_t(s.b.y) - s.a.y);
-        lengths_[i] = std::sqrt(ldx * ldx + ldy * ldy);
+        lengths_[i] = SegmentLength(s);
       } else {
         const TPoint v = curve_.vertices[curve_.lonePoints[i - nseg]];
         pieces_[i] = {double(v.x), double(v.y), 0, 0, 0};
@@ -766,11 +772,7 @@ bool Within30Bits(const DrawnCurve& c) {
 
 double Length(const DrawnCurve& c) {
   long double sum = 0;
-  for (const CurveSegment& s : c.segments) {
-    const long double dx = static_cast<long double>(int64_t(s.b.x) - s.a.x);
-    const long double dy = static_cast<long double>(int64_t(s.b.y) - s.a.y);
-    sum += std::sqrt(dx * dx + dy * dy);
-  }
+  for (const CurveSegment& s : c.segments) sum += SegmentLength(s);
   return static_cast<double>(sum);
 }
 
