@@ -776,22 +776,6 @@ double Length(const DrawnCurve& c) {
   return static_cast<double>(sum);
 }
 
-__int128 Doubled(const DrawnCurve& c) {
-  if (!c.closed) return 0;
-  __int128 sum = 0;
-  const int strokes = static_cast<int>(c.strokeStarts.size());
-  for (int k = 0; k < strokes; ++k) {
-    const int first = c.strokeStarts[k];
-    const int end = k + 1 < strokes ? c.strokeStarts[k + 1] : static_cast<int>(c.vertices.size());
-    for (int j = first; j < end; ++j) {
-      const TPoint p = c.vertices[j];
-      const TPoint q = c.vertices[j + 1 < end ? j + 1 : first];
-      sum += __int128(p.x) * q.y - __int128(q.x) * p.y;
-    }
-  }
-  return sum;
-}
-
 // Items per job of the parallel loops.
 constexpr int kVertexRun = 256;
 constexpr int kSegmentRun = 32;
@@ -943,7 +927,21 @@ HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
   return MeasureRun(input, result).hausdorff;
 }
 
-__int128 DoubledArea(const DrawnCurve& curve) { return Doubled(curve); }
+__int128 DoubledArea(const DrawnCurve& c) {
+  if (!c.closed) return 0;
+  __int128 sum = 0;
+  const int strokes = static_cast<int>(c.strokeStarts.size());
+  for (int k = 0; k < strokes; ++k) {
+    const int first = c.strokeStarts[k];
+    const int end = k + 1 < strokes ? c.strokeStarts[k + 1] : static_cast<int>(c.vertices.size());
+    for (int j = first; j < end; ++j) {
+      const TPoint p = c.vertices[j];
+      const TPoint q = c.vertices[j + 1 < end ? j + 1 : first];
+      sum += __int128(p.x) * q.y - __int128(q.x) * p.y;
+    }
+  }
+  return sum;
+}
 
 SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
   if (curve.segments.size() < 2) return {};
@@ -968,8 +966,8 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   RunMeasures m;
   if (input.closed && result.closed) {
     m.areaDefined = true;
-    const __int128 ai = Doubled(input);
-    const __int128 ar = Doubled(result);
+    const __int128 ai = DoubledArea(input);
+    const __int128 ar = DoubledArea(result);
     const __int128 mi = ai < 0 ? -ai : ai;
     const __int128 mr = ar < 0 ? -ar : ar;
     m.inputArea = static_cast<double>(static_cast<long double>(mi) / 2);
