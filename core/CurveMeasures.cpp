@@ -345,12 +345,8 @@ class IndexedTarget {
     Probe probe(px, py);
     const auto walk = [&] {
       Around<true>(probe, px, py, [&](uint32_t id, double d2) {
-        if (d2 < n.d2) {
-          n = {d2, id};
-          probe.Reach(d2);
-        } else if (d2 == n.d2 && id < n.id) {
-          n.id = id;
-        }
+        if (d2 < n.d2) probe.Reach(d2);
+        n.Take(d2, id);
       });
     };
     probe.Reach(std::min(n.d2, guess2));
