@@ -39,6 +39,14 @@ struct Piece {
   double ax, ay, dx, dy, len2;
 };
 
+// A segment's length in extended precision, from its exact integer
+// differences; the lengths of a curve are summed in this precision.
+inline long double SegmentLength(const CurveSegment& s) {
+  const long double dx = static_cast<long double>(int64_t(s.b.x) - s.a.x);
+  const long double dy = static_cast<long double>(int64_t(s.b.y) - s.a.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 // Squared distance from (px, py) to the piece. Inside the segment's span the
 // cross product gives it without forming the foot point.
 inline double Dist2(const Piece& s, double px, double py) {
@@ -219,9 +227,7 @@ class IndexedTarget {
         const CurveSegment& s = curve_.segments[i];
         const double dx = double(s.b.x) - double(s.a.x), dy = double(s.b.y) - double(s.a.y);
         pieces_[i] = {double(s.a.x), double(s.a.y), dx, dy, dx * dx + dy * dy};
-        const long double ldx = static_cast<long double>(int64_t(s.b.x) - s.a.x);
-        const long double ldy = static_cast<long double>(int64_t(s.b.y) - s.a.y);
-        lengths_[i] = std::sqrt(ldx * ldx + ldy * ldy);
+        lengths_[i] = SegmentLength(s);
       } else {
         const TPoint v = curve_.vertices[curve_.lonePoints[i - nseg]];
         pieces_[i] = {double(v.x), double(v.y), 0, 0, 0};
@@ -339,12 +345,8 @@ class IndexedTarget {
     Probe probe(px, py);
     const auto walk = [&] {
       Around<true>(probe, px, py, [&](uint32_t id, double d2) {
-        if (d2 < n.d2) {
-          n = {d2, id};
-          probe.Reach(d2);
-        } else if (d2 == n.d2 && id < n.id) {
-          n.id = id;
-        }
+        if (d2 < n.d2) probe.Reach(d2);
+        n.Take(d2, id);
       });
     };
     probe.Reach(std::min(n.d2, guess2));
@@ -766,28 +768,8 @@ bool Within30Bits(const DrawnCurve& c) {
 
 double Length(const DrawnCurve& c) {
   long double sum = 0;
-  for (const CurveSegment& s : c.segments) {
-    const long double dx = static_cast<long double>(int64_t(s.b.x) - s.a.x);
-    const long double dy = static_cast<long double>(int64_t(s.b.y) - s.a.y);
-    sum += std::sqrt(dx * dx + dy * dy);
-  }
+  for (const CurveSegment& s : c.segments) sum += SegmentLength(s);
   return static_cast<double>(sum);
-}
-
-__int128 Doubled(const DrawnCurve& c) {
-  if (!c.closed) return 0;
-  __int128 sum = 0;
-  const int strokes = static_cast<int>(c.strokeStarts.size());
-  for (int k = 0; k < strokes; ++k) {
-    const int first = c.strokeStarts[k];
-    const int end = k + 1 < strokes ? c.strokeStarts[k + 1] : static_cast<int>(c.vertices.size());
-    for (int j = first; j < end; ++j) {
-      const TPoint p = c.vertices[j];
-      const TPoint q = c.vertices[j + 1 < end ? j + 1 : first];
-      sum += __int128(p.x) * q.y - __int128(q.x) * p.y;
-    }
-  }
-  return sum;
 }
 
 // Items per job of the parallel loops.
@@ -937,35 +919,25 @@ bool Large(size_t items) { return items > static_cast<size_t>(kParallelItems); }
 
 }  // namespace
 
-DirectedDistance DirectedHausdorff(const DrawnCurve& from, const DrawnCurve& to) {
-  if (from.Empty() || to.Empty()) return {};
-  IndexedTarget target(to);
-  VertexPass vertices(from, target);
-  SegmentPass segments(vertices);
-  Stages stages;
-  AddDirection(stages, AddIndex(stages, target), vertices, segments);
-  stages.Run(Large(target.PieceCount() + from.vertices.size()));
-  return segments.Result();
-}
-
 HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
   return MeasureRun(input, result).hausdorff;
 }
 
-VertexDeviation VertexDeviationOf(const DrawnCurve& input, const DrawnCurve& result) {
-  if (input.vertices.empty() || result.Empty()) return {};
-  IndexedTarget target(result);
-  VertexPass vertices(input, target);
-  Stages stages;
-  const int index = AddIndex(stages, target);
-  stages.Add(vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }, index);
-  stages.Run(Large(target.PieceCount() + input.vertices.size()));
-  return DeviationOf(vertices.nearest, vertices.count);
+__int128 DoubledArea(const DrawnCurve& c) {
+  if (!c.closed) return 0;
+  __int128 sum = 0;
+  const int strokes = static_cast<int>(c.strokeStarts.size());
+  for (int k = 0; k < strokes; ++k) {
+    const int first = c.strokeStarts[k];
+    const int end = k + 1 < strokes ? c.strokeStarts[k + 1] : static_cast<int>(c.vertices.size());
+    for (int j = first; j < end; ++j) {
+      const TPoint p = c.vertices[j];
+      const TPoint q = c.vertices[j + 1 < end ? j + 1 : first];
+      sum += __int128(p.x) * q.y - __int128(q.x) * p.y;
+    }
+  }
+  return sum;
 }
-
-double CurveLength(const DrawnCurve& curve) { return Length(curve); }
-
-__int128 DoubledArea(const DrawnCurve& curve) { return Doubled(curve); }
 
 SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
   if (curve.segments.size() < 2) return {};
@@ -990,8 +962,8 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   RunMeasures m;
   if (input.closed && result.closed) {
     m.areaDefined = true;
-    const __int128 ai = Doubled(input);
-    const __int128 ar = Doubled(result);
+    const __int128 ai = DoubledArea(input);
+    const __int128 ar = DoubledArea(result);
     const __int128 mi = ai < 0 ? -ai : ai;
     const __int128 mr = ar < 0 ? -ar : ar;
     m.inputArea = static_cast<double>(static_cast<long double>(mi) / 2);

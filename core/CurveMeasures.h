@@ -50,8 +50,6 @@ struct HausdorffDistance {
 // Both directed distances. Deterministic: the subdivision of each segment
 // depends only on the curves, never on the order in which threads finish.
 HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result);
-// One direction; both curves non-empty (else all zero).
-DirectedDistance DirectedHausdorff(const DrawnCurve& from, const DrawnCurve& to);
 
 // Distances from the input's vertices (every drawn item, repeats included)
 // to the result curve.
@@ -61,10 +59,6 @@ struct VertexDeviation {
   double mean = 0;
   double rms = 0;
 };
-VertexDeviation VertexDeviationOf(const DrawnCurve& input, const DrawnCurve& result);
-
-// Sum of the segment lengths, the closing line included.
-double CurveLength(const DrawnCurve& curve);
 
 // Twice the enclosed area, exact, with sign (positive for a clockwise
 // outline on the screen, y pointing down). It is the sum over the strokes of
