@@ -95,7 +95,10 @@ class Program {
  private:
   friend class CommandFrame;
 
-  // Runs body unless a command runs, or before Start or after Close.
+  // Whether a request may act: no command runs, and the workspace is held
+  // (after Start, before the release at Close).
+  bool Idle() const { return !busy_ && ws_.pinn.size() == static_cast<size_t>(kCapacity); }
+  // Runs body when Idle.
   template <class Body>
   void Guarded(Body&& body);
   // The same, as one level of the history.
@@ -127,7 +130,7 @@ class Program {
 
 template <class Body>
 void Program::Guarded(Body&& body) {
-  if (busy_ || ws_.pinn.size() != static_cast<size_t>(kCapacity)) return;
+  if (!Idle()) return;
   busy_ = true;
   // Released on every way out, a PlatformError included, so that a failed
   // command never locks the program.
