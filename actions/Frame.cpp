@@ -102,7 +102,7 @@ void CommandFrame::BeginAction(bool algorithm) {
   host().ClearList(ListId::Debug);
   if (algorithm) {
     host().ClearList(ListId::Vertices);
-    program_.vertexLines_.clear();
+    vertexLines_.clear();
   }
 }
 
@@ -157,7 +157,7 @@ bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget, con
 }
 
 void CommandFrame::CommitResult(const TPoint* vertices, int count) {
-  std::vector<std::string>& lines = program_.vertexLines_;
+  std::vector<std::string>& lines = vertexLines_;
   lines.clear();
   lines.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int l = 0; l < count; ++l) lines.push_back(FormatVertex(vertices[l]));
@@ -195,7 +195,7 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
 
 void CommandFrame::SaveOutputs() {
   if (!program_.outputs_.found) return;  // said once at start-up
-  WriteVertices(OutputPath(std::string(kVerticesFile)), program_.vertexLines_);
+  WriteVertices(OutputPath(std::string(kVerticesFile)), vertexLines_);
   SaveSnapshot();
 }
 

@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "actions/ActionHost.h"
 #include "actions/Commands.h"
@@ -117,8 +116,6 @@ class Program {
   RandomSource rng_;
   DrawSurface surface_;
   CommandFrame frame_{*this};
-  // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
-  std::vector<std::string> vertexLines_;
   // Declared before the history, which keeps its judgements.
   RunJudge judge_;
   History history_{ws_, rng_, surface_, host_, History::kPixelBudget, &judge_};
