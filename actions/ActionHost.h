@@ -23,7 +23,7 @@ enum class CursorKind { Default, Busy, Cross };
 // surface, as undo puts it back: the labels the commands write (the colour
 // probe's aside), the vertices list and the two settings commands write.
 struct ViewState {
-  std::map<LabelId, std::string> labels;  // Info1 .. Info4 and DataSet
+  std::map<LabelId, std::string> labels;  // those of kViewLabels
   std::vector<std::string> vertices;      // the vertices list, line by line
   int pointCount = 0;                     // the point-count box
   std::string seedText;                   // the seed box

@@ -114,15 +114,10 @@ void ResetPoints(CommandFrame& f) {
 void InitFromFile(CommandFrame& f) {
   Workspace& ws = f.ws();
   const std::string ext = UpperExtension(ws.dataFileName);
-  if (IsJpegExtension(ext)) {
+  const bool jpeg = IsJpegExtension(ext);
+  if (jpeg || ext == ".BMP") {
     ws.dataFileExt = ext;
-    f.surface().AssignImage(DecodeJpegFile(ws.dataFileName));
-    f.host().Repaint();
-    return;
-  }
-  if (ext == ".BMP") {
-    ws.dataFileExt = ext;
-    f.surface().AssignImage(ReadBitmapFile(ws.dataFileName));
+    f.surface().AssignImage(jpeg ? DecodeJpegFile(ws.dataFileName) : ReadBitmapFile(ws.dataFileName));
     f.host().Repaint();
     return;
   }

@@ -74,12 +74,12 @@ std::string SnapshotPrefixOf(std::string_view commandName) { return "zzz" + std:
 
 std::string SnapshotName(const SnapshotRule& rule, std::string_view commandName, std::string_view seedText,
                          int count) {
-  const std::string prefix = rule.text.empty() ? SnapshotPrefixOf(commandName) : std::string(rule.text);
+  auto prefix = [&] { return rule.text.empty() ? SnapshotPrefixOf(commandName) : std::string(rule.text); };
   switch (rule.kind) {
     case SnapshotRule::Kind::None: return {};
     case SnapshotRule::Kind::Fixed: return std::string(rule.text);
-    case SnapshotRule::Kind::SeedText: return SeedSnapshotName(prefix, seedText);
-    case SnapshotRule::Kind::Count: return CountSnapshotName(prefix, count);
+    case SnapshotRule::Kind::SeedText: return SeedSnapshotName(prefix(), seedText);
+    case SnapshotRule::Kind::Count: return CountSnapshotName(prefix(), count);
   }
   return {};
 }

@@ -102,7 +102,7 @@ void CommandFrame::BeginAction(bool algorithm) {
   host().ClearList(ListId::Debug);
   if (algorithm) {
     host().ClearList(ListId::Vertices);
-    program_.vertexLines_.clear();
+    vertexLines_.clear();
   }
 }
 
@@ -157,7 +157,7 @@ bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget, con
 }
 
 void CommandFrame::CommitResult(const TPoint* vertices, int count) {
-  std::vector<std::string>& lines = program_.vertexLines_;
+  std::vector<std::string>& lines = vertexLines_;
   lines.clear();
   lines.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int l = 0; l < count; ++l) lines.push_back(FormatVertex(vertices[l]));
@@ -168,9 +168,9 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
     const auto start = RunJudge::Clock::now();
     // The input is pcur as the run found it, before the commit below.
     const int n = std::max(ws().nPoints, 0);
-    const DrawRule resultRule = run.drawn.value_or(
-        DrawRule{!Current().style || Current().style->honourSeparators, Checked(CheckSetting::ClosedCurve),
-                 count > 0 ? vertices[0] : TPoint{}});
+    // Every algorithm draws its result before committing it.
+    if (!run.drawn) throw std::logic_error("an algorithm commits a result it has not drawn");
+    const DrawRule& resultRule = *run.drawn;
     const DrawRule inputRule{resultRule.honourSeparators, resultRule.closed, n > 0 ? ws().pcur[0] : TPoint{}};
     judged = std::make_unique<RunJudgement>();
     judged->input = BuildDrawnCurve(ws().pcur.data(), n, inputRule);
@@ -186,7 +186,6 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
   if (judged) {
     const auto start = RunJudge::Clock::now();
     judged->measures = MeasureRun(judged->input, judged->result);
-    run.measures = judged->measures;
     run.judged = true;
     SetInfo(LabelId::Measures, MeasuresText(judged->measures));
     Judge().Set(std::move(judged));
@@ -196,7 +195,7 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
 
 void CommandFrame::SaveOutputs() {
   if (!program_.outputs_.found) return;  // said once at start-up
-  WriteVertices(OutputPath(std::string(kVerticesFile)), program_.vertexLines_);
+  WriteVertices(OutputPath(std::string(kVerticesFile)), vertexLines_);
   SaveSnapshot();
 }
 
@@ -242,7 +241,7 @@ void CommandFrame::RecordRun() {
   row.source = Judge().source;
   row.inputCount = run.inputCount;
   row.outputCount = run.outputCount;
-  row.measures = run.measures;
+  row.measures = Judge().Last()->measures;
   row.algorithmMs = Ms(run.algorithm).count();
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();

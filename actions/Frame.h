@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "actions/ActionHost.h"
 #include "actions/Commands.h"
@@ -130,6 +131,8 @@ class CommandFrame {
   DrawSurface& surface_;
   ActionHost& host_;
   const Command* current_ = nullptr;
+  // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
+  std::vector<std::string> vertexLines_;
 };
 
 }  // namespace pelorin

@@ -77,7 +77,7 @@ void Program::StrokeEnd() {
 void Program::Clear() {
   // Acts at once, also while a command runs; a level of its own only when
   // none does (otherwise it is part of the running command's).
-  const bool level = !busy_ && ws_.pinn.size() == static_cast<size_t>(kCapacity);
+  const bool level = Idle();
   if (level) history_.Begin();
   struct EndLevel {
     History& history;

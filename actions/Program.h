@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "actions/ActionHost.h"
 #include "actions/Commands.h"
@@ -95,7 +94,10 @@ class Program {
  private:
   friend class CommandFrame;
 
-  // Runs body unless a command runs, or before Start or after Close.
+  // Whether a request may act: no command runs, and the workspace is held
+  // (after Start, before the release at Close).
+  bool Idle() const { return !busy_ && ws_.pinn.size() == static_cast<size_t>(kCapacity); }
+  // Runs body when Idle.
   template <class Body>
   void Guarded(Body&& body);
   // The same, as one level of the history.
@@ -114,8 +116,6 @@ class Program {
   RandomSource rng_;
   DrawSurface surface_;
   CommandFrame frame_{*this};
-  // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
-  std::vector<std::string> vertexLines_;
   // Declared before the history, which keeps its judgements.
   RunJudge judge_;
   History history_{ws_, rng_, surface_, host_, History::kPixelBudget, &judge_};
@@ -127,7 +127,7 @@ class Program {
 
 template <class Body>
 void Program::Guarded(Body&& body) {
-  if (busy_ || ws_.pinn.size() != static_cast<size_t>(kCapacity)) return;
+  if (!Idle()) return;
   busy_ = true;
   // Released on every way out, a PlatformError included, so that a failed
   // command never locks the program.

@@ -67,10 +67,10 @@ struct RunJudge {
     Clock::duration measuring{};  // in measuring the result
     std::optional<DrawRule> drawn;  // how the result was drawn
     std::optional<RunNote> note;
-    bool judged = false;  // measured when its result was committed
+    // Measured when its result was committed: the judgement is then Last().
+    bool judged = false;
     int32_t inputCount = 0;
     int32_t outputCount = 0;
-    RunMeasures measures;
   };
 
   // Where the current input came from (the ring, a points file, a stroke).

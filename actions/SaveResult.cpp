@@ -9,7 +9,7 @@
 #include <QPen>
 #include <QSvgGenerator>
 #include <algorithm>
-#include <cctype>
+#include <string>
 #include <vector>
 
 #include "actions/FileNames.h"
@@ -27,11 +27,13 @@ int ResultCount(const Workspace& ws) {
   return std::clamp(ws.nCount, 0, static_cast<int>(ws.pcur.size()));
 }
 
-std::string VerticesText(const Workspace& ws) {
-  std::string text;
+// The vertices.txt lines of the result.
+std::vector<std::string> VertexLines(const Workspace& ws) {
   const int n = ResultCount(ws);
-  for (int i = 0; i < n; ++i) text += FormatVertex(ws.pcur[i]) + "\r\n";
-  return text;
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) lines.push_back(FormatVertex(ws.pcur[i]));
+  return lines;
 }
 
 std::string CsvText(const Workspace& ws) {
@@ -92,27 +94,21 @@ const ResultFormatRow& ResultFormatOf(ResultFormat format) {
 std::optional<ResultFormat> ResultFormatOfName(std::string_view path) {
   const std::string ext = UpperExtension(path);
   for (const ResultFormatRow& row : kResultFormats) {
-    std::string upper(row.extension);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (ext == upper) return row.format;
+    if (ext == UpperExtension(row.extension)) return row.format;
   }
   return std::nullopt;
 }
 
-std::string ResultBytes(ResultFormat format, const Workspace& ws, const DrawSurface& surface) {
-  switch (format) {
-    case ResultFormat::Vertices: return VerticesText(ws);
-    case ResultFormat::Csv: return CsvText(ws);
-    case ResultFormat::Svg: return SvgText(ws, surface);
-    case ResultFormat::Png: return PngBytes(surface);
-  }
-  return {};
-}
-
 void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws, const DrawSurface& surface) {
-  const std::string bytes = ResultBytes(format, ws, surface);
-  if (bytes.empty() && format == ResultFormat::Png) {
-    ThrowFileError("write", path, "The picture could not be encoded as PNG.");
+  std::string bytes;
+  switch (format) {
+    case ResultFormat::Vertices: WriteVertices(path, VertexLines(ws)); return;
+    case ResultFormat::Csv: bytes = CsvText(ws); break;
+    case ResultFormat::Svg: bytes = SvgText(ws, surface); break;
+    case ResultFormat::Png:
+      bytes = PngBytes(surface);
+      if (bytes.empty()) ThrowFileError("write", path, "The picture could not be encoded as PNG.");
+      break;
   }
   ReplaceFile(path, bytes);
 }

@@ -37,13 +37,10 @@ const ResultFormatRow& ResultFormatOf(ResultFormat format);
 // The format a file name's extension names (any case); nullopt for none.
 std::optional<ResultFormat> ResultFormatOfName(std::string_view path);
 
-// The content of the file. The SVG's coordinates are written with six
-// significant digits: a point a million pixels or more off the origin
-// loses its last digits there.
-std::string ResultBytes(ResultFormat format, const Workspace& ws, const DrawSurface& surface);
-
 // Writes the file as ReplaceFile does (io/FileReplace.h); throws
 // PlatformError ("Cannot create file ..." with the path and the reason).
+// The SVG's coordinates are written with six significant digits: a point a
+// million pixels or more off the origin loses its last digits there.
 void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws, const DrawSurface& surface);
 
 }  // namespace pelorin

@@ -1,5 +1,6 @@
 // SmartDecimation (with its automatic repetition) and DouglasPeucker.
 
+#include <optional>
 #include <vector>
 
 #include "actions/Format.h"
@@ -11,12 +12,19 @@ namespace pelorin {
 
 namespace {
 
-// One run of the decimation; false when refused (fewer than 3 points).
-bool SmartDecimationOnce(CommandFrame& f) {
+// What the chain goes on with after a run: the repeat settings and the
+// reduction percentage, read once for the run's record and the chain alike.
+struct AfterRun {
+  DecimationSettings settings;
+  double percent;
+};
+
+// One run of the decimation; nullopt when refused (fewer than 3 points).
+std::optional<AfterRun> SmartDecimationOnce(CommandFrame& f) {
   Workspace& ws = f.ws();
   f.BeginAction(true);
   f.ClearSurface();
-  if (!f.RequireThree(true)) return false;
+  if (!f.RequireThree(true)) return std::nullopt;
 
   const int K = f.Spin(SpinSetting::KernelParam);
   f.TimeAlgorithm([&] {
@@ -40,14 +48,12 @@ bool SmartDecimationOnce(CommandFrame& f) {
 
   f.CommitResult(ws.pout.data(), ws.nCount);
   f.SaveOutputs();
-  // The record holds the repeat settings and the percentage the chain reads
-  // and shows after this run; nothing pumps in between, so they are the same.
-  f.NoteRun(SpinSetting::KernelParam, K,
-            DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
-                               f.Spin(SpinSetting::SafePercent)},
-            ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints)));
+  const AfterRun after{DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
+                                          f.Spin(SpinSetting::SafePercent)},
+                       ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints))};
+  f.NoteRun(SpinSetting::KernelParam, K, after.settings, after.percent);
   f.EndAction();
-  return true;
+  return after;
 }
 
 }  // namespace
@@ -59,13 +65,11 @@ namespace commands {
 // limit. The stop flag does not end the chain.
 void SmartDecimation(CommandFrame& f) {
   for (;;) {
-    if (!SmartDecimationOnce(f)) return;  // refused: fewer than 3 points
-    const double percent = ReductionPercent(f.ws().nCount, f.Spin(SpinSetting::NumPoints));
-    f.SetInfo(LabelId::Info3, "Percent: " + FormatF(percent));
-    if (!ShouldRepeat(percent, f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
-                      f.Spin(SpinSetting::SafePercent))) {
-      return;
-    }
+    const std::optional<AfterRun> after = SmartDecimationOnce(f);
+    if (!after) return;  // refused: fewer than 3 points
+    f.SetInfo(LabelId::Info3, "Percent: " + FormatF(after->percent));
+    const DecimationSettings& s = after->settings;
+    if (!ShouldRepeat(after->percent, s.autoMode, s.safeLimit, s.safePercent)) return;
     if (f.ClosePending()) return;
   }
 }
