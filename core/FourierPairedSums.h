@@ -419,6 +419,21 @@ inline void AppendDiffering(V4 a, V4 b, I4 cells, double* angles, int64_t* where
 #endif
 }
 
+// One cell of the mirror's layer outside the vector loops, at index cell:
+// with kCopy it takes the family's values s, c (its own where its angle b is
+// the family's a), and like AppendDiffering it is listed where b differs.
+template <bool kCopy>
+inline void MirrorCell(double s, double c, double a, double b, int64_t cell, double* gs, double* gc,
+                       double* listed, int64_t* where, int& count) {
+  if (kCopy) {
+    gs[cell] = s;
+    gc[cell] = c;
+  }
+  listed[count] = b;
+  where[count] = cell;
+  count += SameAngle(a, b) ? 0 : 1;
+}
+
 // es, os: four even and four odd cells of a row; r0, r1: the eight cells in
 // order, an even one first (kEvenFirst) or an odd one.
 template <bool kEvenFirst>
@@ -491,16 +506,7 @@ void RootRows(const double* xr, const double* xi, const double* w, const Layer& 
     }
     for (; e < wd; ++e) {
       AddCell(xa, xb, s[e], c[e], R + e, M + e);
-      if (kMirror) {
-        if (kCopy) {
-          gs[row + e] = s[e];
-          gc[row + e] = c[e];
-        }
-        const double b = kf[e] * wj;
-        listed[n] = b;
-        where[n] = row + e;
-        n += SameAngle(j * wf[e], b) ? 0 : 1;
-      }
+      if (kMirror) MirrorCell<kCopy>(s[e], c[e], j * wf[e], kf[e] * wj, row + e, gs, gc, listed, where, n);
     }
   }
   listedCount = n;
@@ -603,14 +609,7 @@ void PlaceRows(const double* xr, const double* xi, const double* w, const Layer&
       s[k] = fs[at + f];
       c[k] = fc[at + f];
       AddCell(xa, xb, s[k], c[k], R + k, M + k);
-      if (kMirror) {
-        gs[row + k] = s[k];
-        gc[row + k] = c[k];
-        const double b = kf[f] * wj;
-        listed[n] = b;
-        where[n] = row + k;
-        n += SameAngle(j * wf[f], b) ? 0 : 1;
-      }
+      if (kMirror) MirrorCell<true>(s[k], c[k], j * wf[f], kf[f] * wj, row + k, gs, gc, listed, where, n);
     }
   }
   listedCount = n;
