@@ -95,6 +95,9 @@ namespace paired {
 // kTopGroup (the first n / 2^(kTopGroup+1) or so) are summed per element.
 constexpr int kTopGroup = 7;
 constexpr int kLevels = 2 * kTopGroup + 1;
+// The layers of a level: row groups t whose column group level - t is kept too.
+constexpr int LowestLayer(int level) { return level > kTopGroup ? level - kTopGroup : 0; }
+constexpr int HighestLayer(int level) { return level < kTopGroup ? level : kTopGroup; }
 // Block side in x units (a block holds kBlockWidth / 2^(t+1) rows of group
 // t); smaller transforms use narrower blocks down to kMinBlocks per side, so
 // that they still have units for every thread.
@@ -249,8 +252,8 @@ inline void MakePlan(int n, Plan& plan) {
   }
   plan.maxCells = 1;
   for (int level = 0; level < kLevels; ++level) {
-    const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-    const int tHi = level < kTopGroup ? level : kTopGroup;
+    const int tLo = LowestLayer(level);
+    const int tHi = HighestLayer(level);
     int cells = 0;
     for (int t = tLo; t <= tHi; ++t) cells += widest[t] * widest[level - t];
     plan.maxCells = cells > plan.maxCells ? cells : plan.maxCells;
@@ -419,6 +422,21 @@ inline void AppendDiffering(V4 a, V4 b, I4 cells, double* angles, int64_t* where
 #endif
 }
 
+// One cell of the mirror's layer outside the vector loops, at index cell:
+// with kCopy it takes the family's values s, c (its own where its angle b is
+// the family's a), and like AppendDiffering it is listed where b differs.
+template <bool kCopy>
+inline void MirrorCell(double s, double c, double a, double b, int64_t cell, double* gs, double* gc,
+                       double* listed, int64_t* where, int& count) {
+  if (kCopy) {
+    gs[cell] = s;
+    gc[cell] = c;
+  }
+  listed[count] = b;
+  where[count] = cell;
+  count += SameAngle(a, b) ? 0 : 1;
+}
+
 // es, os: four even and four odd cells of a row; r0, r1: the eight cells in
 // order, an even one first (kEvenFirst) or an odd one.
 template <bool kEvenFirst>
@@ -491,16 +509,7 @@ void RootRows(const double* xr, const double* xi, const double* w, const Layer& 
     }
     for (; e < wd; ++e) {
       AddCell(xa, xb, s[e], c[e], R + e, M + e);
-      if (kMirror) {
-        if (kCopy) {
-          gs[row + e] = s[e];
-          gc[row + e] = c[e];
-        }
-        const double b = kf[e] * wj;
-        listed[n] = b;
-        where[n] = row + e;
-        n += SameAngle(j * wf[e], b) ? 0 : 1;
-      }
+      if (kMirror) MirrorCell<kCopy>(s[e], c[e], j * wf[e], kf[e] * wj, row + e, gs, gc, listed, where, n);
     }
   }
   listedCount = n;
@@ -603,14 +612,7 @@ void PlaceRows(const double* xr, const double* xi, const double* w, const Layer&
       s[k] = fs[at + f];
       c[k] = fc[at + f];
       AddCell(xa, xb, s[k], c[k], R + k, M + k);
-      if (kMirror) {
-        gs[row + k] = s[k];
-        gc[row + k] = c[k];
-        const double b = kf[f] * wj;
-        listed[n] = b;
-        where[n] = row + k;
-        n += SameAngle(j * wf[f], b) ? 0 : 1;
-      }
+      if (kMirror) MirrorCell<true>(s[k], c[k], j * wf[f], kf[f] * wj, row + k, gs, gc, listed, where, n);
     }
   }
   listedCount = n;
@@ -810,8 +812,8 @@ inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L,
 template <class Trig>
 void Tile(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rh0, int rh1,
           int ch0, int ch1, bool mirror, Scratch& sc) {
-  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-  const int tHi = level < kTopGroup ? level : kTopGroup;
+  const int tLo = LowestLayer(level);
+  const int tHi = HighestLayer(level);
   double* free = sc.arena;
   for (int t = tLo; t <= tHi; ++t) {
     Layer& L = sc.layers[t];
@@ -863,8 +865,8 @@ void Tile(const Plan& plan, const double* xr, const double* xi, const double* w,
 template <class Trig>
 void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rb,
                int cb, const double* re, const double* im, Scratch& sc) {
-  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-  const int tHi = level < kTopGroup ? level : kTopGroup;
+  const int tLo = LowestLayer(level);
+  const int tHi = HighestLayer(level);
   const int r = 2 * rb;
   const int c = 2 * cb;
   int length = 0;
@@ -901,8 +903,8 @@ void BlockPair(const Plan& plan, const double* xr, const double* xi, const doubl
 
 // The sums BlockPair took, into re and im.
 inline void CommitSums(int level, bool diagonal, const Scratch& sc, double* re, double* im) {
-  const int tLo = level > kTopGroup ? level - kTopGroup : 0;
-  const int tHi = level < kTopGroup ? level : kTopGroup;
+  const int tLo = LowestLayer(level);
+  const int tHi = HighestLayer(level);
   for (int g = tLo; g <= tHi; ++g) {
     for (int side = 0; side < (diagonal ? 1 : 2); ++side) {
       const size_t bytes = sc.count[g][side] * sizeof(double);
@@ -1073,8 +1075,8 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
   const auto expected = [&](int i) -> int64_t {
     if (i >= plan.unitCount) return static_cast<int64_t>(n - J0) * kPlainLanes * 10;
     const Unit& u = plan.units[i];
-    const int tLo = u.level > kTopGroup ? u.level - kTopGroup : 0;
-    const int tHi = u.level < kTopGroup ? u.level : kTopGroup;
+    const int tLo = LowestLayer(u.level);
+    const int tHi = HighestLayer(u.level);
     int64_t cells = 0;
     for (int t = tLo; t <= tHi; ++t) {
       cells += static_cast<int64_t>(plan.Start(t, 2 * u.p + 2) - plan.Start(t, 2 * u.p)) *

@@ -334,7 +334,6 @@ TEST(DFT, ReusedAnglesGiveThePerElementBitsAt32768Points) {
 #endif
   // The size the command is timed at. The vectorised path at every thread
   // count; the platform's sin/cos (several times slower) at one of them.
-  std::mt19937 gen(32);
   const std::vector<TComplexRec> x = AsComplex(test_support::ReferenceRing(2021, 32768));
   for (const TrigKernel path : TrigPaths()) {
     std::vector<TComplexRec> want;
