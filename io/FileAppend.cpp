@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "io/FileError.h"
 #include "io/FileReplace.h"
 #include "io/InterruptCleanup.h"
+#include "io/OutputEntry.h"
 #include "io/WriteAll.h"
 
 namespace pelorin {
@@ -60,38 +60,35 @@ void AppendFileContents(const std::string& path, std::string_view data, std::str
   // A few rounds, in case the entry changes between the look and the open.
   for (int round = 0; round < 3; ++round) {
     InterruptCleanup cleanup;
-    struct stat st {};
-    int fd = -1;
+    const OutputEntry entry = OpenOutputEntry(path, O_APPEND);
+    int fd = entry.fd;
     bool made = false;
-    if (::lstat(path.c_str(), &st) != 0) {
-      if (errno != ENOENT) ThrowFileError("create", path, errno);
-      // Made exclusively: a file another writer makes meanwhile is appended
-      // to in the next round, not replaced.
-      InterruptCleanup::Hold hold;
-      fd = ::open(path.c_str(), kOpenFlags | O_APPEND | O_CREAT | O_EXCL, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        ThrowFileError("create", path, errno);
+    switch (entry.kind) {
+      case OutputEntry::Kind::Failed:
+        ThrowFileError("create", path, entry.error);
+      case OutputEntry::Kind::Changed:
+        continue;  // became a link or a pipe: looked at again
+      case OutputEntry::Kind::Special: {
+        std::string whole(headerIfNew);
+        whole += data;
+        ReplaceFile(path, whole);
+        return;
       }
-      cleanup.RemoveOnSignal(path.c_str());
-      made = true;
-    } else if (S_ISDIR(st.st_mode)) {
-      ThrowFileError("create", path, EISDIR);
-    } else if (!S_ISREG(st.st_mode)) {
-      std::string whole(headerIfNew);
-      whole += data;
-      ReplaceFile(path, whole);
-      return;
-    } else {
-      fd = ::open(path.c_str(), kOpenFlags | O_APPEND);
-      if (fd < 0) {
-        if (errno == ELOOP || errno == ENXIO) continue;  // became a link or a pipe
-        ThrowFileError("create", path, errno);
+      case OutputEntry::Kind::Missing: {
+        // Made exclusively: a file another writer makes meanwhile is
+        // appended to in the next round, not replaced.
+        InterruptCleanup::Hold hold;
+        fd = ::open(path.c_str(), kOpenFlags | O_APPEND | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+          if (errno == EEXIST) continue;
+          ThrowFileError("create", path, errno);
+        }
+        cleanup.RemoveOnSignal(path.c_str());
+        made = true;
+        break;
       }
-      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        continue;
-      }
+      case OutputEntry::Kind::Regular:
+        break;
     }
 
     int err = LockForAppend(fd) ? AppendLocked(cleanup, fd, path, made, data, headerIfNew) : errno;

@@ -6,11 +6,8 @@
 
 namespace pelorin {
 
-// reason: the system's text for errno err.
-std::string FileErrorText(const char* verb, const std::string& path, int err);
-std::string FileErrorText(const char* verb, const std::string& path, const std::string& reason);
-
-// Throws PlatformError with that text.
+// Throws PlatformError with that text; reason: the system's text for errno
+// err, or the text given.
 [[noreturn]] void ThrowFileError(const char* verb, const std::string& path, int err);
 [[noreturn]] void ThrowFileError(const char* verb, const std::string& path, const std::string& reason);
 

@@ -12,13 +12,12 @@
 
 #include "io/FileError.h"
 #include "io/InterruptCleanup.h"
+#include "io/OutputEntry.h"
 #include "io/WriteAll.h"
 
 namespace pelorin {
 
 namespace {
-
-using Stage = ReplaceFailure::Stage;
 
 constexpr std::string_view kTempPrefix = ".pelorin-";
 constexpr std::string_view kTempSuffix = ".tmp";
@@ -66,40 +65,24 @@ int CreateTemporary(const std::string& folder, InterruptCleanup& cleanup, std::s
 
 }  // namespace
 
-std::optional<ReplaceFailure> ReplaceFileContents(const std::string& path, std::string_view data) {
-  struct stat earlier {};
-  bool keepAttributes = false;
-  if (::lstat(path.c_str(), &earlier) == 0) {
-    if (S_ISDIR(earlier.st_mode)) return ReplaceFailure{Stage::Create, EISDIR};
-    if (S_ISREG(earlier.st_mode)) {
-      // A file the process may not write stays as it is, with the answer a
-      // plain open would give. Opening a regular file for writing without
-      // truncating it changes nothing; no link is followed and, should the
-      // entry have become a pipe meanwhile, nothing blocks.
-      const int probe = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (probe < 0) {
-        if (errno != ELOOP && errno != ENXIO) return ReplaceFailure{Stage::Create, errno};
-      } else {
-        struct stat now {};
-        keepAttributes = ::fstat(probe, &now) == 0 && S_ISREG(now.st_mode);
-        if (keepAttributes) earlier = now;
-        ::close(probe);
-      }
-    }
-  } else if (errno != ENOENT) {
-    return ReplaceFailure{Stage::Create, errno};
-  }
+void ReplaceFile(const std::string& path, std::string_view data) {
+  // A file the process may not write stays as it is, with the answer a
+  // plain open would give; one it may write hands on its attributes.
+  const OutputEntry earlier = OpenOutputEntry(path, 0);
+  if (earlier.kind == OutputEntry::Kind::Failed) ThrowFileError("create", path, earlier.error);
+  const bool keepAttributes = earlier.kind == OutputEntry::Kind::Regular;
+  if (keepAttributes) ::close(earlier.fd);
 
   InterruptCleanup cleanup;
   std::string tempPath;
   const int fd = CreateTemporary(FolderOf(path), cleanup, tempPath);
-  if (fd < 0) return ReplaceFailure{Stage::Create, errno};
+  if (fd < 0) ThrowFileError("create", path, errno);
   if (keepAttributes) {
     // The owner first: a change of owner may clear mode bits.
-    if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+    if (::fchown(fd, earlier.st.st_uid, earlier.st.st_gid) != 0) {
       // Only root or the owner may do this; the mode still carries over.
     }
-    ::fchmod(fd, earlier.st_mode & 0777);
+    ::fchmod(fd, earlier.st.st_mode & 0777);
   }
   int err = WriteAll(fd, data);
   if (::close(fd) != 0 && err == 0) err = errno;
@@ -107,22 +90,15 @@ std::optional<ReplaceFailure> ReplaceFileContents(const std::string& path, std::
   if (err != 0) {
     ::unlink(tempPath.c_str());
     cleanup.Disarm();
-    return ReplaceFailure{Stage::Write, err};
+    ThrowFileError("write", path, err);
   }
   if (::rename(tempPath.c_str(), path.c_str()) != 0) {
     err = errno;
     ::unlink(tempPath.c_str());
     cleanup.Disarm();
-    return ReplaceFailure{Stage::Create, err};
+    ThrowFileError("create", path, err);
   }
   cleanup.Disarm();
-  return std::nullopt;
-}
-
-void ReplaceFile(const std::string& path, std::string_view data) {
-  const std::optional<ReplaceFailure> failure = ReplaceFileContents(path, data);
-  if (!failure) return;
-  ThrowFileError(failure->stage == ReplaceFailure::Stage::Write ? "write" : "create", path, failure->error);
 }
 
 bool IsTemporaryName(std::string_view name, long* pid) {

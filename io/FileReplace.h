@@ -6,37 +6,27 @@
 // is replaced, never opened; nothing blocks.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pelorin {
 
-struct ReplaceFailure {
-  enum class Stage { Create, Write };
-  // Create: the file could not be made, opened or put in place; Write: its
-  // data could not be written.
-  Stage stage;
-  int error;  // the system's errno
-};
-
 // Writes data to a temporary file in the folder of path and renames it over
 // path.
 // - An earlier regular file must be one the process may write: what a plain
-//   open for writing would answer (EACCES, EROFS, ETXTBSY, ...) is a Create
-//   failure, and the file stays as it was. The new file keeps its permission
-//   bits (rwx for owner, group, others) and, where the process may set them,
-//   its owner and group. Other hard links to the earlier file keep the
-//   earlier content: the name gets a new file.
+//   open for writing would answer (EACCES, EROFS, ETXTBSY, ...) fails, and
+//   the file stays as it was. The new file keeps its permission bits (rwx
+//   for owner, group, others) and, where the process may set them, its
+//   owner and group. Other hard links to the earlier file keep the earlier
+//   content: the name gets a new file.
 // - A symbolic link, a named pipe, a device or a socket at path is replaced
 //   by the new regular file; what it points to is never opened.
-// - A directory at path: Create with EISDIR.
+// - A directory at path fails with EISDIR.
 // SIGTERM or SIGINT during the write remove the temporary file, then end
 // the process as they would have.
-std::optional<ReplaceFailure> ReplaceFileContents(const std::string& path, std::string_view data);
-
-// The same; a failure throws PlatformError `Cannot create file "<path>".
-// <reason>` or, when writing the data failed, `Cannot write file ...`.
+// A failure throws PlatformError `Cannot write file "<path>". <reason>` when
+// writing the data failed, else `Cannot create file ...` (the file could
+// not be made, opened or put in place).
 void ReplaceFile(const std::string& path, std::string_view data);
 
 // Temporary files are named ".pelorin-<pid, 10 digits>-<4 digits>.tmp": 28

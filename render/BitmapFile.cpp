@@ -119,9 +119,9 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
   long long tables = 0;
   if (h.compression == kBitFields && h.infoSize == 40) tables += 12;
   if (bpp <= 8) {
-    h.colours = coloursUsed != 0 ? coloursUsed : (1u << bpp);
-    if (h.colours > 256) return false;
-    tables += static_cast<long long>(h.colours) * (h.infoSize == 12 ? 3 : 4);
+    const uint32_t colours = coloursUsed != 0 ? coloursUsed : (1u << bpp);
+    if (colours > 256) return false;
+    tables += static_cast<long long>(colours) * (h.infoSize == 12 ? 3 : 4);
   }
   h.pixelStart = std::max<long long>(h.pixelOffset, static_cast<long long>(kFileHeaderSize + h.infoSize) + tables);
 

@@ -28,7 +28,6 @@ struct BitmapHeader {
   int bitsPerPixel = 0;
   uint32_t compression = 0; // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
   uint32_t imageSize = 0;   // size of the pixel data, 0 allowed for RGB
-  uint32_t colours = 0;     // palette entries (up to 8 bits per pixel), else 0
   // Where the pixel data is read from: the offset, or the end of the header,
   // the colour masks and the palette when the offset points inside them.
   long long pixelStart = 0;

@@ -89,35 +89,6 @@ DrawSurface::DrawSurface() : image_(kAreaSize, kAreaSize, QImage::Format_RGB32) 
   image_.fill(kWhiteRgb);
 }
 
-DrawSurface::DrawSurface(const DrawSurface& other)
-    : image_(other.image_),
-      penColor_(other.penColor_),
-      penWidth_(other.penWidth_),
-      brushColor_(other.brushColor_),
-      brushClear_(other.brushClear_),
-      pos_(other.pos_),
-      dirtyLeft_(other.dirtyLeft_),
-      dirtyTop_(other.dirtyTop_),
-      dirtyRight_(other.dirtyRight_),
-      dirtyBottom_(other.dirtyBottom_) {}
-
-DrawSurface& DrawSurface::operator=(const DrawSurface& other) {
-  if (this == &other) return *this;
-  DrawSurface copy(other);
-  image_ = std::move(copy.image_);
-  penColor_ = copy.penColor_;
-  penWidth_ = copy.penWidth_;
-  brushColor_ = copy.brushColor_;
-  brushClear_ = copy.brushClear_;
-  pos_ = copy.pos_;
-  dirtyLeft_ = copy.dirtyLeft_;
-  dirtyTop_ = copy.dirtyTop_;
-  dirtyRight_ = copy.dirtyRight_;
-  dirtyBottom_ = copy.dirtyBottom_;
-  run_ = Raster{nullptr, 0, 0, 0};  // the buffer it pointed to belongs to the old image
-  return *this;
-}
-
 DrawSurface::PixelRun::PixelRun(DrawSurface& surface)
     : surface_(surface), outermost_(surface.run_.bits == nullptr) {
   Retake();

@@ -53,11 +53,9 @@ class DrawSurface {
   static constexpr int kAreaSize = 500;  // the image area's own size
 
   // A white kAreaSize x kAreaSize surface; pen black width 1, brush solid white.
-  DrawSurface();
   // A copy shares the pixels until either side draws; it never shares an
   // open run.
-  DrawSurface(const DrawSurface& other);
-  DrawSurface& operator=(const DrawSurface& other);
+  DrawSurface();
 
   int Width() const;
   int Height() const;
@@ -175,8 +173,21 @@ class DrawSurface {
   // The dirty area [dirtyLeft_, dirtyRight_) x [dirtyTop_, dirtyBottom_),
   // empty when left >= right.
   int dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
-  // The open run's buffer (bits null when no run is open).
-  Raster run_{nullptr, 0, 0, 0};
+  // The open run's buffer (bits null when no run is open). A copied or
+  // assigned surface has none: the buffer is the one of this surface's image.
+  struct OpenRun : Raster {
+    OpenRun() : Raster{nullptr, 0, 0, 0} {}
+    OpenRun(const OpenRun&) : OpenRun() {}
+    OpenRun& operator=(const OpenRun& other) {
+      if (this != &other) *this = Raster{nullptr, 0, 0, 0};
+      return *this;
+    }
+    OpenRun& operator=(const Raster& raster) {
+      Raster::operator=(raster);
+      return *this;
+    }
+  };
+  OpenRun run_;
 
   // The rows of the last small box drawn, from row -pad to h-1+pad.
   std::vector<EllipseRowSpan> cachedRows_;

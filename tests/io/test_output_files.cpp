@@ -326,7 +326,7 @@ TEST_P(InterruptedReplace, RemovesTheTemporaryAndEndsAsTheSignalWould) {
   bool hit = false;
   for (int attempt = 0; attempt < 5 && !hit; ++attempt) {
     const test_support::Interrupted r = test_support::InterruptWhileWriting(
-        [&] { ReplaceFileContents(path, big); },
+        [&] { ReplaceFile(path, big); },
         [&] {
           const std::string temp = TemporaryIn(dir.Root());
           return !temp.empty() && SizeOf(temp) > 0;
