@@ -89,6 +89,8 @@ bool VectorTrigAvailable() { return false; }
 // Never called: callers check VectorTrigAvailable first.
 void VectorTrigSums(const double*, const double*, int, const double*, double*, double*) {}
 void VectorSinCos(const double*, int, double*, double*) {}
+bool SinCosInlineAgrees() { return false; }
+int VectorSinCosInline(const double*, int, double*, double*) { return 0; }
 void VectorPairedSums(const double*, const double*, const double*, int, double*, double*, bool) {}
 void VectorSparseSums(const double*, const double*, const int*, int, const double*, int, double*, double*,
                       bool) {}

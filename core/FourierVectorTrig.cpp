@@ -3,7 +3,12 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "core/FourierPairedSums.h"
+#include "core/FourierSinCosInline.h"
 
 namespace pelorin::detail {
 
@@ -59,7 +64,9 @@ void VectorSinCos(const double* a, int count, double* s, double* c) {
 }
 
 namespace {
-struct SleefTrig {
+
+// The library's routine, one call per four angles.
+struct LibraryTrig {
   static void SinCos(const double* a, int count, double* s, double* c) { VectorSinCos(a, count, s, c); }
   static void SinCos4(const paired::V4& a, paired::V4& s, paired::V4& c) {
     const Sleef___m256d_2 sc = Sleef_sincosd4_u10avx2(reinterpret_cast<__m256d>(a));
@@ -67,16 +74,114 @@ struct SleefTrig {
     c = reinterpret_cast<paired::V4>(sc.y);
   }
 };
+
+// The same values, computed in line wherever the angles allow it.
+struct InlineTrig {
+  static void SinCos4(const paired::V4& a, paired::V4& s, paired::V4& c) {
+    const __m256d d = reinterpret_cast<__m256d>(a);
+    if (__builtin_expect(SinCosInlineApplies(d), 1)) {
+      __m256d x;
+      __m256d y;
+      SinCosInline(d, x, y);
+      s = reinterpret_cast<paired::V4>(x);
+      c = reinterpret_cast<paired::V4>(y);
+    } else {
+      LibraryTrig::SinCos4(a, s, c);
+    }
+  }
+  static void SinCos(const double* a, int count, double* s, double* c) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      paired::V4 x;
+      paired::V4 y;
+      SinCos4(paired::Load4(a + i), x, y);
+      paired::Store4(s + i, x);
+      paired::Store4(c + i, y);
+    }
+    if (i < count) VectorSinCos(a + i, count - i, s + i, c + i);
+  }
+};
+
+// Whether the installed library computes as SinCosInline does: a few
+// thousand vectors of the angles the transform sees, of other sizes below
+// 2^24, and lanes mixing zeros and tiny values with large ones, compared bit
+// for bit. A library built from other steps differs on nearly every vector.
+bool InlineMatchesLibrary() {
+  uint64_t state = 0x9e3779b97f4a7c15u;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 11;
+  };
+  constexpr int kVectors = 4096;
+  for (int v = 0; v < kVectors; ++v) {
+    alignas(32) double a[4];
+    for (int l = 0; l < 4; ++l) {
+      const uint64_t r = next();
+      switch ((v + l) % 4) {
+        case 0:  // an angle of a transform of up to 32768 points
+          a[l] = static_cast<double>(r % 32768) * ((-6.283185307179586) * static_cast<double>((r >> 15) % 32768) / 32768);
+          break;
+        case 1:  // any size below 2^24
+          a[l] = (static_cast<double>(r) / 9007199254740992.0 - 0.5) * 33554432.0;
+          break;
+        case 2:  // a multiple of the first part of pi/2: the reduction cancels to zero
+          a[l] = static_cast<double>(static_cast<int64_t>(r % 20000000) - 10000000) * 1.5707963109016418;
+          break;
+        default:  // zeros, tiny and small values
+          a[l] = (r & 1 ? -1.0 : 1.0) * std::ldexp(static_cast<double>(r >> 30), -static_cast<int>(r % 1100));
+          break;
+      }
+    }
+    const __m256d d = _mm256_load_pd(a);
+    if (!SinCosInlineApplies(d)) continue;
+    __m256d s;
+    __m256d c;
+    SinCosInline(d, s, c);
+    const Sleef___m256d_2 want = Sleef_sincosd4_u10avx2(d);
+    if (std::memcmp(&s, &want.x, sizeof s) != 0 || std::memcmp(&c, &want.y, sizeof c) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool SinCosInlineAgrees() {
+  static const bool agrees = InlineMatchesLibrary();
+  return agrees;
+}
+
+int VectorSinCosInline(const double* a, int count, double* s, double* c) {
+  int taken = 0;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d d = _mm256_loadu_pd(a + i);
+    paired::V4 x;
+    paired::V4 y;
+    taken += SinCosInlineApplies(d) ? 1 : 0;
+    InlineTrig::SinCos4(reinterpret_cast<paired::V4>(d), x, y);
+    paired::Store4(s + i, x);
+    paired::Store4(c + i, y);
+  }
+  if (i < count) VectorSinCos(a + i, count - i, s + i, c + i);
+  return taken;
+}
 
 void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
                       bool parallel) {
-  paired::PairedSums<SleefTrig>(xr, xi, w, n, re, im, parallel);
+  if (SinCosInlineAgrees()) {
+    paired::PairedSums<InlineTrig>(xr, xi, w, n, re, im, parallel);
+  } else {
+    paired::PairedSums<LibraryTrig>(xr, xi, w, n, re, im, parallel);
+  }
 }
 
 void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
                       double* re, double* im, bool parallel) {
-  paired::SparseSums<SleefTrig>(xr, xi, rows, count, w, n, re, im, parallel);
+  if (SinCosInlineAgrees()) {
+    paired::SparseSums<InlineTrig>(xr, xi, rows, count, w, n, re, im, parallel);
+  } else {
+    paired::SparseSums<LibraryTrig>(xr, xi, rows, count, w, n, re, im, parallel);
+  }
 }
 
 }  // namespace pelorin::detail

@@ -22,15 +22,28 @@ void VectorTrigSums(const double* xr, const double* xi, int n, const double* w, 
 // (the same bits whichever lane or call evaluates it).
 void VectorSinCos(const double* a, int count, double* s, double* c);
 
+// Whether the installed library gives the bits of the in-line routine
+// (core/FourierSinCosInline.h), checked once per process on probe angles;
+// the sums below use the routine only then, the library's calls otherwise.
+bool SinCosInlineAgrees();
+
+// s[i], c[i] as VectorSinCos gives them, by the in-line routine for each
+// vector of four it applies to (the library for the others and for a last
+// partial vector); returns the number of vectors it took. Regardless of
+// SinCosInlineAgrees: for the tests and the benchmark.
+int VectorSinCosInline(const double* a, int count, double* s, double* c);
+
 // re[k], im[k] for every output k < n, the same bits as VectorTrigSums with
 // w[k] in a lane of its own, with each distinct rounded angle evaluated once
-// where the work can see it (core/FourierPairedSums.h). Outputs in parallel
-// when parallel is set; the bits do not depend on the thread count.
+// where the work can see it (core/FourierPairedSums.h), each evaluation in
+// line where it can be. Outputs in parallel when parallel is set; the bits
+// do not depend on the thread count.
 void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
                       bool parallel);
 
 // The same sums over the inputs rows[0 .. count-1] only (increasing), one
-// evaluation per pair: for inputs whose other terms are zero.
+// evaluation per pair (in line where it can be): for inputs whose other
+// terms are zero.
 void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
                       double* re, double* im, bool parallel);
 
