@@ -91,9 +91,9 @@ void VectorTrigSums(const double*, const double*, int, const double*, double*, d
 void VectorSinCos(const double*, int, double*, double*) {}
 bool SinCosInlineAgrees() { return false; }
 int VectorSinCosInline(const double*, int, double*, double*) { return 0; }
-void VectorPairedSums(const double*, const double*, const double*, int, double*, double*, bool) {}
+void VectorPairedSums(const double*, const double*, const double*, int, double*, double*, bool, bool) {}
 void VectorSparseSums(const double*, const double*, const int*, int, const double*, int, double*, double*,
-                      bool) {}
+                      bool, bool) {}
 #endif
 
 }  // namespace detail
@@ -119,6 +119,7 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
   std::vector<double> re(n);
   std::vector<double> im(n);
   const bool vector = kernel != TrigKernel::Scalar && detail::VectorTrigAvailable();
+  const bool inLine = kernel != TrigKernel::VectorCalls;
   const bool parallel = static_cast<int64_t>(n) * n > kParallelTerms;
   // A zero input adds +0 or -0 terms to a sum that starts at +0 and never
   // becomes -0, so leaving such inputs out changes no bit.
@@ -128,13 +129,13 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
   if (!paired) {
     if (vector) {
       detail::VectorSparseSums(xr.data(), xi.data(), nonzero.data(), count, w.data(), n, re.data(), im.data(),
-                               parallel);
+                               parallel, inLine);
     } else {
       detail::paired::SparseSums<PlatformTrig>(xr.data(), xi.data(), nonzero.data(), count, w.data(), n,
                                                 re.data(), im.data(), parallel);
     }
   } else if (vector) {
-    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel);
+    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel, inLine);
   } else {
     detail::paired::PairedSums<PlatformTrig>(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel);
   }

@@ -25,12 +25,15 @@ TComplexRec MakeComplex(double re, double im);
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n = -1);
 
 // The sine and cosine a transform evaluates. Vector takes the vectorised
-// 1-ulp routine, Scalar the platform's sin and cos (as the sequential sum
-// does); Best takes Vector where it is built in and the CPU runs it, else
-// Scalar. Vector where it is not available is Scalar (VectorTrigInUse says).
-// The bits are those of one evaluation per (input, output) pair, summed in
-// input order, whatever the plan below.
-enum class TrigKernel { Best, Scalar, Vector };
+// 1-ulp routine, computed in line wherever the angles allow it and the
+// installed library gives the same bits (core/FourierSinCosInline.h);
+// VectorCalls takes the same routine through the library's calls only;
+// Scalar the platform's sin and cos (as the sequential sum does). Best takes
+// Vector where it is built in and the CPU runs it, else Scalar. Vector and
+// VectorCalls give the same bits; where they are not available they are
+// Scalar (VectorTrigInUse says). The bits are those of one evaluation per
+// (input, output) pair, summed in input order, whatever the plan below.
+enum class TrigKernel { Best, Scalar, Vector, VectorCalls };
 
 // How the sums are organised; every plan gives the same bits. PerElement
 // evaluates every pair of a nonzero input and an output; Paired evaluates

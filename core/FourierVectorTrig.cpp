@@ -167,8 +167,8 @@ int VectorSinCosInline(const double* a, int count, double* s, double* c) {
 }
 
 void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
-                      bool parallel) {
-  if (SinCosInlineAgrees()) {
+                      bool parallel, bool inLine) {
+  if (inLine && SinCosInlineAgrees()) {
     paired::PairedSums<InlineTrig>(xr, xi, w, n, re, im, parallel);
   } else {
     paired::PairedSums<LibraryTrig>(xr, xi, w, n, re, im, parallel);
@@ -176,8 +176,8 @@ void VectorPairedSums(const double* xr, const double* xi, const double* w, int n
 }
 
 void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
-                      double* re, double* im, bool parallel) {
-  if (SinCosInlineAgrees()) {
+                      double* re, double* im, bool parallel, bool inLine) {
+  if (inLine && SinCosInlineAgrees()) {
     paired::SparseSums<InlineTrig>(xr, xi, rows, count, w, n, re, im, parallel);
   } else {
     paired::SparseSums<LibraryTrig>(xr, xi, rows, count, w, n, re, im, parallel);

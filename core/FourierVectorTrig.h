@@ -35,17 +35,18 @@ int VectorSinCosInline(const double* a, int count, double* s, double* c);
 
 // re[k], im[k] for every output k < n, the same bits as VectorTrigSums with
 // w[k] in a lane of its own, with each distinct rounded angle evaluated once
-// where the work can see it (core/FourierPairedSums.h), each evaluation in
-// line where it can be. Outputs in parallel when parallel is set; the bits
-// do not depend on the thread count.
+// where the work can see it (core/FourierPairedSums.h), with inLine each
+// evaluation in line where it can be (SinCosInlineAgrees), else through the
+// library's calls. Outputs in parallel when parallel is set; the bits do not
+// depend on the thread count or on inLine.
 void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
-                      bool parallel);
+                      bool parallel, bool inLine);
 
 // The same sums over the inputs rows[0 .. count-1] only (increasing), one
-// evaluation per pair (in line where it can be): for inputs whose other
-// terms are zero.
+// evaluation per pair (in line as above): for inputs whose other terms are
+// zero.
 void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
-                      double* re, double* im, bool parallel);
+                      double* re, double* im, bool parallel, bool inLine);
 
 // True when the build has the routine and the CPU can run it.
 bool VectorTrigAvailable();

@@ -47,7 +47,16 @@ int FirstDifference(const std::vector<TComplexRec>& a, const std::vector<TComple
   return -1;
 }
 
-const char* PathName(TrigKernel k) { return k == TrigKernel::Vector ? "vector sin/cos" : "platform sin/cos"; }
+const char* PathName(TrigKernel k) {
+  switch (k) {
+    case TrigKernel::Vector:
+      return "vector sin/cos in line";
+    case TrigKernel::VectorCalls:
+      return "vector sin/cos by calls";
+    default:
+      return "platform sin/cos";
+  }
+}
 const char* PlanName(SumPlan p) { return p == SumPlan::Paired ? "paired sums" : "per-element sums"; }
 constexpr SumPlan kPlans[] = {SumPlan::PerElement, SumPlan::Paired};
 
@@ -56,6 +65,7 @@ std::vector<TrigKernel> TrigPaths() {
   std::vector<TrigKernel> paths = {TrigKernel::Scalar};
   if (VectorTrigInUse()) {
     paths.push_back(TrigKernel::Vector);
+    paths.push_back(TrigKernel::VectorCalls);
   } else {
     std::printf("[ NOT TESTED ] vectorised sine/cosine: not built in (no SLEEF) or no AVX2/FMA on this CPU\n");
   }
@@ -332,8 +342,9 @@ TEST(DFT, ReusedAnglesGiveThePerElementBitsAt32768Points) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "32768 points take minutes unoptimised; the release build runs this";
 #endif
-  // The size the command is timed at. The vectorised path at every thread
-  // count; the platform's sin/cos (several times slower) at one of them.
+  // The size the command is timed at. The vectorised path in line at every
+  // thread count; by calls and the platform's sin/cos (several times slower)
+  // at one of them.
   const std::vector<TComplexRec> x = AsComplex(test_support::ReferenceRing(2021, 32768));
   for (const TrigKernel path : TrigPaths()) {
     std::vector<TComplexRec> want;
@@ -515,6 +526,71 @@ double ExcessDeviation(const std::vector<TComplexRec>& got, const std::vector<TC
     worst = std::max(worst, std::fabs(got[k].im - want[k].im) - allowed);
   }
   return worst;
+}
+
+double Uniform(std::mt19937_64& g, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(g); }
+
+TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBits) {
+  if (!VectorTrigInUse()) GTEST_SKIP() << "no vectorised sine/cosine in this build or on this CPU";
+  EXPECT_TRUE(detail::SinCosInlineAgrees()) << "the installed library no longer computes as the in-line routine";
+  struct Case {
+    const char* fault;
+    bool inLine;  // every vector of the row is one the routine takes
+    double (*angle)(std::mt19937_64&, int lane);
+  };
+  const Case cases[] = {
+      {"angles of the 32768-point transform", true,
+       [](std::mt19937_64& g, int) {
+         return static_cast<double>(g() % 32768) * ((-6.283185307179586) * static_cast<double>(g() % 32768) / 32768);
+       }},
+      {"angles of an odd-sized inverse transform", true,
+       [](std::mt19937_64& g, int) {
+         return static_cast<double>(g() % 30011) * (6.283185307179586 * static_cast<double>(g() % 30011) / 30011);
+       }},
+      {"any size below 2^24", true, [](std::mt19937_64& g, int) { return Uniform(g, -16777215.0, 16777215.0); }},
+      {"multiples of pi/2's first part: the reduction cancels to zero", true,
+       [](std::mt19937_64& g, int) {
+         return static_cast<double>(static_cast<int64_t>(g() % 20000000) - 10000000) * 1.5707963109016418;
+       }},
+      {"next to a quadrant's edge", true,
+       [](std::mt19937_64& g, int) {
+         const double edge = static_cast<double>(g() % 10000000 + 10) * 1.5707963267948966;
+         return std::nextafter(edge, (g() & 1) ? 0.0 : 1e300) * ((g() & 2) ? 1 : -1);
+       }},
+      {"zeros, subnormals and tiny values beside a large lane", true,
+       [](std::mt19937_64& g, int lane) {
+         if (lane == 0) return Uniform(g, 15.0, 200000.0);
+         const double tiny[] = {0.0, -0.0, 5e-324, -5e-324, 1e-300, -2.2e-308, 1e-9, -0.5, 3.0, 14.999999999999998};
+         return tiny[g() % 10];
+       }},
+      {"the range's edges: 15 and just below 2^24", true,
+       [](std::mt19937_64& g, int lane) {
+         return lane == 0 ? ((g() & 1) ? 15.0 : -15.0) : ((g() & 1) ? 16777215.999999998 : -16777215.999999998);
+       }},
+      {"all four lanes below 15: the library's short path", false,
+       [](std::mt19937_64& g, int) { return Uniform(g, -14.999999999999998, 14.999999999999998); }},
+      {"a lane at 2^24 or beyond, or not finite", false,
+       [](std::mt19937_64& g, int lane) {
+         const double far[] = {16777216.0, -3e7, 1e15, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+         return lane == 3 ? far[g() % 5] : Uniform(g, -200000.0, 200000.0);
+       }},
+  };
+  constexpr int kVectors = 50000;
+  std::mt19937_64 gen(77);
+  for (const Case& c : cases) {
+    std::vector<double> a(4 * kVectors);
+    for (int v = 0; v < kVectors; ++v) {
+      for (int l = 0; l < 4; ++l) a[4 * v + l] = c.angle(gen, l);
+    }
+    std::vector<double> s(a.size()), co(a.size()), ws(a.size()), wc(a.size());
+    const int taken = detail::VectorSinCosInline(a.data(), static_cast<int>(a.size()), s.data(), co.data());
+    detail::VectorSinCos(a.data(), static_cast<int>(a.size()), ws.data(), wc.data());
+    EXPECT_EQ(taken, c.inLine ? kVectors : 0) << c.fault;
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += SameBits(s[i], ws[i]) && SameBits(co[i], wc[i]) ? 0 : 1;
+    EXPECT_EQ(differ, 0) << c.fault;
+  }
 }
 
 TEST(DFT, VectorisedSumsStayWithinOnePartIn1e12OfThePlatformSums) {
