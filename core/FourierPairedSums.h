@@ -47,33 +47,30 @@
 // are summed per element: rows before every unit starts, columns as tasks of
 // their own.
 //
-// Measured on the 15-core machine while other builds ran (2026-12-24,
-// bench/core/bench_fourier_smoother 7 2 0 3): SmoothSpectrum at 32768 points
+// Measured on the 15-core machine shared with other work (2026-12-24,
+// bench/core/bench_fourier_smoother 9 2 0 2): SmoothSpectrum at 32768 points
 // (both transforms paired), alternating in one process with the procedure
-// that evaluates every pair, every record's bits equal. All 15 threads:
-// 0.770 s (0.718-0.810) against 1.052 s (0.957-1.109), 1.37x (1.18-1.55);
-// one thread: 9.71 s (9.71-9.72) against 14.26 s (14.05-14.47), 1.47x
-// (1.45-1.49). 51.4 % of the n * n angles are evaluated (48.6 % saved):
-// 2.79e9 pairs/s on all threads, 120 % of the vectorised sine/cosine's own
-// 2.33e9 (the per-pair procedure: 88 %).
-// What keeps it from the 1.95x that the evaluations alone would give: in one
-// forward transform the evaluated angles alone take 57 % of the time on all
-// threads (0.237 of 0.418 s) and 74 % on one (3.50 of 4.72 s). With the
-// sine/cosine replaced by a copy, the rest costs 1.37 s of 4.75 s on one
-// thread, in about equal parts: placing and comparing the layers above the
-// lowest, the mirror's turned sums, the lowest layer's copy and compare, the
-// family's sums and the listed cells' scatter. It does not hide behind the
-// evaluations (they keep the vector units busy: evaluating inside the
-// placing loops gained nothing), and smaller blocks only add units. On all
-// threads a further ~5 % of thread time waits for a ready unit under load
-// (about 1.5 % on the idle machine), most of it in the last units of level
-// 0, where the wavefront narrows; a thread the system sets aside holds up the
-// units behind it, so a loaded machine widens the spread. On the idle
-// machine (same bench, load about 1) the ratio stays 1.37x (1.22-1.46) on
-// all threads, 0.681 s against 0.931 s, and 1.48x on one: each unit runs
-// about 7 % slower on 15 threads than on one (sums arriving from another
-// core's cache, the spin, the runtime), which caps all threads at about the
-// one-thread ratio.
+// that evaluates every pair through the library's calls, every record's bits
+// equal. All 15 threads: 0.648 s (0.577-0.697) against 1.105 s
+// (1.016-1.202), 1.71x (1.46-2.09); one thread: 7.71 s against 14.41 s,
+// 1.87x. Of this, the reuse alone (this plan through the library's calls,
+// TrigKernel::VectorCalls) gives 1.37x on all threads and 1.43x on one (the
+// idle machine earlier: 0.681 s against 0.931 s, 1.37x; 1.48x on one), and
+// the evaluation in line (core/FourierSinCosInline.h) 1.24x / 1.31x on top;
+// against one evaluation per pair in line the reuse gives 1.28x / 1.49x.
+// 51.4 % of the n * n angles are evaluated (48.6 % saved).
+// What is left: on one thread the evaluated angles alone at the in-line
+// routine's own rate take 69 % of a forward transform (2.78 of 4.04 s); the
+// placing, comparing, the mirror's turned sums and the listed cells' scatter
+// are the rest, about 1.2 ns per pair, and do not hide behind the
+// evaluations. On all threads the evaluations are only 49 % (0.187 of
+// 0.381 s): 15 threads run the plan 10.6x as fast as one. Part of that is the
+// machine: 15 one-thread runs side by side take 4.35-5.13 s each (median
+// 4.75 s) against 4.04 s alone, and the per-pair procedure loses as much
+// (15-27 %). The rest, about 20 %, is the plan's own: units waiting for the
+// unit before them (most in the last units of level 0, where the wavefront
+// narrows; a thread the system sets aside holds up the units behind it) and
+// sums and layers that come from another core's cache.
 
 #include <omp.h>
 #include <pthread.h>

@@ -42,10 +42,11 @@ enum class TrigKernel { Best, Scalar, Vector, VectorCalls };
 // kPairedFrom points on unless most inputs are zero, else PerElement.
 enum class SumPlan { Best, PerElement, Paired };
 // Measured on the 15-core machine shared with other work (all threads,
-// 2026-12-23, medians of alternating runs of bench/core/bench_fourier_smoother):
-// Paired 0.78x the speed of PerElement at 8192 points, 1.0x at 16384; at 32768
-// 1.37x for a whole SmoothSpectrum in the latest run (2026-12-24; the figures
-// are in core/FourierPairedSums.h).
+// 2026-12-24, one forward transform, medians of 5 alternating runs of
+// bench/core/bench_fourier_smoother, both plans evaluating in line): Paired
+// 0.72x the speed of PerElement at 8192 points, 0.95x at 12288, 1.16x at
+// 16384, 1.26x at 32768 (the figures for a whole SmoothSpectrum are in
+// core/FourierPairedSums.h).
 inline constexpr int kPairedFrom = 16384;
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,

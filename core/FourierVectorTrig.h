@@ -3,9 +3,10 @@
 // own because it is compiled for AVX2 and FMA; callers check the CPU first
 // (VectorTrigAvailable) before calling anything else here.
 // Measured by bench/core/bench_fourier_smoother (15-core AMD EPYC under KVM,
-// shared with other work, 2026-12-23, one forward transform of 4096 points,
-// one evaluation per pair, all threads, median of 9): the platform's sin/cos
-// 63 ms, this routine 22 ms (2.9x).
+// shared with other work, one forward transform of 4096 points, one
+// evaluation per pair, all threads, median of 9): 2026-12-23, the platform's
+// sin/cos 63 ms, the library's calls 22 ms (2.9x); 2026-12-24, in line
+// (core/FourierSinCosInline.h), 27.3 ms against 6.4 ms (4.25x).
 
 namespace pelorin::detail {
 

@@ -1,9 +1,11 @@
 // Spectral smoother against the transform with one sine/cosine evaluation per
-// (input, output) pair (the procedure before the reuse of equal angles), in
-// the same run, alternating A B A B, with the bits of every record compared.
-// Also: the share of evaluations the reuse saves, and the distance to the
-// machine's limit (pairs per second against the vectorised sine/cosine's
-// throughput on all cores, measured here too).
+// (input, output) pair through the library's calls (the procedure before the
+// reuse of equal angles), in the same run, alternating, with the bits of
+// every record compared; between them the same plan through the library's
+// calls, which separates the reuse from the evaluation in line. Also: the
+// share of evaluations the reuse saves, and the distance to the machine's
+// limit (pairs per second against the vectorised sine/cosine's throughput on
+// all cores, by calls and in line, measured here too).
 //
 // Arguments: [pairs at 32768 on all threads, default 7] [pairs at 32768 on
 // one thread, default 0] [pairs per size for the cut-over between the plans
@@ -68,22 +70,30 @@ double EvaluatedShare(int n) {
   return static_cast<double>(CountingTrig::lanes) / (static_cast<double>(n) * n);
 }
 
-// Sine/cosine pairs per second of the vectorised routine on all threads.
-// Each thread evaluates angles of the size the transform sees, in arrays of
-// 4096, for a fixed time after a warm-up; the sum over threads.
-double VectorTrigThroughput() {
+// Sine/cosine pairs per second of the vectorised routine on all threads,
+// through the library's calls or (inLine) computed in line. Each thread
+// evaluates angles of the size the transform sees, in arrays of 4096, for a
+// fixed time after a warm-up; the sum over threads.
+double VectorTrigThroughput(bool inLine) {
+  const auto evaluate = [inLine](const double* a, int count, double* s, double* c) {
+    if (inLine) {
+      detail::VectorSinCosInline(a, count, s, c);
+    } else {
+      detail::VectorSinCos(a, count, s, c);
+    }
+  };
   constexpr int kAngles = 4096;
   double total = 0;
 #pragma omp parallel reduction(+ : total)
   {
     std::vector<double> a(kAngles), s(kAngles), c(kAngles);
     for (int i = 0; i < kAngles; ++i) a[i] = (i + 1) * -1.5339807878856412 * (omp_get_thread_num() + 1);
-    for (int r = 0; r < 50; ++r) detail::VectorSinCos(a.data(), kAngles, s.data(), c.data());
+    for (int r = 0; r < 50; ++r) evaluate(a.data(), kAngles, s.data(), c.data());
     long long rounds = 0;
     const Clock::time_point t0 = Clock::now();
     double t = 0;
     while (t < 1.0) {
-      for (int r = 0; r < 20; ++r) detail::VectorSinCos(a.data(), kAngles, s.data(), c.data());
+      for (int r = 0; r < 20; ++r) evaluate(a.data(), kAngles, s.data(), c.data());
       rounds += 20;
       t = Seconds(t0, Clock::now());
     }
@@ -98,12 +108,15 @@ struct Run {
   double seconds = 0;
 };
 
-// Best: the paired sums at 32768 points.
-void Fast(const std::vector<TPoint>& pts, Run& r) {
+// Best: the paired sums at 32768 points, evaluating in line; or, with
+// TrigKernel::VectorCalls, through the library's calls (the reuse alone).
+// With SumPlan::PerElement: one evaluation per pair, in line.
+void Fast(const std::vector<TPoint>& pts, Run& r, TrigKernel kernel = TrigKernel::Best,
+          SumPlan plan = SumPlan::Best) {
   const int n = static_cast<int>(pts.size());
   r.out.assign(n, TPoint{});
   const Clock::time_point t0 = Clock::now();
-  SmoothSpectrum(pts.data(), n, kThreshold, r.out.data(), r.b, nullptr);
+  SmoothSpectrum(pts.data(), n, kThreshold, r.out.data(), r.b, nullptr, kernel, plan);
   r.seconds = Seconds(t0, Clock::now());
 }
 
@@ -116,34 +129,58 @@ void PerElement(const std::vector<TPoint>& pts, Run& r) {
   r.seconds = Seconds(t0, Clock::now());
 }
 
-void Compare(int n, int pairs, int threads, double limit) {
+bool SameRun(const Run& a, const Run& b) {
+  return a.out == b.out && SameBits(a.b.xout, b.b.xout) && SameBits(a.b.xtmp, b.b.xtmp);
+}
+
+// limit, limitInLine: the sine/cosine's pairs per second on all threads by
+// the library's calls and in line.
+void Compare(int n, int pairs, int threads, double limit, double limitInLine) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(threads);
   const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
-  std::vector<double> fast, plain;
+  std::vector<double> fast, calls, plain, plainInLine;
   bool same = true;
   for (int i = 0; i < pairs; ++i) {
     Run a;
     Run b;
+    Run c;
+    Run d;
     PerElement(pts, a);
     Fast(pts, b);
+    if (VectorTrigInUse()) {
+      Fast(pts, c, TrigKernel::VectorCalls);
+      Fast(pts, d, TrigKernel::Vector, SumPlan::PerElement);
+    }
     plain.push_back(a.seconds);
     fast.push_back(b.seconds);
-    same = same && a.out == b.out && SameBits(a.b.xout, b.b.xout) && SameBits(a.b.xtmp, b.b.xtmp);
+    calls.push_back(c.seconds);
+    plainInLine.push_back(d.seconds);
+    same = same && SameRun(a, b) && (!VectorTrigInUse() || (SameRun(a, c) && SameRun(a, d)));
   }
   omp_set_num_threads(saved);
   const Spread f = SpreadOf(fast);
   const Spread p = SpreadOf(plain);
+  const Spread c = SpreadOf(calls);
+  const Spread d = SpreadOf(plainInLine);
   const char* plan = n >= kPairedFrom ? "paired sums" : "per element";
   std::printf("SmoothSpectrum N %d, %d thread(s), %d pairs: best plan (%s) %.3f s (%.3f-%.3f), one evaluation per"
               " pair %.3f s (%.3f-%.3f): %.2fx (%.2f-%.2f); records and points %s\n",
               n, threads, pairs, plan, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median,
               p.lo / f.hi, p.hi / f.lo, same ? "identical in every bit" : "DIFFER");
+  if (VectorTrigInUse()) {
+    std::printf("  of which the reuse of equal angles alone (the same plan through the library's calls) %.3f s"
+                " (%.3f-%.3f): %.2fx the per-pair procedure; the evaluation in line %.2fx on top of it\n",
+                c.median, c.lo, c.hi, p.median / c.median, c.median / f.median);
+    std::printf("  one evaluation per pair in line %.3f s (%.3f-%.3f): the reuse %.2fx on top of it\n", d.median,
+                d.lo, d.hi, d.median / f.median);
+  }
   const double pairsPerRun = 2.0 * n * n;
   if (limit > 0 && threads == saved) {
-    std::printf("  pairs per second: best plan %.3g, per pair %.3g; the sine/cosine alone %.3g on all cores:"
-                " best plan at %.0f %% of it, per pair at %.0f %%\n",
-                pairsPerRun / f.median, pairsPerRun / p.median, limit, 100 * pairsPerRun / f.median / limit,
+    std::printf("  pairs per second: best plan %.3g, per pair %.3g; the sine/cosine alone on all cores %.3g by"
+                " calls, %.3g in line: best plan at %.0f %% / %.0f %% of them, per pair at %.0f %% of the calls\n",
+                pairsPerRun / f.median, pairsPerRun / p.median, limit, limitInLine,
+                100 * pairsPerRun / f.median / limit, 100 * pairsPerRun / f.median / limitInLine,
                 100 * pairsPerRun / p.median / limit);
   }
 }
@@ -202,9 +239,10 @@ void CutOver(int pairs) {
   }
 }
 
-// One forward transform's paired sums at 32768 (the vectorised sine/cosine)
-// against the time the evaluated lanes alone take at the sine/cosine's own
-// throughput on as many threads: the rest is what the reuse costs.
+// One forward transform's paired sums at 32768 (the vectorised sine/cosine in
+// line) against the time the evaluated lanes alone take at the in-line
+// routine's own throughput on as many threads: the rest is what the reuse
+// costs.
 void WhereTimeGoes(int pairs, int threads, double share, double throughput) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(threads);
@@ -220,7 +258,7 @@ void WhereTimeGoes(int pairs, int threads, double share, double throughput) {
   std::vector<double> full;
   for (int i = 0; i < pairs; ++i) {
     const Clock::time_point t0 = Clock::now();
-    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), true);
+    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), true, true);
     full.push_back(Seconds(t0, Clock::now()));
   }
   omp_set_num_threads(saved);
@@ -232,10 +270,10 @@ void WhereTimeGoes(int pairs, int threads, double share, double throughput) {
 }
 
 // Sine/cosine pairs per second of the vectorised routine on one thread.
-double VectorTrigOneThread() {
+double VectorTrigOneThread(bool inLine) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(1);
-  const double one = VectorTrigThroughput();
+  const double one = VectorTrigThroughput(inLine);
   omp_set_num_threads(saved);
   return one;
 }
@@ -254,16 +292,20 @@ int main(int argc, char** argv) {
     std::printf("N %d: the paired sums evaluate %.1f %% of the n*n angles (%.1f %% saved)\n", n, 100 * share,
                 100 * (1 - share));
   }
-  const double limit = VectorTrigInUse() ? VectorTrigThroughput() : 0;
-  if (VectorTrigInUse()) std::printf("vectorised sine/cosine on all threads: %.3g pairs/s\n", limit);
-  if (VectorTrigInUse()) CompareTrig(4096, 9);
-  if (pairsAll > 0) Compare(32768, pairsAll, omp_get_max_threads(), limit);
-  if (pairsOne > 0) Compare(32768, pairsOne, 1, limit);
+  const double limit = VectorTrigInUse() ? VectorTrigThroughput(false) : 0;
+  const double limitInLine = VectorTrigInUse() ? VectorTrigThroughput(true) : 0;
+  if (VectorTrigInUse()) {
+    std::printf("vectorised sine/cosine on all threads: %.3g pairs/s by the library's calls, %.3g in line (%.2fx)\n",
+                limit, limitInLine, limitInLine / limit);
+    CompareTrig(4096, 9);
+  }
+  if (pairsAll > 0) Compare(32768, pairsAll, omp_get_max_threads(), limit, limitInLine);
+  if (pairsOne > 0) Compare(32768, pairsOne, 1, limit, limitInLine);
   if (pairsCut > 0) CutOver(pairsCut);
   const int pairsWhere = argc > 4 ? std::atoi(argv[4]) : 0;
   if (pairsWhere > 0 && VectorTrigInUse()) {
-    WhereTimeGoes(pairsWhere, omp_get_max_threads(), share32768, limit);
-    WhereTimeGoes(pairsWhere, 1, share32768, VectorTrigOneThread());
+    WhereTimeGoes(pairsWhere, omp_get_max_threads(), share32768, limitInLine);
+    WhereTimeGoes(pairsWhere, 1, share32768, VectorTrigOneThread(true));
   }
   return 0;
 }
