@@ -67,10 +67,12 @@
 // 0.381 s): 15 threads run the plan 10.6x as fast as one. Part of that is the
 // machine: 15 one-thread runs side by side take 4.35-5.13 s each (median
 // 4.75 s) against 4.04 s alone, and the per-pair procedure loses as much
-// (15-27 %). The rest, about 20 %, is the plan's own: units waiting for the
-// unit before them (most in the last units of level 0, where the wavefront
-// narrows; a thread the system sets aside holds up the units behind it) and
-// sums and layers that come from another core's cache.
+// (15-27 %). The rest, about 20 %, is the plan's own. Threads waiting for a
+// ready unit were counted at 1.5 % of thread time on the idle machine and 5 %
+// under load (most in the last units of level 0, where the wavefront
+// narrows; a thread the system sets aside holds up the units behind it), so
+// most of it is work that runs slower on 15 threads: sums and layers that
+// arrive from another core's cache, the spin, the runtime.
 
 #include <omp.h>
 #include <pthread.h>
