@@ -118,9 +118,11 @@ bool InlineMatchesLibrary() {
     for (int l = 0; l < 4; ++l) {
       const uint64_t r = next();
       switch ((v + l) % 4) {
-        case 0:  // an angle of a transform of up to 32768 points
-          a[l] = static_cast<double>(r % 32768) * ((-6.283185307179586) * static_cast<double>((r >> 15) % 32768) / 32768);
+        case 0: {  // an angle of a transform of 32768 points
+          const double k = static_cast<double>((r >> 15) % 32768);
+          a[l] = static_cast<double>(r % 32768) * ((-6.283185307179586) * k / 32768);
           break;
+        }
         case 1:  // any size below 2^24
           a[l] = (static_cast<double>(r) / 9007199254740992.0 - 0.5) * 33554432.0;
           break;
