@@ -19,8 +19,10 @@
 // library's on the transform's angles, on random angles of every size below
 // 2^24 and on lanes mixing zeros, tiny values and the range edges.
 //
-// Measured (15-core AMD EPYC, 2026-12-24, 4096 angles of the 32768-point
-// transform in a loop): 1.73-1.80x the library's throughput on one core.
+// Measured (15-core AMD EPYC shared with other work, 2026-12-24): 4096
+// angles of the 32768-point transform in a loop, 1.73-1.80x the library's
+// throughput on one core; bench/core/bench_fourier_smoother on all threads,
+// 2.89e9 and 2.96e9 pairs/s against 1.82e9 and 2.17e9 by the library's calls.
 //
 // The steps and constants are the library's, whose notice follows.
 //   Copyright Naoki Shibata and contributors 2010 - 2020.
