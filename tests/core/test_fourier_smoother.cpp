@@ -593,6 +593,43 @@ TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBits) {
   }
 }
 
+TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBitsOnEveryAngleOf32768Points) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "two billion evaluations take minutes unoptimised; the release build runs this";
+#endif
+  if (!VectorTrigInUse()) GTEST_SKIP() << "no vectorised sine/cosine in this build or on this CPU";
+  // Every angle j * w[k] of both transforms at the size the command is timed
+  // at. In the library's medium range each lane's value depends on that lane
+  // alone, so a value checked once holds in whatever vector the sums place it;
+  // angles whose whole vector stays below 15 are checked beside large lanes.
+  constexpr int n = 32768;
+  for (const int dir : {1, -1}) {
+    std::vector<double> w(n);
+    for (int k = 0; k < n; ++k) w[k] = dir * (-6.283185307179586) * k / n;
+    long long differ = 0;
+    long long notTaken = 0;
+#pragma omp parallel for schedule(dynamic, 64) reduction(+ : differ, notTaken)
+    for (int j = 0; j < n; ++j) {
+      std::vector<double> a(n), s(n), c(n), ws(n), wc(n), side;
+      for (int k = 0; k < n; ++k) a[k] = j * w[k];
+      const int taken = detail::VectorSinCosInline(a.data(), n, s.data(), c.data());
+      detail::VectorSinCos(a.data(), n, ws.data(), wc.data());
+      for (int k = 0; k < n; ++k) differ += SameBits(s[k], ws[k]) && SameBits(c[k], wc[k]) ? 0 : 1;
+      if (taken == n / 4) continue;
+      for (int k = 0; k < n; ++k) {
+        if (std::fabs(a[k]) < 15) side.insert(side.end(), {100.0, 1000.0, 12345.678, a[k]});
+      }
+      const int count = static_cast<int>(side.size());
+      std::vector<double> ss(count), sc(count), ts(count), tc(count);
+      notTaken += count / 4 - detail::VectorSinCosInline(side.data(), count, ss.data(), sc.data());
+      detail::VectorSinCos(side.data(), count, ts.data(), tc.data());
+      for (int i = 0; i < count; ++i) differ += SameBits(ss[i], ts[i]) && SameBits(sc[i], tc[i]) ? 0 : 1;
+    }
+    EXPECT_EQ(differ, 0) << "direction " << dir;
+    EXPECT_EQ(notTaken, 0) << "direction " << dir;
+  }
+}
+
 TEST(DFT, VectorisedSumsStayWithinOnePartIn1e12OfThePlatformSums) {
   if (!VectorTrigInUse()) GTEST_SKIP() << "no vectorised sine/cosine in this build or on this CPU";
   // The raw sums, before the truncation to 8 decimals hides most differences.
