@@ -16,8 +16,9 @@
 // +0, and a low part is only ever added to a nonzero value afterwards, except
 // when d itself is -0, whose sine the library sets to -0 and whose cosine is 1
 // either way. tests/core/test_fourier_smoother.cpp compares the bits with the
-// library's on the transform's angles, on random angles of every size below
-// 2^24 and on lanes mixing zeros, tiny values and the range edges.
+// library's on every angle of both 32768-point transforms, on random angles
+// of every size below 2^24 and on lanes mixing zeros, tiny values and the
+// range edges.
 //
 // Measured (15-core AMD EPYC shared with other work, 2026-12-24): 4096
 // angles of the 32768-point transform in a loop, 1.73-1.80x the library's
