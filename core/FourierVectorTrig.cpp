@@ -89,16 +89,23 @@ struct InlineTrig {
       LibraryTrig::SinCos4(a, s, c);
     }
   }
-  static void SinCos(const double* a, int count, double* s, double* c) {
+  static void SinCos(const double* a, int count, double* s, double* c) { SinCosCounted<false>(a, count, s, c); }
+  // With kCount, returns the number of vectors of four computed in line.
+  template <bool kCount>
+  static int SinCosCounted(const double* a, int count, double* s, double* c) {
+    int taken = 0;
     int i = 0;
     for (; i + 4 <= count; i += 4) {
+      const paired::V4 d = paired::Load4(a + i);
+      if (kCount) taken += SinCosInlineApplies(reinterpret_cast<__m256d>(d)) ? 1 : 0;
       paired::V4 x;
       paired::V4 y;
-      SinCos4(paired::Load4(a + i), x, y);
+      SinCos4(d, x, y);
       paired::Store4(s + i, x);
       paired::Store4(c + i, y);
     }
     if (i < count) VectorSinCos(a + i, count - i, s + i, c + i);
+    return taken;
   }
 };
 
@@ -153,19 +160,7 @@ bool SinCosInlineAgrees() {
 }
 
 int VectorSinCosInline(const double* a, int count, double* s, double* c) {
-  int taken = 0;
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m256d d = _mm256_loadu_pd(a + i);
-    paired::V4 x;
-    paired::V4 y;
-    taken += SinCosInlineApplies(d) ? 1 : 0;
-    InlineTrig::SinCos4(reinterpret_cast<paired::V4>(d), x, y);
-    paired::Store4(s + i, x);
-    paired::Store4(c + i, y);
-  }
-  if (i < count) VectorSinCos(a + i, count - i, s + i, c + i);
-  return taken;
+  return InlineTrig::SinCosCounted<true>(a, count, s, c);
 }
 
 void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,

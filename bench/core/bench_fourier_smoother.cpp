@@ -185,23 +185,33 @@ void Compare(int n, int pairs, int threads, double limit, double limitInLine) {
   }
 }
 
+// The default-shaped ring of n points as the transform's input records.
+std::vector<TComplexRec> RingRecords(int n) {
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  std::vector<TComplexRec> x(n);
+  for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+  return x;
+}
+
+// Seconds one forward transform of x into y takes.
+double TimedForward(const std::vector<TComplexRec>& x, std::vector<TComplexRec>& y, TrigKernel kernel,
+                    SumPlan plan) {
+  const Clock::time_point t0 = Clock::now();
+  DFT(x, y, 1, -1, kernel, plan);
+  return Seconds(t0, Clock::now());
+}
+
 // One forward transform with each sine/cosine path, one evaluation per pair,
 // alternating; the vectorised path's records may differ from the platform's
 // in the last bits (another 1-ulp routine), so only the rounded spectrum
 // magnitudes are compared.
 void CompareTrig(int n, int pairs) {
-  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
-  std::vector<TComplexRec> x(n);
-  for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+  const std::vector<TComplexRec> x = RingRecords(n);
   std::vector<double> scalar, vector;
   std::vector<TComplexRec> ys, yv;
   for (int i = 0; i < pairs; ++i) {
-    Clock::time_point t0 = Clock::now();
-    DFT(x, ys, 1, -1, TrigKernel::Scalar, SumPlan::PerElement);
-    scalar.push_back(Seconds(t0, Clock::now()));
-    t0 = Clock::now();
-    DFT(x, yv, 1, -1, TrigKernel::Vector, SumPlan::PerElement);
-    vector.push_back(Seconds(t0, Clock::now()));
+    scalar.push_back(TimedForward(x, ys, TrigKernel::Scalar, SumPlan::PerElement));
+    vector.push_back(TimedForward(x, yv, TrigKernel::Vector, SumPlan::PerElement));
   }
   double worst = 0;
   for (int k = 0; k < n; ++k) worst = std::max(worst, std::abs(ys[k].mag - yv[k].mag) / (ys[k].mag + 1));
@@ -216,19 +226,13 @@ void CompareTrig(int n, int pairs) {
 // alternating: where the paired sums start to pay (kPairedFrom).
 void CutOver(int pairs) {
   for (int n : {4096, 8192, 12288, 16384, 24576, 32768}) {
-    const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
-    std::vector<TComplexRec> x(n);
-    for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+    const std::vector<TComplexRec> x = RingRecords(n);
     std::vector<double> paired, plain;
     std::vector<TComplexRec> yp, ye;
     bool same = true;
     for (int i = 0; i < pairs; ++i) {
-      Clock::time_point t0 = Clock::now();
-      DFT(x, ye, 1, -1, TrigKernel::Best, SumPlan::PerElement);
-      plain.push_back(Seconds(t0, Clock::now()));
-      t0 = Clock::now();
-      DFT(x, yp, 1, -1, TrigKernel::Best, SumPlan::Paired);
-      paired.push_back(Seconds(t0, Clock::now()));
+      plain.push_back(TimedForward(x, ye, TrigKernel::Best, SumPlan::PerElement));
+      paired.push_back(TimedForward(x, yp, TrigKernel::Best, SumPlan::Paired));
       same = same && SameBits(yp, ye);
     }
     const Spread a = SpreadOf(paired);
@@ -247,12 +251,11 @@ void WhereTimeGoes(int pairs, int threads, double share, double throughput) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(threads);
   const int n = 32768;
-  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  const std::vector<TComplexRec> x = RingRecords(n);
   std::vector<double> xr(n), xi(n), w(n + 8, 0.0), re(n), im(n);
   for (int j = 0; j < n; ++j) {
-    const TComplexRec c = MakeComplex(pts[j].x, pts[j].y);
-    xr[j] = c.re;
-    xi[j] = c.im;
+    xr[j] = x[j].re;
+    xi[j] = x[j].im;
   }
   for (int k = 0; k < n; ++k) w[k] = (-6.283185307179586) * k / n;
   std::vector<double> full;
