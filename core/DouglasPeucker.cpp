@@ -1,19 +1,11 @@
-// The split and its scans.
-//
-// What each fast scan gains over the plain one, measured by
-// bench/core/bench_douglas_peucker (32768 points, tolerance 2; a 15-core AMD
-// EPYC virtual machine shared with other work, 2026-12-23; medians of 7
-// repetitions in one run), time of the exact scan / time of the fast one:
-//
-//   input        scalar   AVX2
-//   ring          3.5x    18.7x
-//   walk          1.5x     4.0x   (keeps 60 % of its points: 28 000 small ranges)
-//   spiral out    3.6x    18.9x
-//   spiral in     4.3x    41.9x
+// The split and its scans. What each fast scan gains over the plain one is
+// measured in the header, where the scans are listed.
 //
 // Simplify with the AVX2 scan against Boost.Geometry's Douglas-Peucker on the
-// same line metric, which keeps the same vertices (medians of 5 runs): ring
-// 6.8x, walk 2.45x, spirals 7.9x and 16.5x faster.
+// same line metric, which keeps the same vertices, measured by
+// bench/core/bench_douglas_peucker (32768 points, tolerance 2; a 15-core AMD
+// EPYC virtual machine shared with other work, 2026-12-23; medians of 5
+// runs): ring 6.8x, walk 2.45x, spirals 7.9x and 16.5x faster.
 
 #include "core/DouglasPeucker.h"
 

@@ -27,8 +27,9 @@ enum class SplitScan {
 // shared with other work, 2026-12-24, 32768 points, tolerance 2, medians of
 // one run): the plain scan against kScalar and kAvx2 takes 5.09 ms against
 // 1.63 and 0.30 ms on the ring, 2.47 against 1.71 and 0.65 ms on the random
-// walk, 1150 against 283 and 53 ms on the outward spiral, 2022 against 508
-// and 51 ms on the inward one: kScalar 1.4-4.1x, kAvx2 3.8-40x.
+// walk (it keeps 60 % of its points: many small ranges), 1150 against 283 and
+// 53 ms on the outward spiral, 2022 against 508 and 51 ms on the inward one:
+// kScalar 1.4-4.1x, kAvx2 3.8-40x.
 // Whether this machine can run the scan.
 bool SplitScanAvailable(SplitScan scan);
 // The fastest scan this machine can run.

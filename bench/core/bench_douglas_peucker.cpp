@@ -233,6 +233,10 @@ struct Args {
   char** argv;
 };
 
+// Every split scan, the plain one first.
+constexpr pelorin::SplitScan kScans[] = {pelorin::SplitScan::kExact, pelorin::SplitScan::kScalar,
+                                         pelorin::SplitScan::kAvx2};
+
 const char* ScanName(pelorin::SplitScan scan) {
   switch (scan) {
     case pelorin::SplitScan::kExact: return "exact";
@@ -258,8 +262,7 @@ void* RunAll(void* p) {
     std::printf("  %-10s ours %6zu  Boost.Geometry (line distance) %6zu %s  GEOS (segment distance) %6d\n",
                 s.name, ours.size(), boost.size(), ours == boost ? "same vertices" : "DIFFERENT VERTICES", geos);
     same = same && ours == boost;
-    for (const pelorin::SplitScan scan : {pelorin::SplitScan::kExact, pelorin::SplitScan::kScalar,
-                                          pelorin::SplitScan::kAvx2}) {
+    for (const pelorin::SplitScan scan : kScans) {
       if (!pelorin::SplitScanAvailable(scan)) continue;
       if (Ours(s.points, scan) != ours) {
         std::printf("  %-10s the %s scan keeps other vertices\n", s.name, ScanName(scan));
@@ -274,8 +277,7 @@ void* RunAll(void* p) {
   std::printf("\n");
 
   std::vector<pelorin::SplitScan> scans;
-  for (const pelorin::SplitScan scan : {pelorin::SplitScan::kExact, pelorin::SplitScan::kScalar,
-                                        pelorin::SplitScan::kAvx2}) {
+  for (const pelorin::SplitScan scan : kScans) {
     if (pelorin::SplitScanAvailable(scan)) {
       scans.push_back(scan);
     } else {

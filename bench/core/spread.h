@@ -1,6 +1,7 @@
 #pragma once
-// Median and range of a set of timings, for benchmarks that time their own
-// alternating runs instead of going through Google Benchmark.
+// Median and range of a set of timings: of the benchmarks that time their own
+// alternating runs, and the timing reporter's medians of Google Benchmark's
+// repetitions.
 
 #include <algorithm>
 #include <vector>

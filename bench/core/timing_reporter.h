@@ -5,11 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench/core/spread.h"
 
 namespace pelorin::bench {
 
@@ -37,12 +38,7 @@ class TimingReporter : public benchmark::ConsoleReporter {
   // The name is the benchmark's function name, followed by "/" and its
   // arguments when it has any: "BM_Convolve/1", "Decimate/32768to16385".
   double MedianNs(const std::string& name) const {
-    if (const auto it = times_.find(name); it != times_.end()) {
-      std::vector<double> v = it->second;
-      std::sort(v.begin(), v.end());
-      const size_t m = v.size() / 2;
-      return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-    }
+    if (const auto it = times_.find(name); it != times_.end()) return SpreadOf(it->second).median;
     const auto it = medians_.find(name);
     return it == medians_.end() ? 0.0 : it->second;
   }
