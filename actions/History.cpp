@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <utility>
 
 namespace pelorin {
@@ -76,13 +75,6 @@ std::shared_ptr<const std::string> VerticesText(const std::vector<std::string>& 
 History::History(Workspace& ws, RandomSource& rng, DrawSurface& surface, ActionHost& host, long long pixelBudget,
                  RunJudge* judge)
     : ws_(ws), rng_(rng), surface_(surface), host_(host), pixelBudget_(pixelBudget), judge_(judge) {}
-
-long long History::State::Bytes() const {
-  long long bytes = static_cast<long long>(sizeof(State)) + static_cast<long long>(kernel.size() * sizeof(double)) +
-                    static_cast<long long>(dataFileName.size() + dataFileExt.size() + view.seedText.size());
-  for (const auto& [id, text] : view.labels) bytes += static_cast<long long>(text.size());
-  return bytes + pixels.Bytes();
-}
 
 std::unique_ptr<History::State> History::Capture(const State* like) const {
   auto s = std::make_unique<State>();
@@ -258,27 +250,6 @@ long long History::PixelBytes() const {
   long long bytes = 0;
   for (const auto& level : undo_) bytes += level->pixels.Bytes();
   for (const auto& level : redo_) bytes += level->pixels.Bytes();
-  return bytes;
-}
-
-long long History::Bytes() const {
-  long long bytes = 0;
-  std::set<const void*> counted;
-  auto buffer = [&](const auto& kept) {
-    if (kept && counted.insert(kept.get()).second) {
-      bytes += static_cast<long long>(kept->size() * sizeof((*kept)[0]));
-    }
-  };
-  auto add = [&](const State& s) {
-    bytes += s.Bytes();
-    buffer(s.pinn);
-    buffer(s.pcur);
-    buffer(s.pout);
-    buffer(s.indexes);
-    if (s.vertices && counted.insert(s.vertices.get()).second) bytes += static_cast<long long>(s.vertices->size());
-  };
-  for (const auto& level : undo_) add(*level);
-  for (const auto& level : redo_) add(*level);
   return bytes;
 }
 

@@ -60,7 +60,6 @@ class History {
   // Never throws: without the memory to keep the level, the history is
   // emptied.
   void End() noexcept;
-  bool IsOpen() const { return open_ != nullptr; }
 
   // Steps back to the newest level / forward again; false when there is
   // none. The present state becomes the other direction's nearest level.
@@ -72,9 +71,8 @@ class History {
   // Forgets every level (start-up, close).
   void Clear();
 
-  // Bytes of pixels the levels keep, and everything they keep.
+  // Bytes of pixels the levels keep.
   long long PixelBytes() const;
-  long long Bytes() const;
   // Levels (undo and redo) whose pixels were dropped.
   int LevelsWithoutPixels() const;
 
@@ -117,7 +115,6 @@ class History {
     ViewState view;  // its vertices list kept apart, as text
     std::shared_ptr<const std::string> vertices;
     Pixels pixels;
-    long long Bytes() const;
   };
 
   // The present state; its buffers shared with like's where equal.

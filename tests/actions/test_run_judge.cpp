@@ -4,7 +4,6 @@
 // appends one row, never rewriting the file.
 
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -228,7 +227,6 @@ TEST_P(NewInput, ClearsTheJudgementAndNothingElseDoes) {
   const InputCase& c = GetParam();
   program.Run("DouglasPeucker");
   ExpectJudged();
-  const std::string label = host.labels[LabelId::Measures];
   const auto generation = program.judge().Generation();
   host.ClearRecord();
 
