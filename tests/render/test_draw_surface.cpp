@@ -180,13 +180,12 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   EXPECT_EQ(Changed(s), diag);
 }
 
-// The pixels of the line that lie on a width x height surface, from
+// The pixels of the line that lie on the 500 x 500 surface, from
 // reference::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
-PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
-                        int height = 500) {
+PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1) {
   PxSet out;
   reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
-    if (x >= 0 && x < width && y >= 0 && y < height) out.insert({static_cast<int>(x), static_cast<int>(y)});
+    if (x >= 0 && x < 500 && y >= 0 && y < 500) out.insert({static_cast<int>(x), static_cast<int>(y)});
   });
   return out;
 }
