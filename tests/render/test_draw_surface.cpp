@@ -190,6 +190,15 @@ PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1) 
   return out;
 }
 
+// Draws the line from (x0, y0) to (x1, y1); returns the area the line alone
+// reports dirty.
+QRect DrawLine(DrawSurface& s, int x0, int y0, int x1, int y1) {
+  s.TakeDirty();
+  s.MoveTo(x0, y0);
+  s.LineTo(x1, y1);
+  return s.TakeDirty();
+}
+
 TEST(DrawSurfaceTest, ThinLinesMatchTheRuleAppliedToEveryPixel) {
   std::mt19937_64 gen(99);
   auto coordinate = [&](int scale) -> int {
@@ -241,10 +250,7 @@ TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
             SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") on " << w << "x" << h);
             DrawSurface s;
             s.Resize(w, h);
-            s.TakeDirty();
-            s.MoveTo(x0, y0);
-            s.LineTo(x1, y1);
-            const QRect dirty = s.TakeDirty();
+            const QRect dirty = DrawLine(s, x0, y0, x1, y1);
             reference::PlainCanvas want(w, h);
             want.pos = {x0, y0};
             want.LineTo(x1, y1);
@@ -306,10 +312,7 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
       SCOPED_TRACE(::testing::Message() << "w" << width << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
       DrawSurface s;
       s.SetPen(clBlack, width);
-      s.TakeDirty();
-      s.MoveTo(x0, y0);
-      s.LineTo(x1, y1);
-      const QRect dirty = s.TakeDirty();
+      const QRect dirty = DrawLine(s, x0, y0, x1, y1);
       const PxSet px = Changed(s);
       drawn += !px.empty();
       double worst = 0;
