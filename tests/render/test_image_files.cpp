@@ -16,7 +16,6 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "core/PlatformError.h"
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
 #include "render/JpegDecoder.h"
@@ -480,12 +479,8 @@ TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
   DrawSurface s;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.fault);
-    try {
-      WriteBitmapFile(r.path, s.Image());
-      ADD_FAILURE() << "no error";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + r.path + "\". " + r.reason);
-    }
+    EXPECT_EQ(ErrorOf([&] { WriteBitmapFile(r.path, s.Image()); }),
+              "Cannot create file \"" + r.path + "\". " + r.reason);
   }
 }
 
