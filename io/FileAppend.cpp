@@ -17,8 +17,6 @@ namespace pelorin {
 
 namespace {
 
-constexpr int kOpenFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
 // The advisory lock that orders appenders, waited for at most about a second.
 bool LockForAppend(int fd) {
   for (int attempt = 0; attempt < 200; ++attempt) {
@@ -78,7 +76,7 @@ void AppendFileContents(const std::string& path, std::string_view data, std::str
         // Made exclusively: a file another writer makes meanwhile is
         // appended to in the next round, not replaced.
         InterruptCleanup::Hold hold;
-        fd = ::open(path.c_str(), kOpenFlags | O_APPEND | O_CREAT | O_EXCL, 0666);
+        fd = ::open(path.c_str(), kOutputOpenFlags | O_APPEND | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
           if (errno == EEXIST) continue;
           ThrowFileError("create", path, errno);

@@ -25,7 +25,7 @@ OutputEntry OpenOutputEntry(const std::string& path, int extraFlags) {
     e.kind = Kind::Special;
     return e;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
+  const int fd = ::open(path.c_str(), kOutputOpenFlags | extraFlags);
   if (fd < 0) {
     // ELOOP, ENXIO: the entry became a link or a pipe without a reader.
     if (errno == ELOOP || errno == ENXIO) {

@@ -3,11 +3,16 @@
 // of io/): the entry itself, never what a link points to, and a regular file
 // opened for writing only, without following a link or blocking.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
 
 namespace pelorin {
+
+// How an output's entry is opened: for writing only, without following a
+// link, blocking on a pipe or taking a terminal.
+inline constexpr int kOutputOpenFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 struct OutputEntry {
   enum class Kind {
@@ -23,10 +28,10 @@ struct OutputEntry {
   struct stat st {};
 };
 
-// Looks at path; a regular file is opened O_WRONLY | O_NOFOLLOW |
-// O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags, which changes nothing in
-// it. A refused open (EACCES, EROFS, ETXTBSY, ...) is Failed with what a
-// plain open for writing would answer. The caller closes fd.
+// Looks at path; a regular file is opened kOutputOpenFlags | extraFlags,
+// which changes nothing in it. A refused open (EACCES, EROFS, ETXTBSY, ...)
+// is Failed with what a plain open for writing would answer. The caller
+// closes fd.
 OutputEntry OpenOutputEntry(const std::string& path, int extraFlags);
 
 }  // namespace pelorin

@@ -7,12 +7,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +38,7 @@ namespace {
 using test_support::ChildSetup;
 using test_support::DirectoryNames;
 using test_support::ErrorOf;
+using test_support::GiveToNobody;
 using test_support::PrintTo;
 using test_support::RowName;
 using test_support::ReadBytes;
@@ -211,9 +210,7 @@ std::string ReadOnlyFileInOpenFolder(const TempDir& dir, const std::string& name
   const std::string path = folder + "/" + name;
   WriteBytes(path, content);
   EXPECT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (::geteuid() == 0) {
-    EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-  }
+  GiveToNobody(path);
   return path;
 }
 

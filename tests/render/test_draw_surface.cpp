@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
-#include <QPen>
 
 #include <climits>
 #include <cmath>
@@ -180,15 +178,23 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
   EXPECT_EQ(Changed(s), diag);
 }
 
-// The pixels of the line that lie on a width x height surface, from
+// The pixels of the line that lie on the 500 x 500 surface, from
 // reference::ThinLinePixels (the line rule of render/DrawSurface.h, pixel by pixel).
-PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1, int width = 500,
-                        int height = 500) {
+PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1) {
   PxSet out;
   reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
-    if (x >= 0 && x < width && y >= 0 && y < height) out.insert({static_cast<int>(x), static_cast<int>(y)});
+    if (x >= 0 && x < 500 && y >= 0 && y < 500) out.insert({static_cast<int>(x), static_cast<int>(y)});
   });
   return out;
+}
+
+// Draws the line from (x0, y0) to (x1, y1); returns the area the line alone
+// reports dirty.
+QRect DrawLine(DrawSurface& s, int x0, int y0, int x1, int y1) {
+  s.TakeDirty();
+  s.MoveTo(x0, y0);
+  s.LineTo(x1, y1);
+  return s.TakeDirty();
 }
 
 TEST(DrawSurfaceTest, ThinLinesMatchTheRuleAppliedToEveryPixel) {
@@ -242,10 +248,7 @@ TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
             SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") on " << w << "x" << h);
             DrawSurface s;
             s.Resize(w, h);
-            s.TakeDirty();
-            s.MoveTo(x0, y0);
-            s.LineTo(x1, y1);
-            const QRect dirty = s.TakeDirty();
+            const QRect dirty = DrawLine(s, x0, y0, x1, y1);
             reference::PlainCanvas want(w, h);
             want.pos = {x0, y0};
             want.LineTo(x1, y1);
@@ -307,10 +310,7 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
       SCOPED_TRACE(::testing::Message() << "w" << width << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
       DrawSurface s;
       s.SetPen(clBlack, width);
-      s.TakeDirty();
-      s.MoveTo(x0, y0);
-      s.LineTo(x1, y1);
-      const QRect dirty = s.TakeDirty();
+      const QRect dirty = DrawLine(s, x0, y0, x1, y1);
       const PxSet px = Changed(s);
       drawn += !px.empty();
       double worst = 0;

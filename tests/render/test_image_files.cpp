@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,13 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "core/PlatformError.h"
 #include "render/BitmapFile.h"
 #include "render/DrawSurface.h"
 #include "render/JpegDecoder.h"
@@ -157,17 +154,20 @@ void DirtyTheHeap(char byte) {
   }
 }
 
+// Entry index of the run-length pictures' palette, 0xRRGGBB: none is black.
+uint32_t PaletteEntry(uint32_t index) { return 0xC80000u | ((index * 13 + 80) & 0xFF) << 8 | 1; }
+
 // A run-length coded BMP with a palette in which no colour is black, so
 // that any pixel left to the memory would show.
 Bytes RunLength(int w, int h, int bpp, std::initializer_list<unsigned char> codes) {
   std::vector<uint32_t> palette(static_cast<size_t>(1) << bpp);
-  for (size_t i = 0; i < palette.size(); ++i) palette[i] = 0xC80000u | ((i * 13 + 80) & 0xFF) << 8 | 1;
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = PaletteEntry(static_cast<uint32_t>(i));
   return BmpFile({.width = w, .height = h, .bitsPerPixel = bpp, .compression = bpp == 8 ? 1u : 2u,
                   .imageSize = static_cast<uint32_t>(codes.size()), .palette = palette},
                  Bytes(codes));
 }
 
-QRgb Colour(int index) { return 0xFF000000u | 0xC80000u | ((index * 13 + 80) & 0xFF) << 8 | 1; }
+QRgb Colour(int index) { return 0xFF000000u | PaletteEntry(static_cast<uint32_t>(index)); }
 constexpr QRgb kBlackPixel = 0xFF000000u;
 
 struct UndefinedCase {
@@ -480,12 +480,8 @@ TEST(BitmapFileTest, AFailedWriteNamesTheFileAndTheSystemsReason) {
   DrawSurface s;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.fault);
-    try {
-      WriteBitmapFile(r.path, s.Image());
-      ADD_FAILURE() << "no error";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + r.path + "\". " + r.reason);
-    }
+    EXPECT_EQ(ErrorOf([&] { WriteBitmapFile(r.path, s.Image()); }),
+              "Cannot create file \"" + r.path + "\". " + r.reason);
   }
 }
 

@@ -421,14 +421,8 @@ TEST(RenderPolylineTest, ResultsMatchThePlainPixelByPixelDrawing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    DrawSurface s;
+    DrawSurface s = Prepared(clBlue, c.clearBrush);
     s.Resize(c.width, c.height);
-    s.SetPen(clBlue, 1);
-    if (c.clearBrush) {
-      s.SetBrushClear();
-    } else {
-      s.SetBrushColor(clWhite);
-    }
     FakeHooks hooks;
     hooks.vertices = true;
     hooks.rndColors = c.rndColors;
