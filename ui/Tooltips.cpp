@@ -152,15 +152,18 @@ std::string ReadersOf(std::string_view control) {
   return text.empty() ? text : "Read by:\n" + text;
 }
 
-std::string RangeOf(std::string_view control) {
+// A setting's range and start: a spin box's, a check box's or a toggle's.
+std::string StartOf(std::string_view control) {
   const layout::Control& row = layout::ControlNamed(control);
   if (row.spin) {
     const SpinBox& box = SpinBoxOf(*row.spin);
     return "From " + std::to_string(box.min) + " to " + std::to_string(box.max) + "; " + std::to_string(box.value) +
            " at start.";
   }
-  if (row.check) return CheckBoxOf(*row.check).checked ? "Down at start." : "Up at start.";
-  return {};
+  if (!row.check) return {};
+  const bool down = CheckBoxOf(*row.check).checked;
+  if (row.kind == layout::Kind::Check) return down ? "Checked at start." : "Unchecked at start.";
+  return down ? "Down at start." : "Up at start.";
 }
 
 }  // namespace
@@ -176,12 +179,7 @@ std::string TooltipOf(std::string_view controlName) {
   if (!tip->about.empty()) {
     if (const Tip* named = TipOf(about)) text = Join(text, named->text);
   }
-  if (layout::ControlNamed(about).kind != layout::Kind::Check) {
-    text = Join(text, RangeOf(about));
-  } else {
-    text = Join(text, CheckBoxOf(*layout::ControlNamed(about).check).checked ? "Checked at start."
-                                                                               : "Unchecked at start.");
-  }
+  text = Join(text, StartOf(about));
   text = Join(text, ReadersOf(about));
   return Join(text, KeysOf(controlName));
 }

@@ -648,7 +648,10 @@ void TfrmMain::cmdInitFromFileContextPopup(const QPoint& at) {
   if (program_.Busy() || program_.Closing()) return;
   QMenu menu(this);
   QAction* open = menu.addAction(QString::fromUtf8(kOpenMenuText));
-  open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  // The key that opens as well, as the key table binds it.
+  for (const Key& k : Keys()) {
+    if (k.action == KeyAction::Open) open->setShortcut(QKeySequence(ToQString(k.sequence)));
+  }
   open->setShortcutVisibleInContextMenu(true);
   if (menu.exec(cmdInitFromFile->mapToGlobal(at)) == open) FormOpenFile();
 }

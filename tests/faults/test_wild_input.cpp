@@ -100,7 +100,6 @@ struct ClickContext {
 };
 
 struct ClickCase {
-  std::string name;
   std::string fault;
   std::function<void(ClickContext&)> click;
 };
@@ -111,16 +110,16 @@ std::vector<ClickCase> Clicks() {
   std::vector<ClickCase> clicks;
   for (const Command& c : Commands()) {
     if (!c.guarded) continue;
-    clicks.push_back({std::string(c.name), std::string(c.name) + " ran inside the running command",
+    clicks.push_back({std::string(c.name) + " ran inside the running command",
                       [&c](ClickContext& x) { x.program.Run(c); }});
   }
-  clicks.push_back({"DroppedFile", "a dropped points file was loaded halfway", [](ClickContext& x) {
+  clicks.push_back({"a dropped points file was loaded halfway", [](ClickContext& x) {
                       WriteBytes(x.box.InPath("other.txt"), "1,1\n2,2\n3,3\n");
                       x.program.FileDropped(x.box.InPath("other.txt"));
                     }});
-  clicks.push_back({"DroppedMissingFile", "a drop of a missing file showed its box halfway",
+  clicks.push_back({"a drop of a missing file showed its box halfway",
                     [](ClickContext& x) { x.program.FileDropped("/nonexistent/points.txt"); }});
-  clicks.push_back({"DrawModeAndStroke", "draw mode and a stroke recorded, or the toggle left down",
+  clicks.push_back({"draw mode and a stroke recorded, or the toggle left down",
                     [](ClickContext& x) {
                       x.host.drawMode = true;  // the toggle went down by the click
                       x.program.DrawModeToggled(true);
@@ -130,16 +129,16 @@ std::vector<ClickCase> Clicks() {
                     }});
   // The window's keys: Ctrl+Z would put back the running command's own
   // level halfway through it.
-  clicks.push_back({"UndoRedo", "undo and redo acted on the levels halfway", [](ClickContext& x) {
+  clicks.push_back({"undo and redo acted on the levels halfway", [](ClickContext& x) {
                       x.program.Undo();
                       x.program.Redo();
                     }});
-  clicks.push_back({"Undo", "undo put back a level halfway", [](ClickContext& x) { x.program.Undo(); }});
-  clicks.push_back({"Redo", "redo acted halfway", [](ClickContext& x) { x.program.Redo(); }});
-  clicks.push_back({"SaveResult", "a result saved halfway", [](ClickContext& x) {
+  clicks.push_back({"undo put back a level halfway", [](ClickContext& x) { x.program.Undo(); }});
+  clicks.push_back({"redo acted halfway", [](ClickContext& x) { x.program.Redo(); }});
+  clicks.push_back({"a result saved halfway", [](ClickContext& x) {
                       x.program.SaveResult(x.box.InPath("during.txt"), ResultFormat::Vertices);
                     }});
-  clicks.push_back({"SaveResultUnwritable", "a save to an unwritable place raised its error halfway",
+  clicks.push_back({"a save to an unwritable place raised its error halfway",
                     [](ClickContext& x) { x.program.SaveResult("/nonexistent/result.txt", ResultFormat::Vertices); }});
   return clicks;
 }

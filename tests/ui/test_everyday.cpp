@@ -17,19 +17,22 @@
 #include <QXmlStreamReader>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "WindowFixture.h"
 #include "actions/Commands.h"
 #include "actions/SaveResult.h"
 #include "ui/Keys.h"
 #include "ui/Layout.h"
-#include "ui/Memo.h"
 #include "ui/SpinEdit.h"
 
 using namespace pelorin;
 using namespace pelorin::testing;
 
 namespace {
+
+// A table's text (UTF-8) as the widgets hold it.
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // What the user sees of a result.
 struct Seen {
@@ -247,7 +250,7 @@ void TestEveryday::keysDuringAPumpAreIgnored() {
     sent = true;
     for (const Key& k : Keys()) {
       if (k.action == KeyAction::Stop) continue;
-      const QKeyCombination c = QKeySequence(QString::fromUtf8(k.sequence.data(), k.sequence.size()))[0];
+      const QKeyCombination c = QKeySequence(Text(k.sequence))[0];
       QTest::keyClick(w, c.key(), c.keyboardModifiers());
     }
   });
@@ -366,8 +369,7 @@ void TestEveryday::saveKey() {
   const QString folder = win->Path("saved");
   QVERIFY(QDir().mkpath(folder));
   const ResultFormatRow& row = ResultFormatOf(ResultFormat(format));
-  const QString filter = QString::fromUtf8(row.name.data(), row.name.size()) + " (*" +
-                         QString::fromUtf8(row.extension.data(), row.extension.size()) + ")";
+  const QString filter = Text(row.name) + " (*" + Text(row.extension) + ")";
   OnDialog([&](QFileDialog* d) {
     QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(d->nameFilters().size(), int(std::size(kResultFormats)));
@@ -458,14 +460,14 @@ void TestEveryday::tooltips() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   auto tip = [w](std::string_view name) {
-    QWidget* c = w->findChild<QWidget*>(QString::fromUtf8(name.data(), name.size()), Qt::FindDirectChildrenOnly);
+    QWidget* c = w->findChild<QWidget*>(Text(name), Qt::FindDirectChildrenOnly);
     return c == nullptr ? QString("<missing>") : c->toolTip();
   };
   // Every control has one; each button's caption is its command row's.
   for (const Command& c : Commands()) {
     QVERIFY2(!tip(c.button).isEmpty(), c.button.data());
-    QVERIFY(tip(c.button).startsWith(QString::fromUtf8(c.summary.data(), c.summary.size())));
-    QCOMPARE(w->CommandButton(c.name)->text(), QString::fromUtf8(c.caption.data(), c.caption.size()));
+    QVERIFY(tip(c.button).startsWith(Text(c.summary)));
+    QCOMPARE(w->CommandButton(c.name)->text(), Text(c.caption));
   }
   for (const layout::Control& c : layout::Controls()) QVERIFY2(!tip(c.name).isEmpty(), c.name.data());
   // KernelParam: what it means to every command that reads it, on the box
@@ -475,8 +477,7 @@ void TestEveryday::tooltips() {
     for (const SettingRead& r : c.reads) {
       if (r.kind != SettingRead::Kind::Spin || r.spin != SpinSetting::KernelParam) continue;
       ++readers;
-      const QString line = QString::fromUtf8(c.name.data(), c.name.size()) + ": " +
-                           QString::fromUtf8(r.meaning.data(), r.meaning.size());
+      const QString line = Text(c.name) + ": " + Text(r.meaning);
       QVERIFY2(tip("seKernelParam").contains(line), qPrintable(tip("seKernelParam")));
       QVERIFY2(tip("Label3").contains(line), qPrintable(tip("Label3")));
     }
@@ -484,7 +485,7 @@ void TestEveryday::tooltips() {
   QVERIFY(readers > 0);
   // The keys: all on the image area, each also on its control.
   for (const Key& k : Keys()) {
-    const QString seq = QString::fromUtf8(k.sequence.data(), k.sequence.size());
+    const QString seq = Text(k.sequence);
     QVERIFY2(tip(kKeyListControl).contains(seq), qPrintable(seq));
     if (!k.control.empty()) QVERIFY2(tip(k.control).contains(seq), qPrintable(seq));
   }
