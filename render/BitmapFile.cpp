@@ -10,6 +10,7 @@
 #include "core/PlatformError.h"
 #include "io/FileError.h"
 #include "io/FileReplace.h"
+#include "render/PictureFile.h"
 
 namespace pelorin {
 

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "render/PictureFile.h"
-
 namespace pelorin {
 
 // Largest picture accepted, in pixels (the same bound as for JPEG files).

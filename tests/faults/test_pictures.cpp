@@ -16,6 +16,7 @@
 
 #include "render/BitmapFile.h"
 #include "render/JpegDecoder.h"
+#include "render/PictureFile.h"
 #include "tests/faults/FaultFixture.h"
 #include "tests/support/JpegScans.h"
 
