@@ -29,11 +29,21 @@ using Kind = SnapshotRule::Kind;
 // The two drawing styles of the results: strokes (separators lift the pen,
 // a random colour per point, polling) and the smoothers' closed curves.
 constexpr DrawStyle Strokes(TColor pen) {
-  return DrawStyle{.pen = pen, .random = RandomColours::PerPoint, .clearBrush = true,
-                   .honourSeparators = true, .markerLow = -2, .markerHigh = 2, .polls = true};
+  return DrawStyle{.pen = pen,
+                   .random = RandomColours::PerPoint,
+                   .clearBrush = true,
+                   .honourSeparators = true,
+                   .markerLow = -2,
+                   .markerHigh = 2,
+                   .polls = true};
 }
-constexpr DrawStyle kSmoothed{.pen = clBlue, .random = RandomColours::OnePerRun, .clearBrush = false,
-                              .honourSeparators = false, .markerLow = -2, .markerHigh = 2, .polls = false};
+constexpr DrawStyle kSmoothed{.pen = clBlue,
+                              .random = RandomColours::OnePerRun,
+                              .clearBrush = false,
+                              .honourSeparators = false,
+                              .markerLow = -2,
+                              .markerHigh = 2,
+                              .polls = false};
 
 }  // namespace
 
@@ -42,8 +52,9 @@ std::span<const Command> Commands() {
   // their own statics are set up.
   static const Command kCommands[] = {
       {.name = "InitFromFile",
-       .summary = "Loads the dropped file, or points.txt beside the program: a points file, or a JPEG or "
-                  "BMP picture as the backdrop",
+       .summary =
+           "Loads the dropped file, or points.txt beside the program: a points file, or a JPEG or "
+           "BMP picture as the backdrop",
        .body = &commands::InitFromFile,
        .guarded = true,
        .button = "cmdInitFromFile",
@@ -51,7 +62,8 @@ std::span<const Command> Commands() {
        .caption = "InitFromFile (P)",
        .reads = {{SpinSetting::NumPoints,
                   "set to the number of items a points file holds, then read back to draw them"}},
-       .shows = {LabelId::DataSet, LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Measures},
+       .shows = {LabelId::DataSet, LabelId::Info1, LabelId::Info2, LabelId::Info3,
+                 LabelId::Measures},
        .algorithm = false,
        .snapshot = {},  // a points file is drawn by ResetPoints, which writes its snapshot
        .style = std::nullopt,
@@ -64,7 +76,8 @@ std::span<const Command> Commands() {
        .rect = {160, 55, 111, 36},
        .caption = "InitRandom",
        .reads = {{CheckSetting::Randomize, "a clock-based seed instead of the typed one"},
-                 SettingRead::SeedText("the seed: a decimal, or hex after $ or 0x, integer (2021 when it is none); written back"),
+                 SettingRead::SeedText("the seed: a decimal, or hex after $ or 0x, integer (2021 "
+                                       "when it is none); written back"),
                  {SpinSetting::NumPoints, "points of the ring"},
                  {SpinSetting::BLRadius, "base radius of the ring, in pixels"},
                  {SpinSetting::RndRange, "largest random change of a point's radius, in pixels"}},
@@ -84,8 +97,13 @@ std::span<const Command> Commands() {
        .shows = {LabelId::Measures},  // emptied: a new input
        .algorithm = false,
        .snapshot = {Kind::Fixed, kPolylineSnapshot},
-       .style = DrawStyle{.pen = clGreen, .random = RandomColours::PerPoint, .clearBrush = true,
-                          .honourSeparators = true, .markerLow = -1, .markerHigh = 2, .polls = true},
+       .style = DrawStyle{.pen = clGreen,
+                          .random = RandomColours::PerPoint,
+                          .clearBrush = true,
+                          .honourSeparators = true,
+                          .markerLow = -1,
+                          .markerHigh = 2,
+                          .polls = true},
        .pumps = true},
       {.name = "STOP",
        .summary = "Stops the running command at its next pump (also the Esc key)",
@@ -107,11 +125,15 @@ std::span<const Command> Commands() {
        .button = "cmdSmartDecimation",
        .rect = {395, 10, 126, 36},
        .caption = "SmartDecimation",
-       .reads = {{SpinSetting::KernelParam, "reduction factor: the point count is divided by it, then made coprime"},
-                 {SpinSetting::NumPoints, "the input count the reduction percentage is measured against"},
-                 {CheckSetting::AutoMode, "repeats on its own result while the reduction is below the limit"},
+       .reads = {{SpinSetting::KernelParam,
+                  "reduction factor: the point count is divided by it, then made coprime"},
+                 {SpinSetting::NumPoints,
+                  "the input count the reduction percentage is measured against"},
+                 {CheckSetting::AutoMode,
+                  "repeats on its own result while the reduction is below the limit"},
                  {CheckSetting::SafeLimit, "the limit is SafePercent (unchecked: 95 %)"},
-                 {SpinSetting::SafePercent, "the reduction percentage at which the repetition stops"},
+                 {SpinSetting::SafePercent,
+                  "the reduction percentage at which the repetition stops"},
                  SettingRead::SeedText("recorded with each run in runs.csv")},
        .shows = {LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Measures},
        .algorithm = true,
@@ -125,7 +147,8 @@ std::span<const Command> Commands() {
        .button = "cmdDouglasPeucker",
        .rect = {395, 55, 126, 36},
        .caption = "DouglasPeucker",
-       .reads = {{SpinSetting::KernelParam, "tolerance in pixels: how far a dropped point may lie from the kept line"},
+       .reads = {{SpinSetting::KernelParam,
+                  "tolerance in pixels: how far a dropped point may lie from the kept line"},
                  SettingRead::SeedText("recorded with the run in runs.csv")},
        .shows = {LabelId::Info1, LabelId::Info2, LabelId::Measures},
        .algorithm = true,
@@ -133,21 +156,24 @@ std::span<const Command> Commands() {
        .style = Strokes(clPurple),
        .pumps = true},
       {.name = "SmoothFIR",
-       .summary = "Smooths with a circular window of power-of-two weights; shows the count in info 2",
+       .summary =
+           "Smooths with a circular window of power-of-two weights; shows the count in info 2",
        .body = &commands::SmoothFIR,
        .guarded = true,
        .button = "cmdSmoothFIR",
        .rect = {705, 10, 106, 36},
        .caption = "SmoothFIR",
        .reads = {{SpinSetting::KernelParam, "window length in points (at most the point count)"},
-                 SettingRead::SeedText("names the snapshot, exactly as typed; recorded with the run in runs.csv")},
+                 SettingRead::SeedText(
+                     "names the snapshot, exactly as typed; recorded with the run in runs.csv")},
        .shows = {LabelId::Info2, LabelId::Measures},
        .algorithm = true,
        .snapshot = {Kind::SeedText, {}},  // zzzSmoothFIR-<seed>.bmp, by the name
        .style = kSmoothed,
        .pumps = false},
       {.name = "SmoothFFT",
-       .summary = "Smooths through the direct Fourier transform, removing weak coefficients; shows the spectrum's "
+       .summary = "Smooths through the direct Fourier transform, removing weak coefficients; shows "
+                  "the spectrum's "
                   "statistics in info 4 and leaves info 2 alone",
        .body = &commands::SmoothFFT,
        .guarded = true,
@@ -155,7 +181,8 @@ std::span<const Command> Commands() {
        .rect = {705, 85, 106, 36},
        .caption = "SmoothFFT",
        .reads = {{SpinSetting::FilterThresh, "coefficients with a smaller magnitude are removed"},
-                 SettingRead::SeedText("names the snapshot, exactly as typed; recorded with the run in runs.csv")},
+                 SettingRead::SeedText(
+                     "names the snapshot, exactly as typed; recorded with the run in runs.csv")},
        .shows = {LabelId::Info4, LabelId::Measures},
        .algorithm = true,
        .snapshot = {Kind::SeedText, {}},  // zzzSmoothFFT-<seed>.bmp, by the name

@@ -42,8 +42,10 @@ struct SettingRead {
   CheckSetting check = CheckSetting::Randomize;  // Kind::Check
   std::string_view meaning;
 
-  constexpr SettingRead(SpinSetting s, std::string_view m) : kind(Kind::Spin), spin(s), meaning(m) {}
-  constexpr SettingRead(CheckSetting c, std::string_view m) : kind(Kind::Check), check(c), meaning(m) {}
+  constexpr SettingRead(SpinSetting s, std::string_view m)
+      : kind(Kind::Spin), spin(s), meaning(m) {}
+  constexpr SettingRead(CheckSetting c, std::string_view m)
+      : kind(Kind::Check), check(c), meaning(m) {}
   static constexpr SettingRead SeedText(std::string_view m) { return SettingRead(m); }
 
  private:
@@ -60,22 +62,23 @@ enum class RandomColours {
 // polyline's style. The closing line (ClosedCurve checked) runs to the
 // point the body names; for every command so far the first item drawn.
 struct DrawStyle {
-  TColor pen;              // width 1; the colour while RndColors is unchecked
-  RandomColours random;    // while RndColors is checked
-  bool clearBrush;         // a clear brush first, so markers are rings; otherwise the
-                           // brush stays as the clearing left it (solid white: discs)
-  bool honourSeparators;   // (-1, -1) lifts the pen; otherwise it is drawn as a point
-  int markerLow;           // marker box (Vertices checked) from (x + markerLow, y + markerLow)
-  int markerHigh;          // ... to (x + markerHigh, y + markerHigh)
-  bool polls;              // pumps and tests the stop flag at every 100th item
+  TColor pen;             // width 1; the colour while RndColors is unchecked
+  RandomColours random;   // while RndColors is checked
+  bool clearBrush;        // a clear brush first, so markers are rings; otherwise the
+                          // brush stays as the clearing left it (solid white: discs)
+  bool honourSeparators;  // (-1, -1) lifts the pen; otherwise it is drawn as a point
+  int markerLow;          // marker box (Vertices checked) from (x + markerLow, y + markerLow)
+  int markerHigh;         // ... to (x + markerHigh, y + markerHigh)
+  bool polls;             // pumps and tests the stop flag at every 100th item
 
   constexpr RenderStyle ForRender() const {
-    return RenderStyle{honourSeparators, random == RandomColours::PerPoint, markerLow, markerHigh, polls};
+    return RenderStyle{honourSeparators, random == RandomColours::PerPoint, markerLow, markerHigh,
+                       polls};
   }
 };
 
 struct Command {
-  std::string_view name;  // as the user's notes, the log and the tests say it
+  std::string_view name;     // as the user's notes, the log and the tests say it
   std::string_view summary;  // what it does, in a line (a tooltip's first line)
   // Runs inside the frame (actions/Frame.h). Empty for none.
   void (*body)(CommandFrame& frame);

@@ -66,7 +66,8 @@ void InitRandom(CommandFrame& f) {
   ws.nPoints = N;
   constexpr int kCentre = DrawSurface::kAreaSize / 2;
   MakeRing(ws, rng, N, R, rr, kCentre, kCentre);
-  f.SetSource(RunSource{.kind = RunSource::Kind::Ring, .ringN = N, .ringR = R, .ringRr = rr, .pointsFile = {}});
+  f.SetSource(RunSource{
+      .kind = RunSource::Kind::Ring, .ringN = N, .ringR = R, .ringRr = rr, .pointsFile = {}});
   if (f.DebugDown()) {
     for (int i = 0; i < N; ++i) f.Log(IndexedPointLine("pinn", i, ws.pinn[i]));
   }
@@ -99,10 +100,11 @@ void ResetPoints(CommandFrame& f) {
     for (; loaded <= j; ++loaded) ws.LoadInput(loaded);
   };
   // The closing line runs to pout[0], which is pinn[0] once item 0 is copied.
-  const bool stopped = f.Draw(ws.pinn.data(), N, ws.pinn[0], [&f, &loadThrough](int j, const TPoint& p) {
-    loadThrough(j);
-    if (f.DebugDown()) f.Log(IndexedPointLine("points", j, p));
-  });
+  const bool stopped =
+      f.Draw(ws.pinn.data(), N, ws.pinn[0], [&f, &loadThrough](int j, const TPoint& p) {
+        loadThrough(j);
+        if (f.DebugDown()) f.Log(IndexedPointLine("points", j, p));
+      });
   if (!stopped) loadThrough(N - 1);
 
   f.SaveSnapshot();
@@ -117,7 +119,8 @@ void InitFromFile(CommandFrame& f) {
   const bool jpeg = IsJpegExtension(ext);
   if (jpeg || ext == ".BMP") {
     ws.dataFileExt = ext;
-    f.surface().AssignImage(jpeg ? DecodeJpegFile(ws.dataFileName) : ReadBitmapFile(ws.dataFileName));
+    f.surface().AssignImage(jpeg ? DecodeJpegFile(ws.dataFileName)
+                                 : ReadBitmapFile(ws.dataFileName));
     f.host().Repaint();
     return;
   }
@@ -145,8 +148,8 @@ void LoadPointsFile(CommandFrame& f, const std::string& ext) {
   if (exists) {
     std::optional<std::string> read = ReadTextFile(path);
     if (!read) {
-      host.ShowMessage("The points file \"" + path + "\" is larger than " + std::to_string(kMaxPointsFileBytes) +
-                       " bytes and was not loaded.");
+      host.ShowMessage("The points file \"" + path + "\" is larger than " +
+                       std::to_string(kMaxPointsFileBytes) + " bytes and was not loaded.");
       f.Stop();
       return;
     }
@@ -198,7 +201,11 @@ void LoadPointsFile(CommandFrame& f, const std::string& ext) {
 
   ws.nPoints = k;
   ws.nCount = k;
-  f.SetSource(RunSource{.kind = RunSource::Kind::PointsFile, .ringN = 0, .ringR = 0, .ringRr = 0, .pointsFile = path});
+  f.SetSource(RunSource{.kind = RunSource::Kind::PointsFile,
+                        .ringN = 0,
+                        .ringR = 0,
+                        .ringRr = 0,
+                        .pointsFile = path});
   host.SetPointCount(k);
   f.SetInfo(LabelId::Info1, "nPoints: " + FormatD(k));
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(k));

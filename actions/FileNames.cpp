@@ -18,7 +18,14 @@ bool IsForbiddenInName(char c) {
   if (c == '/' || c == '\0') return true;
 #ifdef _WIN32
   switch (c) {
-    case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
       return true;
     default:
       break;
@@ -70,16 +77,24 @@ std::string CountSnapshotName(std::string_view prefix, int count) {
   return std::string(prefix) + FormatD(count) + ".bmp";
 }
 
-std::string SnapshotPrefixOf(std::string_view commandName) { return "zzz" + std::string(commandName) + "-"; }
+std::string SnapshotPrefixOf(std::string_view commandName) {
+  return "zzz" + std::string(commandName) + "-";
+}
 
-std::string SnapshotName(const SnapshotRule& rule, std::string_view commandName, std::string_view seedText,
-                         int count) {
-  auto prefix = [&] { return rule.text.empty() ? SnapshotPrefixOf(commandName) : std::string(rule.text); };
+std::string SnapshotName(const SnapshotRule& rule, std::string_view commandName,
+                         std::string_view seedText, int count) {
+  auto prefix = [&] {
+    return rule.text.empty() ? SnapshotPrefixOf(commandName) : std::string(rule.text);
+  };
   switch (rule.kind) {
-    case SnapshotRule::Kind::None: return {};
-    case SnapshotRule::Kind::Fixed: return std::string(rule.text);
-    case SnapshotRule::Kind::SeedText: return SeedSnapshotName(prefix(), seedText);
-    case SnapshotRule::Kind::Count: return CountSnapshotName(prefix(), count);
+    case SnapshotRule::Kind::None:
+      return {};
+    case SnapshotRule::Kind::Fixed:
+      return std::string(rule.text);
+    case SnapshotRule::Kind::SeedText:
+      return SeedSnapshotName(prefix(), seedText);
+    case SnapshotRule::Kind::Count:
+      return CountSnapshotName(prefix(), count);
   }
   return {};
 }

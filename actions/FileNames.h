@@ -50,8 +50,8 @@ struct SnapshotRule {
 };
 // The snapshot name `rule` gives the command of that name for this seed text
 // and count; empty for Kind::None.
-std::string SnapshotName(const SnapshotRule& rule, std::string_view commandName, std::string_view seedText,
-                         int count);
+std::string SnapshotName(const SnapshotRule& rule, std::string_view commandName,
+                         std::string_view seedText, int count);
 
 inline constexpr std::string_view kVerticesFile = "vertices.txt";
 inline constexpr std::string_view kDefaultPointsFile = "points.txt";

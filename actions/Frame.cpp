@@ -32,7 +32,8 @@ namespace {
 // forwarded to the command (for its debug line).
 class FrameHooks final : public RenderHooks {
  public:
-  FrameHooks(CommandFrame& frame, const CommandFrame::PointFn& onPoint) : frame_(frame), onPoint_(onPoint) {}
+  FrameHooks(CommandFrame& frame, const CommandFrame::PointFn& onPoint)
+      : frame_(frame), onPoint_(onPoint) {}
 
   bool DrawMarkers() override { return frame_.Checked(CheckSetting::Vertices); }
   bool RandomColourPerPoint() override { return frame_.Checked(CheckSetting::RndColors); }
@@ -139,7 +140,8 @@ void CommandFrame::Pump() {
 
 bool CommandFrame::ClosePending() const { return program_.close_ == Program::CloseState::Pending; }
 
-bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget, const PointFn& onPoint) {
+bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget,
+                        const PointFn& onPoint) {
   if (current_ == nullptr || !current_->style) {
     throw std::logic_error("a command without a drawing style draws");
   }
@@ -152,7 +154,8 @@ bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget, con
   }
   FrameHooks hooks(*this, onPoint);
   RenderPolyline(surface(), rng(), points, count, style.ForRender(), closeTarget, hooks);
-  if (Judge().run.active) Judge().run.drawn = DrawRule{style.honourSeparators, hooks.Closed(), closeTarget};
+  if (Judge().run.active)
+    Judge().run.drawn = DrawRule{style.honourSeparators, hooks.Closed(), closeTarget};
   return hooks.Stopped();
 }
 
@@ -171,7 +174,8 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
     // Every algorithm draws its result before committing it.
     if (!run.drawn) throw std::logic_error("an algorithm commits a result it has not drawn");
     const DrawRule& resultRule = *run.drawn;
-    const DrawRule inputRule{resultRule.honourSeparators, resultRule.closed, n > 0 ? ws().pcur[0] : TPoint{}};
+    const DrawRule inputRule{resultRule.honourSeparators, resultRule.closed,
+                             n > 0 ? ws().pcur[0] : TPoint{}};
     judged = std::make_unique<RunJudgement>();
     judged->input = BuildDrawnCurve(ws().pcur.data(), n, inputRule);
     judged->result = BuildDrawnCurve(vertices, std::max(count, 0), resultRule);
@@ -203,7 +207,8 @@ void CommandFrame::SaveSnapshot() {
   if (!program_.outputs_.found) return;
   const SnapshotRule& rule = Current().snapshot;
   // The seed text is read only by a rule that names the file after it.
-  const std::string seedText = rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
+  const std::string seedText =
+      rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
   const std::string name = SnapshotName(rule, Current().name, seedText, ws().nCount);
   if (name.empty()) return;
   WriteBitmapFile(OutputPath(name), surface().Image());
@@ -215,7 +220,8 @@ std::string CommandFrame::OutputPath(const std::string& name) const {
 
 RunJudge& CommandFrame::Judge() { return program_.judge_; }
 
-void CommandFrame::NoteRun(SpinSetting parameter, int value, std::optional<DecimationSettings> decimation,
+void CommandFrame::NoteRun(SpinSetting parameter, int value,
+                           std::optional<DecimationSettings> decimation,
                            std::optional<double> percent) {
   Judge().run.note = RunNote{parameter, value, decimation, percent};
 }

@@ -112,7 +112,8 @@ class CommandFrame {
   }
   // What the run's row records that only the body knows: its parameter as
   // used, SmartDecimation's repeat settings, the percentage it shows.
-  void NoteRun(SpinSetting parameter, int value, std::optional<DecimationSettings> decimation = std::nullopt,
+  void NoteRun(SpinSetting parameter, int value,
+               std::optional<DecimationSettings> decimation = std::nullopt,
                std::optional<double> percent = std::nullopt);
   // Where the input the commands now work on came from (the commands that
   // make a new input say so).

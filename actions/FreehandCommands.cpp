@@ -16,8 +16,8 @@ void Program::Probe(int x, int y) {
   const int g = GreenOf(*colour);
   const int b = BlueOf(*colour);
   host_.SetLabel(LabelId::CurColor, "P[" + FormatD(x) + ", " + FormatD(y) + "] = RGB-Gr (" +
-                                        FormatD(r) + ", " + FormatD(g) + ", " + FormatD(b) +
-                                        ") " + FormatD(GrayOf(r, g, b)));
+                                        FormatD(r) + ", " + FormatD(g) + ", " + FormatD(b) + ") " +
+                                        FormatD(GrayOf(r, g, b)));
 }
 
 void Program::DrawModeToggled(bool down) {

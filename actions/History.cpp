@@ -18,8 +18,10 @@ std::shared_ptr<const std::vector<T>> Trimmed(const std::vector<T>& buffer,
                                               const std::shared_ptr<const std::vector<T>>& like) {
   size_t n = buffer.size();
   while (n > 0 && buffer[n - 1] == T{}) --n;
-  if (like && like->size() == n && std::equal(like->begin(), like->end(), buffer.begin())) return like;
-  return std::make_shared<const std::vector<T>>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+  if (like && like->size() == n && std::equal(like->begin(), like->end(), buffer.begin()))
+    return like;
+  return std::make_shared<const std::vector<T>>(buffer.begin(),
+                                                buffer.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 // Whether buffer holds kept and zeros after it.
@@ -72,9 +74,14 @@ std::shared_ptr<const std::string> VerticesText(const std::vector<std::string>& 
 
 }  // namespace
 
-History::History(Workspace& ws, RandomSource& rng, DrawSurface& surface, ActionHost& host, long long pixelBudget,
-                 RunJudge* judge)
-    : ws_(ws), rng_(rng), surface_(surface), host_(host), pixelBudget_(pixelBudget), judge_(judge) {}
+History::History(Workspace& ws, RandomSource& rng, DrawSurface& surface, ActionHost& host,
+                 long long pixelBudget, RunJudge* judge)
+    : ws_(ws),
+      rng_(rng),
+      surface_(surface),
+      host_(host),
+      pixelBudget_(pixelBudget),
+      judge_(judge) {}
 
 std::unique_ptr<History::State> History::Capture(const State* like) const {
   auto s = std::make_unique<State>();
@@ -110,7 +117,8 @@ bool History::SameAsPresent(const State& s) const {
     return false;
   }
   if (ws_.kernel != s.kernel || ws_.nPoints != s.nPoints || ws_.nCount != s.nCount ||
-      ws_.dataFileName != s.dataFileName || ws_.dataFileExt != s.dataFileExt || rng_.randSeed != s.randSeed) {
+      ws_.dataFileName != s.dataFileName || ws_.dataFileExt != s.dataFileExt ||
+      rng_.randSeed != s.randSeed) {
     return false;
   }
   if (surface_.PenColor() != s.penColor || surface_.PenWidth() != s.penWidth ||
@@ -118,7 +126,8 @@ bool History::SameAsPresent(const State& s) const {
       !(surface_.PenPos() == s.penPos)) {
     return false;
   }
-  if (judge_ != nullptr && (judge_->Shared() != s.judgement || !(judge_->source == s.source))) return false;
+  if (judge_ != nullptr && (judge_->Shared() != s.judgement || !(judge_->source == s.source)))
+    return false;
   ViewState view = host_.CaptureView();
   if (JoinLines(view.vertices) != *s.vertices) return false;
   view.vertices.clear();
@@ -144,7 +153,8 @@ void History::End() noexcept {
     if (pixels.kind == Pixels::Kind::Whole && pixels.image.size() == surface_.Image().size()) {
       const QRect changed = DifferingRect(pixels.image, surface_.Image());
       pixelsChanged = !changed.isEmpty();
-      pixels = Pixels{Pixels::Kind::Part, changed.isEmpty() ? QImage() : pixels.image.copy(changed), changed};
+      pixels = Pixels{Pixels::Kind::Part, changed.isEmpty() ? QImage() : pixels.image.copy(changed),
+                      changed};
     }
     if (!pixelsChanged && SameAsPresent(*level)) return;
     redo_.clear();
@@ -172,7 +182,8 @@ bool History::Redo() {
   return true;
 }
 
-void History::StepTo(std::deque<std::unique_ptr<State>>& from, std::deque<std::unique_ptr<State>>& into) {
+void History::StepTo(std::deque<std::unique_ptr<State>>& from,
+                     std::deque<std::unique_ptr<State>>& into) {
   try {
     std::unique_ptr<State> target = std::move(from.back());
     from.pop_back();
@@ -180,11 +191,16 @@ void History::StepTo(std::deque<std::unique_ptr<State>>& from, std::deque<std::u
     std::unique_ptr<State> present = Capture(target.get());
     const Pixels& p = target->pixels;
     switch (p.kind) {
-      case Pixels::Kind::Dropped: present->pixels = Pixels{Pixels::Kind::Part, QImage(), QRect()}; break;
-      case Pixels::Kind::Whole: present->pixels = Pixels{Pixels::Kind::Whole, surface_.Image(), QRect()}; break;
+      case Pixels::Kind::Dropped:
+        present->pixels = Pixels{Pixels::Kind::Part, QImage(), QRect()};
+        break;
+      case Pixels::Kind::Whole:
+        present->pixels = Pixels{Pixels::Kind::Whole, surface_.Image(), QRect()};
+        break;
       case Pixels::Kind::Part:
         present->pixels =
-            Pixels{Pixels::Kind::Part, p.rect.isEmpty() ? QImage() : surface_.Image().copy(p.rect), p.rect};
+            Pixels{Pixels::Kind::Part, p.rect.isEmpty() ? QImage() : surface_.Image().copy(p.rect),
+                   p.rect};
         break;
     }
 
@@ -199,7 +215,8 @@ void History::StepTo(std::deque<std::unique_ptr<State>>& from, std::deque<std::u
     ws_.dataFileExt = target->dataFileExt;
     rng_.randSeed = target->randSeed;
     if (p.kind == Pixels::Kind::Whole) surface_.AssignImage(p.image);
-    if (p.kind == Pixels::Kind::Part && !p.rect.isEmpty()) surface_.PutImage(p.rect.x(), p.rect.y(), p.image);
+    if (p.kind == Pixels::Kind::Part && !p.rect.isEmpty())
+      surface_.PutImage(p.rect.x(), p.rect.y(), p.image);
     surface_.SetPen(target->penColor, target->penWidth);
     if (target->brushClear) {
       surface_.SetBrushClear();
@@ -262,12 +279,16 @@ int History::LevelsWithoutPixels() const {
 
 QRect History::DifferingRect(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return a.rect() | b.rect();
-  const QImage ca = a.format() == QImage::Format_RGB32 ? a : a.convertToFormat(QImage::Format_RGB32);
-  const QImage cb = b.format() == QImage::Format_RGB32 ? b : b.convertToFormat(QImage::Format_RGB32);
+  const QImage ca =
+      a.format() == QImage::Format_RGB32 ? a : a.convertToFormat(QImage::Format_RGB32);
+  const QImage cb =
+      b.format() == QImage::Format_RGB32 ? b : b.convertToFormat(QImage::Format_RGB32);
   const int w = ca.width();
   const int h = ca.height();
   const size_t rowBytes = static_cast<size_t>(w) * sizeof(QRgb);
-  auto row = [](const QImage& im, int y) { return reinterpret_cast<const QRgb*>(im.constScanLine(y)); };
+  auto row = [](const QImage& im, int y) {
+    return reinterpret_cast<const QRgb*>(im.constScanLine(y));
+  };
   auto same = [&](int y) { return std::memcmp(row(ca, y), row(cb, y), rowBytes) == 0; };
   int top = 0;
   while (top < h && same(top)) ++top;

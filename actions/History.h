@@ -4,12 +4,11 @@
 // the workspace (buffers, counters, the file name), the generator, the
 // surface's pixels, pen, brush and position, and what the window shows of
 // the results (ViewState: the labels, the vertices list, the point-count and
-// seed boxes), and the last run's judgement. One press is one level, however many steps it made inside
-// (SmartDecimation repeating itself, InitRandom drawing through
-// ResetPoints). The generator is part of a level, so that a command pressed
-// again after an undo draws exactly what it drew before (its random
-// colours). The debug log, the colour probe and the files written are not:
-// undo writes no file.
+// seed boxes), and the last run's judgement. One press is one level, however many steps it made
+// inside (SmartDecimation repeating itself, InitRandom drawing through ResetPoints). The generator
+// is part of a level, so that a command pressed again after an undo draws exactly what it drew
+// before (its random colours). The debug log, the colour probe and the files written are not: undo
+// writes no file.
 //
 // Cost of a level: the buffers are kept up to their last entry that is not
 // (0, 0) (8 bytes an entry; the rest of a buffer is zero) and shared with

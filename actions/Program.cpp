@@ -7,7 +7,8 @@
 
 namespace pelorin {
 
-Program::Program(ActionHost& host, OutputFolder outputs) : host_(host), outputs_(std::move(outputs)) {}
+Program::Program(ActionHost& host, OutputFolder outputs)
+    : host_(host), outputs_(std::move(outputs)) {}
 
 void Program::Start() {
   if (outputs_.found) {

@@ -27,8 +27,9 @@ std::string MeasuresText(const RunMeasures& m) {
   std::vector<std::string> parts;
   const HausdorffDistance& h = m.hausdorff;
   if (h.defined) {
-    parts.push_back("Hausdorff " + FormatFixed(h.Max().value, 2) + " px (" + FormatFixed(h.inputToResult.value, 2) +
-                    " / " + FormatFixed(h.resultToInput.value, 2) + ")");
+    parts.push_back("Hausdorff " + FormatFixed(h.Max().value, 2) + " px (" +
+                    FormatFixed(h.inputToResult.value, 2) + " / " +
+                    FormatFixed(h.resultToInput.value, 2) + ")");
   } else {
     parts.push_back("Hausdorff: none (one curve is empty)");
   }
@@ -39,7 +40,8 @@ std::string MeasuresText(const RunMeasures& m) {
   if (m.lengthChangePercent) parts.push_back("length " + Signed(*m.lengthChangePercent, 1) + " %");
   if (m.areaChangePercent) parts.push_back("area " + Signed(*m.areaChangePercent, 1) + " %");
   parts.push_back(Count(m.resultCrossings.crossings, "crossing", "crossings"));
-  if (m.resultCrossings.touchings > 0) parts.push_back(Count(m.resultCrossings.touchings, "touching", "touchings"));
+  if (m.resultCrossings.touchings > 0)
+    parts.push_back(Count(m.resultCrossings.touchings, "touching", "touchings"));
 
   std::string text;
   for (const std::string& p : parts) {
@@ -51,20 +53,28 @@ std::string MeasuresText(const RunMeasures& m) {
 
 const std::string_view kMeasuresTip =
     "How far the last run's result strays from its input, both taken as the command draws them "
-    "(strokes split at separators where it honours them, the closing line when chkClosedCurve is checked).\n"
-    "Hausdorff: the largest distance from a point of one curve to the other curve, over every point of the "
-    "segments, not only the vertices; certified to within 0.01 px. In brackets: input to result / result to "
+    "(strokes split at separators where it honours them, the closing line when chkClosedCurve is "
+    "checked).\n"
+    "Hausdorff: the largest distance from a point of one curve to the other curve, over every "
+    "point of the "
+    "segments, not only the vertices; certified to within 0.01 px. In brackets: input to result / "
+    "result to "
     "input.\n"
-    "mean, rms: the mean and the root mean square of the distances from the input's vertices to the result "
+    "mean, rms: the mean and the root mean square of the distances from the input's vertices to "
+    "the result "
     "curve.\n"
-    "length, area: the change of the total length and of the enclosed area (closed curves only), in percent "
+    "length, area: the change of the total length and of the enclosed area (closed curves only), "
+    "in percent "
     "of the input's.\n"
-    "crossings: pairs of segments of the result, not following each other, that cross at a point inside both; "
-    "touchings: pairs that meet without crossing (an end on the other, a shared vertex, an overlap).\n"
+    "crossings: pairs of segments of the result, not following each other, that cross at a point "
+    "inside both; "
+    "touchings: pairs that meet without crossing (an end on the other, a shared vertex, an "
+    "overlap).\n"
     "Every run is also recorded in runs.csv beside the program.";
 
 const std::string_view kOverlayTip =
-    "Overlay: the last run's input in light gray and, in red, the segment that realises the Hausdorff "
+    "Overlay: the last run's input in light gray and, in red, the segment that realises the "
+    "Hausdorff "
     "distance (painted over the image area only: snapshots and the colour probe do not see it)";
 
 }  // namespace pelorin

@@ -62,9 +62,9 @@ struct RunJudge {
   struct Run {
     bool active = false;
     Clock::time_point begun{};
-    Clock::duration pumps{};      // spent pumping events, over the whole run
-    Clock::duration algorithm{};  // in the algorithm, its pumps left out
-    Clock::duration measuring{};  // in measuring the result
+    Clock::duration pumps{};        // spent pumping events, over the whole run
+    Clock::duration algorithm{};    // in the algorithm, its pumps left out
+    Clock::duration measuring{};    // in measuring the result
     std::optional<DrawRule> drawn;  // how the result was drawn
     std::optional<RunNote> note;
     // Measured when its result was committed: the judgement is then Last().

@@ -99,12 +99,19 @@ std::optional<ResultFormat> ResultFormatOfName(std::string_view path) {
   return std::nullopt;
 }
 
-void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws, const DrawSurface& surface) {
+void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
+                 const DrawSurface& surface) {
   std::string bytes;
   switch (format) {
-    case ResultFormat::Vertices: WriteVertices(path, VertexLines(ws)); return;
-    case ResultFormat::Csv: bytes = CsvText(ws); break;
-    case ResultFormat::Svg: bytes = SvgText(ws, surface); break;
+    case ResultFormat::Vertices:
+      WriteVertices(path, VertexLines(ws));
+      return;
+    case ResultFormat::Csv:
+      bytes = CsvText(ws);
+      break;
+    case ResultFormat::Svg:
+      bytes = SvgText(ws, surface);
+      break;
     case ResultFormat::Png:
       bytes = PngBytes(surface);
       if (bytes.empty()) ThrowFileError("write", path, "The picture could not be encoded as PNG.");

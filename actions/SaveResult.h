@@ -41,6 +41,7 @@ std::optional<ResultFormat> ResultFormatOfName(std::string_view path);
 // PlatformError ("Cannot create file ..." with the path and the reason).
 // The SVG's coordinates are written with six significant digits: a point a
 // million pixels or more off the origin loses its last digits there.
-void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws, const DrawSurface& surface);
+void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
+                 const DrawSurface& surface);
 
 }  // namespace pelorin

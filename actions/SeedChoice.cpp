@@ -7,9 +7,7 @@
 
 namespace pelorin {
 
-int32_t SeedFromText(std::string_view text) {
-  return ParseInt(TrimText(text), kDefaultSeed);
-}
+int32_t SeedFromText(std::string_view text) { return ParseInt(TrimText(text), kDefaultSeed); }
 
 int32_t AbsoluteSeed(uint32_t state) {
   const auto value = static_cast<int32_t>(state);

@@ -49,7 +49,16 @@ constexpr int ClampToBox(SpinSetting which, int value) {
 
 // ---- check boxes and toggle buttons
 
-enum class CheckSetting { Randomize, HoldOn, Vertices, RndColors, ClosedCurve, AutoMode, SafeLimit, Debug };
+enum class CheckSetting {
+  Randomize,
+  HoldOn,
+  Vertices,
+  RndColors,
+  ClosedCurve,
+  AutoMode,
+  SafeLimit,
+  Debug
+};
 
 struct CheckBox {
   CheckSetting setting;
@@ -58,10 +67,10 @@ struct CheckBox {
 };
 
 inline constexpr CheckBox kCheckBoxes[] = {
-    {CheckSetting::Randomize, "Randomize", false},     {CheckSetting::HoldOn, "HoldOn", false},
-    {CheckSetting::Vertices, "Vertices", true},        {CheckSetting::RndColors, "RndColors", false},
-    {CheckSetting::ClosedCurve, "ClosedCurve", true},  {CheckSetting::AutoMode, "AutoMode", true},
-    {CheckSetting::SafeLimit, "SafeLimit", true},      {CheckSetting::Debug, "Debug", false},
+    {CheckSetting::Randomize, "Randomize", false},    {CheckSetting::HoldOn, "HoldOn", false},
+    {CheckSetting::Vertices, "Vertices", true},       {CheckSetting::RndColors, "RndColors", false},
+    {CheckSetting::ClosedCurve, "ClosedCurve", true}, {CheckSetting::AutoMode, "AutoMode", true},
+    {CheckSetting::SafeLimit, "SafeLimit", true},     {CheckSetting::Debug, "Debug", false},
 };
 
 constexpr const CheckBox& CheckBoxOf(CheckSetting which) {

@@ -48,9 +48,10 @@ std::optional<AfterRun> SmartDecimationOnce(CommandFrame& f) {
 
   f.CommitResult(ws.pout.data(), ws.nCount);
   f.SaveOutputs();
-  const AfterRun after{DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
-                                          f.Spin(SpinSetting::SafePercent)},
-                       ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints))};
+  const AfterRun after{
+      DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
+                         f.Spin(SpinSetting::SafePercent)},
+      ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints))};
   f.NoteRun(SpinSetting::KernelParam, K, after.settings, after.percent);
   f.EndAction();
   return after;

@@ -78,8 +78,9 @@ void SmoothFFT(CommandFrame& f) {
   if (debug) {
     onCoefficient = [&f](int j, const TComplexRec& c) { f.Log(ComplexLine("xout", j, c)); };
   }
-  const SpectrumStats stats = f.TimeAlgorithm(
-      [&] { return SmoothSpectrum(ws.pcur.data(), N, threshold, ws.pout.data(), spectra, onCoefficient); });
+  const SpectrumStats stats = f.TimeAlgorithm([&] {
+    return SmoothSpectrum(ws.pcur.data(), N, threshold, ws.pout.data(), spectra, onCoefficient);
+  });
   f.SetInfo(LabelId::Info4, "avg: " + FormatF(stats.avg) + "; mx: " + FormatF(stats.mx));
   if (debug) {
     for (int j = 0; j < N; ++j) f.Log(ComplexLine("xtmp", j, spectra.xtmp[j]));

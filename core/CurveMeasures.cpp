@@ -147,7 +147,8 @@ inline float Up(double v) {
 // reach is widened past the rounding of the point and of the test).
 struct Probe {
   Probe(double px, double py)
-      : x(static_cast<float>(px)), y(static_cast<float>(py)),
+      : x(static_cast<float>(px)),
+        y(static_cast<float>(py)),
         slack(static_cast<float>(1e-6 * (std::fabs(px) + std::fabs(py)))) {}
   // Boxes within sqrt(r2) * (1 + 1e-9) + 1e-4 of the point, at least.
   void Reach(double r2) {
@@ -163,10 +164,15 @@ struct Probe {
 inline uint32_t ChildrenWithin(const Node& n, const Probe& p, float* d2) {
   uint32_t mask = 0;
 #if defined(__SSE2__)
-  const __m128 x = _mm_set1_ps(p.x), y = _mm_set1_ps(p.y), zero = _mm_setzero_ps(), reach = _mm_set1_ps(p.reach2);
+  const __m128 x = _mm_set1_ps(p.x), y = _mm_set1_ps(p.y), zero = _mm_setzero_ps(),
+               reach = _mm_set1_ps(p.reach2);
   for (int k = 0; k < kFan; k += 4) {
-    const __m128 gx = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.x0 + k), x), _mm_sub_ps(x, _mm_load_ps(n.x1 + k))), zero);
-    const __m128 gy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(n.y0 + k), y), _mm_sub_ps(y, _mm_load_ps(n.y1 + k))), zero);
+    const __m128 gx = _mm_max_ps(
+        _mm_max_ps(_mm_sub_ps(_mm_load_ps(n.x0 + k), x), _mm_sub_ps(x, _mm_load_ps(n.x1 + k))),
+        zero);
+    const __m128 gy = _mm_max_ps(
+        _mm_max_ps(_mm_sub_ps(_mm_load_ps(n.y0 + k), y), _mm_sub_ps(y, _mm_load_ps(n.y1 + k))),
+        zero);
     const __m128 d = _mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy));
     _mm_store_ps(d2 + k, d);
     mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d, reach))) << k;
@@ -186,10 +192,13 @@ inline uint32_t ChildrenWithin(const Node& n, const Probe& p, float* d2) {
 inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
   uint32_t mask = 0;
 #if defined(__SSE2__)
-  const __m128 bx0 = _mm_set1_ps(b[0]), by0 = _mm_set1_ps(b[1]), bx1 = _mm_set1_ps(b[2]), by1 = _mm_set1_ps(b[3]);
+  const __m128 bx0 = _mm_set1_ps(b[0]), by0 = _mm_set1_ps(b[1]), bx1 = _mm_set1_ps(b[2]),
+               by1 = _mm_set1_ps(b[3]);
   for (int k = 0; k < kFan; k += 4) {
-    const __m128 meets = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.x0 + k), bx1), _mm_cmple_ps(bx0, _mm_load_ps(n.x1 + k))),
-                                    _mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.y0 + k), by1), _mm_cmple_ps(by0, _mm_load_ps(n.y1 + k))));
+    const __m128 meets = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.x0 + k), bx1),
+                                               _mm_cmple_ps(bx0, _mm_load_ps(n.x1 + k))),
+                                    _mm_and_ps(_mm_cmple_ps(_mm_load_ps(n.y0 + k), by1),
+                                               _mm_cmple_ps(by0, _mm_load_ps(n.y1 + k))));
     mask |= static_cast<uint32_t>(_mm_movemask_ps(meets)) << k;
   }
 #else
@@ -208,8 +217,10 @@ class IndexedTarget {
  public:
   // Sizes only; BuildTree and Top do the rest.
   explicit IndexedTarget(const DrawnCurve& curve)
-      : curve_(curve), count_(static_cast<uint32_t>(curve.segments.size() + curve.lonePoints.size())),
-        pieces_(new Piece[count_]), lengths_(new long double[curve.segments.size()]),
+      : curve_(curve),
+        count_(static_cast<uint32_t>(curve.segments.size() + curve.lonePoints.size())),
+        pieces_(new Piece[count_]),
+        lengths_(new long double[curve.segments.size()]),
         trees_((count_ + kPiecesPerTree - 1) / kPiecesPerTree) {}
 
   int TreeCount() const { return static_cast<int>(trees_.size()); }
@@ -237,7 +248,8 @@ class IndexedTarget {
     tree.items.resize(tree.chunkStart.back());
     for (uint32_t i = first; i < last; ++i) {
       const Piece& s = pieces_[i];
-      const int count = static_cast<int>(tree.chunkStart[i - first + 1] - tree.chunkStart[i - first]);
+      const int count =
+          static_cast<int>(tree.chunkStart[i - first + 1] - tree.chunkStart[i - first]);
       for (int k = 0; k < count; ++k) {
         const double t0 = double(k) / count, t1 = double(k + 1) / count;
         const double x0 = s.ax + t0 * s.dx, y0 = s.ay + t0 * s.dy;
@@ -248,9 +260,10 @@ class IndexedTarget {
         // boxes that meet.
         const double wx = 1e-14 * (1 + std::max(std::fabs(x0), std::fabs(x1)));
         const double wy = 1e-14 * (1 + std::max(std::fabs(y0), std::fabs(y1)));
-        tree.items[tree.chunkStart[i - first] + k] = {BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
-                                                           BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
-                                                      i};
+        tree.items[tree.chunkStart[i - first] + k] = {
+            BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
+                 BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
+            i};
       }
     }
     const Tree packed(tree.items.begin(), tree.items.end());
@@ -273,7 +286,8 @@ class IndexedTarget {
       return;
     }
     size_t size = 0;
-    for (size_t m = trees; m > 1 || size == 0; m = (m + kFan - 1) / kFan) size += (m + kFan - 1) / kFan;
+    for (size_t m = trees; m > 1 || size == 0; m = (m + kFan - 1) / kFan)
+      size += (m + kFan - 1) / kFan;
     top_.reset(new Node[size]);
     size_t next = 0;
     std::vector<uint32_t> level(trees);
@@ -286,7 +300,8 @@ class IndexedTarget {
         n.count = static_cast<int32_t>(std::min<size_t>(kFan, level.size() - first));
         n.kind = kind;
         for (int k = 0; k < n.count; ++k) {
-          const Node& child = kind == Node::kTrees ? trees_[level[first + k]].nodes[0] : top_[level[first + k]];
+          const Node& child =
+              kind == Node::kTrees ? trees_[level[first + k]].nodes[0] : top_[level[first + k]];
           n.x0[k] = *std::min_element(child.x0, child.x0 + child.count);
           n.y0[k] = *std::min_element(child.y0, child.y0 + child.count);
           n.x1[k] = *std::max_element(child.x1, child.x1 + child.count);
@@ -334,7 +349,8 @@ class IndexedTarget {
   void ChunksOf(uint32_t i, Each&& each) const {
     const TreeData& tree = trees_[i / kPiecesPerTree];
     const uint32_t local = i % kPiecesPerTree;
-    for (size_t k = tree.chunkStart[local]; k < tree.chunkStart[local + 1]; ++k) each(tree.items[k].first);
+    for (size_t k = tree.chunkStart[local]; k < tree.chunkStart[local + 1]; ++k)
+      each(tree.items[k].first);
   }
 
   // The nearest piece to (px, py). The candidate `start` and the guess
@@ -399,7 +415,8 @@ class IndexedTarget {
   };
 
   static int ChunkCount(const Piece& s) {
-    return static_cast<int>(std::clamp(std::ceil(std::sqrt(s.len2) / kChunkLength), 1.0, double(kMostChunks)));
+    return static_cast<int>(
+        std::clamp(std::ceil(std::sqrt(s.len2) / kChunkLength), 1.0, double(kMostChunks)));
   }
 
   // Unused slots: boxes that meet nothing.
@@ -416,7 +433,8 @@ class IndexedTarget {
     size_t nodes = 0;
     void operator()(const MembersHolder::internal_node& n) {
       ++nodes;
-      for (const auto& e : bgi::detail::rtree::elements(n)) bgi::detail::rtree::apply_visitor(*this, *e.second);
+      for (const auto& e : bgi::detail::rtree::elements(n))
+        bgi::detail::rtree::apply_visitor(*this, *e.second);
     }
     void operator()(const MembersHolder::leaf&) { ++nodes; }
   };
@@ -530,8 +548,10 @@ class Stages {
   // A stage of `jobs` jobs (at least one is run, to close it), each
   // run(job); close() after the last. `after`: an earlier stage to wait
   // for, or -1.
-  int Add(int jobs, std::function<void(int)> run, int after = -1, std::function<void()> close = {}) {
-    stages_.push_back(std::make_unique<Stage>(std::max(jobs, 1), jobs, std::move(run), after, std::move(close)));
+  int Add(int jobs, std::function<void(int)> run, int after = -1,
+          std::function<void()> close = {}) {
+    stages_.push_back(
+        std::make_unique<Stage>(std::max(jobs, 1), jobs, std::move(run), after, std::move(close)));
     total_ += stages_.back()->slots;
     return static_cast<int>(stages_.size()) - 1;
   }
@@ -545,7 +565,8 @@ class Stages {
       for (const std::unique_ptr<Stage>& stage : stages_) {
         if (stage->next.load(std::memory_order_relaxed) >= stage->slots) continue;
         open = true;
-        if (stage->after >= 0 && !stages_[stage->after]->done.load(std::memory_order_acquire)) continue;
+        if (stage->after >= 0 && !stages_[stage->after]->done.load(std::memory_order_acquire))
+          continue;
         const int k = stage->next.fetch_add(1, std::memory_order_relaxed);
         if (k >= stage->slots) continue;
         if (k < stage->jobs) stage->run(k);
@@ -601,10 +622,10 @@ VertexMax MaxOverVertices(const std::vector<Nearest>& atVertex) {
 
 // What the search of one segment found.
 struct SegmentSearch {
-  double best = -1;   // largest distance met inside the segment
-  double t = 0;       // where, as a fraction of the segment
-  uint32_t id = 0;    // the nearest piece there
-  double upper = 0;   // largest bound of the sub-segments it left
+  double best = -1;  // largest distance met inside the segment
+  double t = 0;      // where, as a fraction of the segment
+  uint32_t id = 0;   // the nearest piece there
+  double upper = 0;  // largest bound of the sub-segments it left
 };
 
 // A sub-segment left to search: its ends as fractions of the segment, the
@@ -624,8 +645,9 @@ struct Span {
 // max(f0, f1) - L/2 and min(bound, min(f0, f1) + L/2), and the pieces found
 // there tighten the halves' convex bounds. Everything depends only on this
 // segment and floor, so the answer is the same whichever thread runs it.
-SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nearest>& atVertex, double floor,
-                            const IndexedTarget& to, NearList& near, std::vector<Span>& stack) {
+SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nearest>& atVertex,
+                            double floor, const IndexedTarget& to, NearList& near,
+                            std::vector<Span>& stack) {
   const Piece* pieces = to.pieces();
   const CurveSegment& s = from.segments[i];
   const Nearest& n0 = atVertex[s.va];
@@ -636,7 +658,8 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
   const double f0 = std::sqrt(n0.d2), f1 = std::sqrt(n1.d2);
   double ub = 0.5 * (f0 + f1 + length);
   for (const uint32_t id : {n0.id, n1.id}) {
-    ub = std::min(ub, std::sqrt(std::max(Dist2(pieces[id], ax, ay), Dist2(pieces[id], ax + dx, ay + dy))));
+    ub = std::min(
+        ub, std::sqrt(std::max(Dist2(pieces[id], ax, ay), Dist2(pieces[id], ax + dx, ay + dy))));
   }
   SegmentSearch r;
   stack.assign(1, {0.0, 1.0, f0, f1, ub});
@@ -676,10 +699,12 @@ SegmentSearch SearchSegment(const DrawnCurve& from, int i, const std::vector<Nea
 // The directed distance from the vertex maximum and the segments' searches:
 // the largest value, the vertices before the segments and lower indices
 // first on a tie.
-DirectedDistance Combine(const DrawnCurve& from, const VertexMax& vm, const std::vector<SegmentSearch>& found,
-                         const Piece* pieces, const std::vector<Nearest>& atVertex) {
+DirectedDistance Combine(const DrawnCurve& from, const VertexMax& vm,
+                         const std::vector<SegmentSearch>& found, const Piece* pieces,
+                         const std::vector<Nearest>& atVertex) {
   DirectedDistance d;
-  const TPoint v = vm.at < static_cast<int>(from.vertices.size()) ? from.vertices[vm.at] : from.segments.back().b;
+  const TPoint v = vm.at < static_cast<int>(from.vertices.size()) ? from.vertices[vm.at]
+                                                                  : from.segments.back().b;
   d.value = vm.value;
   d.from = {double(v.x), double(v.y)};
   uint32_t id = atVertex[vm.at].id;
@@ -730,9 +755,13 @@ inline Wide Orient(TPoint a, TPoint b, TPoint c) {
 }
 
 template <class Wide>
-inline bool Opposite(Wide p, Wide q) { return (p > 0 && q < 0) || (p < 0 && q > 0); }
+inline bool Opposite(Wide p, Wide q) {
+  return (p > 0 && q < 0) || (p < 0 && q > 0);
+}
 template <class Wide>
-inline bool SameSide(Wide p, Wide q) { return (p > 0 && q > 0) || (p < 0 && q < 0); }
+inline bool SameSide(Wide p, Wide q) {
+  return (p > 0 && q > 0) || (p < 0 && q < 0);
+}
 
 // p, known to lie on the line a -> b, lies on the segment.
 inline bool InBox(TPoint a, TPoint b, TPoint p) {
@@ -762,8 +791,11 @@ Meeting Meet(const CurveSegment& s, const CurveSegment& t) {
 // Every end of every segment lies within +-2^30.
 bool Within30Bits(const DrawnCurve& c) {
   constexpr int32_t kLimit = 1 << 30;
-  const auto in = [](TPoint p) { return -kLimit <= p.x && p.x <= kLimit && -kLimit <= p.y && p.y <= kLimit; };
-  return std::all_of(c.segments.begin(), c.segments.end(), [&](const CurveSegment& s) { return in(s.a) && in(s.b); });
+  const auto in = [](TPoint p) {
+    return -kLimit <= p.x && p.x <= kLimit && -kLimit <= p.y && p.y <= kLimit;
+  };
+  return std::all_of(c.segments.begin(), c.segments.end(),
+                     [&](const CurveSegment& s) { return in(s.a) && in(s.b); });
 }
 
 double Length(const DrawnCurve& c) {
@@ -784,7 +816,9 @@ int Jobs(int items, int run) { return (items + run - 1) / run; }
 // line.
 struct VertexPass {
   VertexPass(const DrawnCurve& from, const IndexedTarget& to)
-      : from(from), to(to), count(static_cast<int>(from.vertices.size())),
+      : from(from),
+        to(to),
+        count(static_cast<int>(from.vertices.size())),
         nearest(count + (!from.segments.empty() && from.segments.back().vb < 0 ? 1 : 0)) {}
 
   int JobCount() const { return Jobs(static_cast<int>(nearest.size()), kVertexRun); }
@@ -794,7 +828,8 @@ struct VertexPass {
   // which only saves work: the nearest piece found is the same from any
   // start.
   void Run(int job) {
-    const int first = job * kVertexRun, last = std::min(static_cast<int>(nearest.size()), first + kVertexRun);
+    const int first = job * kVertexRun,
+              last = std::min(static_cast<int>(nearest.size()), first + kVertexRun);
     const Piece* pieces = to.pieces();
     for (int k = first; k < last; ++k) {
       const TPoint p = k < count ? from.vertices[k] : from.segments.back().b;
@@ -817,7 +852,8 @@ struct VertexPass {
 
 // The branch and bound of every segment of `from`, once its vertex pass is done.
 struct SegmentPass {
-  explicit SegmentPass(const VertexPass& vertices) : vertices(vertices), found(vertices.from.segments.size()) {}
+  explicit SegmentPass(const VertexPass& vertices)
+      : vertices(vertices), found(vertices.from.segments.size()) {}
 
   // Once the vertex pass is done.
   void Prepare() { vm = MaxOverVertices(vertices.nearest); }
@@ -827,9 +863,11 @@ struct SegmentPass {
   void Run(int job) {
     static thread_local NearList near;
     static thread_local std::vector<Span> stack;
-    const int first = job * kSegmentRun, last = std::min(static_cast<int>(found.size()), first + kSegmentRun);
+    const int first = job * kSegmentRun,
+              last = std::min(static_cast<int>(found.size()), first + kSegmentRun);
     for (int i = first; i < last; ++i) {
-      found[i] = SearchSegment(vertices.from, i, vertices.nearest, vm.value, vertices.to, near, stack);
+      found[i] =
+          SearchSegment(vertices.from, i, vertices.nearest, vm.value, vertices.to, near, stack);
     }
   }
 
@@ -845,8 +883,12 @@ struct SegmentPass {
 // The crossings and touchings of a curve with itself (index: its own).
 struct CrossingPass {
   CrossingPass(const DrawnCurve& curve, const IndexedTarget& index)
-      : curve(curve), index(index), nseg(static_cast<int>(curve.segments.size())), narrow(Within30Bits(curve)),
-        pass(NextPass()), counts(Jobs(nseg, kCrossingRun)) {}
+      : curve(curve),
+        index(index),
+        nseg(static_cast<int>(curve.segments.size())),
+        narrow(Within30Bits(curve)),
+        pass(NextPass()),
+        counts(Jobs(nseg, kCrossingRun)) {}
 
   int JobCount() const { return nseg < 2 ? 0 : static_cast<int>(counts.size()); }
 
@@ -864,7 +906,8 @@ struct CrossingPass {
       later.clear();
       index.ChunksOf(i, [&](const BBox& box) {
         index.Overlapping(box, [&](uint32_t j) {
-          if (j > static_cast<uint32_t>(i) && j < static_cast<uint32_t>(nseg) && marks[j] != mark(i)) {
+          if (j > static_cast<uint32_t>(i) && j < static_cast<uint32_t>(nseg) &&
+              marks[j] != mark(i)) {
             marks[j] = mark(i);
             later.push_back(j);
           }
@@ -910,8 +953,10 @@ struct CrossingPass {
 // is.
 void AddDirection(Stages& stages, int target, VertexPass& vertices, SegmentPass& segments) {
   const int v = stages.Add(
-      vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }, target, [&segments] { segments.Prepare(); });
-  stages.Add(segments.JobCount(), [&segments](int job) { segments.Run(job); }, v);
+      vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }, target,
+      [&segments] { segments.Prepare(); });
+  stages.Add(
+      segments.JobCount(), [&segments](int job) { segments.Run(job); }, v);
 }
 
 // Whether the loops are worth a team.
@@ -945,7 +990,8 @@ SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
   CrossingPass crossings(curve, index);
   Stages stages;
   const int built = AddIndex(stages, index);
-  stages.Add(crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, built);
+  stages.Add(
+      crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, built);
   stages.Run(Large(curve.segments.size()));
   return crossings.Result();
 }
@@ -971,8 +1017,8 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
     if (mi == 0) {
       m.areaChangePercent = mr == 0 ? std::optional<double>(0.0) : std::nullopt;
     } else {
-      m.areaChangePercent =
-          static_cast<double>(100.0L * static_cast<long double>(mr - mi) / static_cast<long double>(mi));
+      m.areaChangePercent = static_cast<double>(100.0L * static_cast<long double>(mr - mi) /
+                                                static_cast<long double>(mi));
     }
   }
   if (input.Empty() || result.Empty()) {
@@ -995,7 +1041,8 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   const int inBuilt = AddIndex(stages, inIndex), resBuilt = AddIndex(stages, resIndex);
   AddDirection(stages, inBuilt, resVertices, resSegments);
   AddDirection(stages, resBuilt, inVertices, inSegments);
-  stages.Add(crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, resBuilt);
+  stages.Add(
+      crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, resBuilt);
   stages.Run(Large(inIndex.PieceCount() + resIndex.PieceCount()));
   m.inputLength = inIndex.Length();
   m.resultLength = resIndex.Length();

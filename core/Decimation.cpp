@@ -37,8 +37,8 @@ void DecimateByAveraging(const TPoint* src, int N, TPoint* dst, int M) {
   // takes the next N samples. Walking both counts at once gives each run's
   // sum as an exact 64-bit integer, the value the sample-by-sample double sum
   // reaches (it never exceeds 2^53), so the rounded means are the same.
-  int i = 0;          // current source point
-  int64_t left = M;   // its samples not yet taken
+  int i = 0;         // current source point
+  int64_t left = M;  // its samples not yet taken
   for (int j = 0; j < M; ++j) {
     int64_t need = N;
     int64_t sx = 0;
@@ -57,8 +57,8 @@ void DecimateByAveraging(const TPoint* src, int N, TPoint* dst, int M) {
         left = M;
       }
     }
-    dst[j] = TPoint{RoundHalfUp(static_cast<double>(sx) / N),
-                    RoundHalfUp(static_cast<double>(sy) / N)};
+    dst[j] =
+        TPoint{RoundHalfUp(static_cast<double>(sx) / N), RoundHalfUp(static_cast<double>(sy) / N)};
   }
 }
 

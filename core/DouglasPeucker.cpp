@@ -142,11 +142,12 @@ struct Int32Avx2Scan {
 #define PELORIN_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
   // |dx Y - dy X - k| of the eight points from p.
-  PELORIN_AVX2_INLINE static __m256i AbsCross(const int32_t* xs, const int32_t* ys, int p, __m256i dx, __m256i dy,
-                                              __m256i k) {
+  PELORIN_AVX2_INLINE static __m256i AbsCross(const int32_t* xs, const int32_t* ys, int p,
+                                              __m256i dx, __m256i dy, __m256i k) {
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p));
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p));
-    const __m256i c = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(dx, y), _mm256_mullo_epi32(dy, x)), k);
+    const __m256i c =
+        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(dx, y), _mm256_mullo_epi32(dy, x)), k);
     return _mm256_abs_epi32(c);
   }
 
@@ -198,7 +199,8 @@ struct Int32Avx2Scan {
           m1 = _mm256_max_epi32(m1, AbsCross(xs, ys, b + i + 8, vdx, vdy, vk));
         }
         for (; i < len; i += 8) {
-          m0 = _mm256_max_epi32(m0, _mm256_and_si256(Before(len, i), AbsCross(xs, ys, b + i, vdx, vdy, vk)));
+          m0 = _mm256_max_epi32(
+              m0, _mm256_and_si256(Before(len, i), AbsCross(xs, ys, b + i, vdx, vdy, vk)));
         }
         const int32_t m = LargestLane(_mm256_max_epi32(m0, m1));
         if (m <= best) continue;
@@ -241,7 +243,9 @@ struct NodeRange {
 class Levels {
  public:
   Levels(int first, int last)
-      : most_(static_cast<size_t>(last - first) / 2 + 2), a_(new Range[most_]), b_(new Range[most_]) {
+      : most_(static_cast<size_t>(last - first) / 2 + 2),
+        a_(new Range[most_]),
+        b_(new Range[most_]) {
     level_ = a_.get();
     parts_ = b_.get();
     level_[0] = {first, last};
@@ -290,20 +294,22 @@ void SplitByLevels(const Scan& scan, int first, int last, double eps, uint64_t* 
 }
 
 #ifdef PELORIN_DP_X86
-__attribute__((target("avx2"))) bool SplitOnce(const Int32Avx2Scan& scan, int first, int last, double eps,
-                                               int& at) {
+__attribute__((target("avx2"))) bool SplitOnce(const Int32Avx2Scan& scan, int first, int last,
+                                               double eps, int& at) {
   return scan.Split(first, last, eps, at);
 }
 
 // The 32-bit scan as generic code sees it: one call per range.
 struct Int32Avx2Calls {
   const Int32Avx2Scan& scan;
-  bool Split(int first, int last, double eps, int& at) const { return SplitOnce(scan, first, last, eps, at); }
+  bool Split(int first, int last, double eps, int& at) const {
+    return SplitOnce(scan, first, last, eps, at);
+  }
 };
 
 // The level loop built for AVX2, so that the scan is inlined into it.
-__attribute__((target("avx2"))) void SplitByLevelsAvx2(const Int32Avx2Scan& scan, int first, int last, double eps,
-                                                       uint64_t* kept) {
+__attribute__((target("avx2"))) void SplitByLevelsAvx2(const Int32Avx2Scan& scan, int first,
+                                                       int last, double eps, uint64_t* kept) {
   for (Levels levels(first, last); levels.Size() > 0; levels.Next()) {
     for (int j = 0; j < levels.Size(); ++j) {
       int at = 0;
@@ -347,15 +353,18 @@ void SplitInOrder(const Scan& scan, int first, int last, double eps, int32_t* ou
     const int node = pending.back();
     pending.pop_back();
     out[count++] = at[static_cast<size_t>(node)];
-    if (secondChild[static_cast<size_t>(node)] >= 0) pending.push_back(secondChild[static_cast<size_t>(node)]);
-    if (firstChild[static_cast<size_t>(node)] >= 0) pending.push_back(firstChild[static_cast<size_t>(node)]);
+    if (secondChild[static_cast<size_t>(node)] >= 0)
+      pending.push_back(secondChild[static_cast<size_t>(node)]);
+    if (firstChild[static_cast<size_t>(node)] >= 0)
+      pending.push_back(firstChild[static_cast<size_t>(node)]);
   }
 }
 
 // The split in the recursive order into out[count ..], or as bits of kept
 // when out is null.
 template <class Scan>
-void Split(const Scan& scan, int first, int last, double eps, int32_t* out, int& count, uint64_t* kept) {
+void Split(const Scan& scan, int first, int last, double eps, int32_t* out, int& count,
+           uint64_t* kept) {
   if (out != nullptr) {
     SplitInOrder(scan, first, last, eps, out, count);
   } else {
@@ -406,8 +415,8 @@ SplitScan Choose(const TPoint* points, int first, int last, SplitScan wanted, Fr
 
 // The split positions of first .. last with the chosen scan: in the
 // recursive order into out[count ..], or as bits of kept when out is null.
-void SplitWith(SplitScan wanted, const TPoint* points, int first, int last, double eps, int32_t* out, int& count,
-               uint64_t* kept) {
+void SplitWith(SplitScan wanted, const TPoint* points, int first, int last, double eps,
+               int32_t* out, int& count, uint64_t* kept) {
   Frame frame{};
   const SplitScan scan = Choose(points, first, last, wanted, frame);
   const size_t size = static_cast<size_t>(last - first) + 1;
@@ -456,14 +465,15 @@ SplitScan EffectiveSplitScan(const TPoint* points, int first, int last, SplitSca
   return Choose(points, first, last, wanted, frame);
 }
 
-void DouglasPeucker(const TPoint* points, int first, int last, double eps, std::vector<int32_t>& indexes,
-                    int& count, SplitScan scan) {
+void DouglasPeucker(const TPoint* points, int first, int last, double eps,
+                    std::vector<int32_t>& indexes, int& count, SplitScan scan) {
   if (last - first < 2) return;
   // At most one position per interior point.
   std::vector<int32_t> found(static_cast<size_t>(last - first));
   int n = 0;
   SplitWith(scan, points, first, last, eps, found.data(), n, nullptr);
-  if (indexes.size() < static_cast<size_t>(count + n)) indexes.resize(static_cast<size_t>(count + n));
+  if (indexes.size() < static_cast<size_t>(count + n))
+    indexes.resize(static_cast<size_t>(count + n));
   std::copy(found.begin(), found.begin() + n, indexes.begin() + count);
   count += n;
 }
@@ -475,7 +485,8 @@ void DouglasPeuckerAscending(const TPoint* points, int first, int last, double e
   int n = 0;
   SplitWith(scan, points, first, last, eps, nullptr, n, kept.data());
   for (const uint64_t word : kept) n += __builtin_popcountll(word);
-  if (indexes.size() < static_cast<size_t>(count + n)) indexes.resize(static_cast<size_t>(count + n));
+  if (indexes.size() < static_cast<size_t>(count + n))
+    indexes.resize(static_cast<size_t>(count + n));
   int32_t* out = indexes.data() + count;
   for (size_t w = 0; w < kept.size(); ++w) {
     for (uint64_t word = kept[w]; word != 0; word &= word - 1) {

@@ -65,16 +65,15 @@ struct SimplifyResult {
 // positions lying between 0 and last. indexes must hold at least nPoints
 // entries; nPoints >= 2.
 template <class OnLast>
-SimplifyResult Simplify(const TPoint* pcur, int nPoints, double eps,
-                        std::vector<int32_t>& indexes, OnLast&& onLast,
-                        SplitScan scan = DefaultSplitScan());
+SimplifyResult Simplify(const TPoint* pcur, int nPoints, double eps, std::vector<int32_t>& indexes,
+                        OnLast&& onLast, SplitScan scan = DefaultSplitScan());
 
 // Finds `last`: the highest position whose point differs from points[0] (0 if none).
 int FindLastDistinct(const TPoint* points, int nPoints);
 
 template <class OnLast>
-SimplifyResult Simplify(const TPoint* pcur, int nPoints, double eps,
-                        std::vector<int32_t>& indexes, OnLast&& onLast, SplitScan scan) {
+SimplifyResult Simplify(const TPoint* pcur, int nPoints, double eps, std::vector<int32_t>& indexes,
+                        OnLast&& onLast, SplitScan scan) {
   for (int i = 0; i < nPoints; ++i) indexes[i] = 0;
   indexes[0] = 0;
   int count = 1;

@@ -51,8 +51,8 @@ __attribute__((always_inline)) inline int32_t RoundTerm(long double v) {
 // One output point: every term is added to the integer so far and rounded at
 // once, by RoundTerm where it applies or by the library rule.
 template <int32_t (*Round)(long double)>
-__attribute__((always_inline)) inline TPoint ConvolveRow(const TPoint* src, int N, const double* kernel,
-                                                         int M, int i) {
+__attribute__((always_inline)) inline TPoint ConvolveRow(const TPoint* src, int N,
+                                                         const double* kernel, int M, int i) {
   int32_t ax = 0;
   int32_t ay = 0;
   int f = i;
@@ -68,8 +68,9 @@ __attribute__((always_inline)) inline TPoint ConvolveRow(const TPoint* src, int 
 // Four consecutive output points at once. Each is still its own chain of
 // rounded terms in window order; interleaving them only keeps the x87 unit
 // busy while one chain waits for its conversion. Requires i + 4 <= N.
-__attribute__((always_inline)) inline void ConvolveFourRows(const TPoint* src, int N, const double* kernel,
-                                                            int M, int i, TPoint* dst) {
+__attribute__((always_inline)) inline void ConvolveFourRows(const TPoint* src, int N,
+                                                            const double* kernel, int M, int i,
+                                                            TPoint* dst) {
   int32_t ax0 = 0, ay0 = 0, ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0, ax3 = 0, ay3 = 0;
   int f = i;  // src index of row i's term j; rows i+1..i+3 read the next ones
   for (int j = 0; j < M; ++j) {
@@ -96,8 +97,8 @@ __attribute__((always_inline)) inline void ConvolveFourRows(const TPoint* src, i
 #if defined(__x86_64__) || defined(__i386__)
 // With SSE3 the x87 unit has a truncating store (fisttp); without it every
 // inline conversion reloads the control word twice.
-__attribute__((target("sse3"))) void RangeSse3(const TPoint* src, int N, const double* kernel, int M, int i0,
-                                               int i1, TPoint* dst) {
+__attribute__((target("sse3"))) void RangeSse3(const TPoint* src, int N, const double* kernel,
+                                               int M, int i0, int i1, TPoint* dst) {
   int i = i0;
   for (; i + 4 <= i1; i += 4) ConvolveFourRows(src, N, kernel, M, i, dst);
   for (; i < i1; ++i) dst[i] = ConvolveRow<RoundTerm>(src, N, kernel, M, i);
@@ -105,7 +106,8 @@ __attribute__((target("sse3"))) void RangeSse3(const TPoint* src, int N, const d
 #endif
 
 // Term by term through the library rule: any weight, any CPU.
-void RangeGeneral(const TPoint* src, int N, const double* kernel, int M, int i0, int i1, TPoint* dst) {
+void RangeGeneral(const TPoint* src, int N, const double* kernel, int M, int i0, int i1,
+                  TPoint* dst) {
   for (int i = i0; i < i1; ++i) dst[i] = ConvolveRow<RoundHalfUp>(src, N, kernel, M, i);
 }
 
@@ -212,8 +214,8 @@ bool FirSse3Available() {
 
 namespace detail {
 
-void ConvolveRange(const TPoint* src, int N, const double* kernel, int M, int i0, int i1, TPoint* dst,
-                   bool sse3) {
+void ConvolveRange(const TPoint* src, int N, const double* kernel, int M, int i0, int i1,
+                   TPoint* dst, bool sse3) {
 #if defined(__x86_64__) || defined(__i386__)
   if (sse3) {
     RangeSse3(src, N, kernel, M, i0, i1, dst);
@@ -227,7 +229,8 @@ void ConvolveRange(const TPoint* src, int N, const double* kernel, int M, int i0
 
 }  // namespace detail
 
-void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoint* dst, FirPath path) {
+void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoint* dst,
+              FirPath path) {
   const int M = static_cast<int>(kernel.size());
   if (N <= 0) return;
   // The inlined rounding needs SSE3's truncating x87 store (without it each

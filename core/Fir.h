@@ -43,8 +43,8 @@ void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoin
 namespace detail {
 // Rows i0 .. i1-1 of Convolve on the calling thread; sse3 as Convolve decides
 // it (the caller checks the CPU and the weights).
-void ConvolveRange(const TPoint* src, int N, const double* kernel, int M, int i0, int i1, TPoint* dst,
-                   bool sse3);
+void ConvolveRange(const TPoint* src, int N, const double* kernel, int M, int i0, int i1,
+                   TPoint* dst, bool sse3);
 }  // namespace detail
 
 }  // namespace pelorin

@@ -135,8 +135,8 @@ inline bool SameAngle(double a, double b) {
 // w are wk[0 .. L-1] (L <= 8), one evaluation per pair. wk must hold 8
 // readable entries.
 template <class Trig>
-void RowSums(const double* xr, const double* xi, const double* wk, const int* rows, int j0, int count, int L,
-             double* re, double* im) {
+void RowSums(const double* xr, const double* xi, const double* wk, const int* rows, int j0,
+             int count, int L, double* re, double* im) {
   double start[2 * kPlainLanes] = {};
   for (int l = 0; l < L; ++l) {
     start[l] = re[l];
@@ -173,8 +173,8 @@ void RowSums(const double* xr, const double* xi, const double* wk, const int* ro
 
 // Outputs k0 .. k0+7 below kEnd.
 template <class Trig>
-void RowSums(const double* xr, const double* xi, const double* w, const int* rows, int j0, int count, int k0,
-             int kEnd, double* re, double* im) {
+void RowSums(const double* xr, const double* xi, const double* w, const int* rows, int j0,
+             int count, int k0, int kEnd, double* re, double* im) {
   const int L = kEnd - k0 < kPlainLanes ? kEnd - k0 : kPlainLanes;
   RowSums<Trig>(xr, xi, w + k0, rows, j0, count, L, re + k0, im + k0);
 }
@@ -182,11 +182,12 @@ void RowSums(const double* xr, const double* xi, const double* w, const int* row
 // One evaluation per pair over the listed inputs (increasing), all outputs;
 // re and im start at zero.
 template <class Trig>
-void SparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
-                double* re, double* im, bool parallel) {
+void SparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w,
+                int n, double* re, double* im, bool parallel) {
   const int chunks = (n + kPlainLanes - 1) / kPlainLanes;
 #pragma omp parallel for schedule(dynamic, 2) if (parallel)
-  for (int ch = 0; ch < chunks; ++ch) RowSums<Trig>(xr, xi, w, rows, 0, count, ch * kPlainLanes, n, re, im);
+  for (int ch = 0; ch < chunks; ++ch)
+    RowSums<Trig>(xr, xi, w, rows, 0, count, ch * kPlainLanes, n, re, im);
 }
 
 // ---------------------------------------------------------------------------
@@ -203,7 +204,8 @@ struct Plan {
   int n = 0;
   int NB = 0;  // blocks per side
   int J0 = 0;  // rows and columns below J0 are summed per element
-  // start[t * (2 NB + 1) + h]: first row of group t in half-block h; h = 2 NB gives the group's end.
+  // start[t * (2 NB + 1) + h]: first row of group t in half-block h; h = 2 NB gives the group's
+  // end.
   int* start = nullptr;
   Unit* units = nullptr;
   int unitCount = 0;
@@ -469,7 +471,8 @@ inline void AddCell(double xa, double xb, double s, double c, double* R, double*
 // and with kCopy the values are copied to the mirror's layer first.
 template <bool kMirror, bool kCopy>
 void RootRows(const double* xr, const double* xi, const double* w, const Layer& L, const double* wf,
-              const double* kf, double* R, double* M, double* listed, int64_t* where, int& listedCount) {
+              const double* kf, double* R, double* M, double* listed, int64_t* where,
+              int& listedCount) {
   // Locals throughout: a count or pointer reached through a reference would
   // be stored and reloaded around every store into the arrays.
   const int h = L.Rows();
@@ -508,7 +511,8 @@ void RootRows(const double* xr, const double* xi, const double* w, const Layer& 
     }
     for (; e < wd; ++e) {
       AddCell(xa, xb, s[e], c[e], R + e, M + e);
-      if (kMirror) MirrorCell<kCopy>(s[e], c[e], j * wf[e], kf[e] * wj, row + e, gs, gc, listed, where, n);
+      if (kMirror)
+        MirrorCell<kCopy>(s[e], c[e], j * wf[e], kf[e] * wj, row + e, gs, gc, listed, where, n);
     }
   }
   listedCount = n;
@@ -521,8 +525,8 @@ void RootRows(const double* xr, const double* xi, const double* w, const Layer& 
 // listed. kKeep: the family's layer is stored (the layer above reads it).
 template <bool kMirror, bool kEvenFirst, bool kKeep>
 void PlaceRows(const double* xr, const double* xi, const double* w, const Layer& L, const Layer& P,
-               const double* fs, const double* fc, const double* wf, const double* kf, int fresh, double* R,
-               double* M, double* listed, int64_t* where, int& listedCount) {
+               const double* fs, const double* fc, const double* wf, const double* kf, int fresh,
+               double* R, double* M, double* listed, int64_t* where, int& listedCount) {
   const int h = L.Rows();
   const int wd = L.Width();
   double* const ls = L.s;
@@ -611,7 +615,8 @@ void PlaceRows(const double* xr, const double* xi, const double* w, const Layer&
       s[k] = fs[at + f];
       c[k] = fc[at + f];
       AddCell(xa, xb, s[k], c[k], R + k, M + k);
-      if (kMirror) MirrorCell<true>(s[k], c[k], j * wf[f], kf[f] * wj, row + k, gs, gc, listed, where, n);
+      if (kMirror)
+        MirrorCell<true>(s[k], c[k], j * wf[f], kf[f] * wj, row + k, gs, gc, listed, where, n);
     }
   }
   listedCount = n;
@@ -623,8 +628,8 @@ void PlaceRows(const double* xr, const double* xi, const double* w, const Layer&
 // layer below: a(j, k) == a(2j, k / 2). keep: the family's layer is read
 // later (by the layer above). R, M: the sums of column c0 on.
 template <class Trig, bool kMirror>
-void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, const Layer* P, bool keep,
-                double* R, double* M, Scratch& sc) {
+void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, const Layer* P,
+                bool keep, double* R, double* M, Scratch& sc) {
   const int h = L.Rows();
   const int wd = L.Width();
   if (h <= 0 || wd <= 0) return;
@@ -673,13 +678,17 @@ void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, c
   int n = 0;  // cells listed
   if (P) {
     if (first == 1 && keep) {
-      PlaceRows<kMirror, true, true>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+      PlaceRows<kMirror, true, true>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where,
+                                     n);
     } else if (first == 1) {
-      PlaceRows<kMirror, true, false>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+      PlaceRows<kMirror, true, false>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where,
+                                      n);
     } else if (keep) {
-      PlaceRows<kMirror, false, true>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+      PlaceRows<kMirror, false, true>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where,
+                                      n);
     } else {
-      PlaceRows<kMirror, false, false>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where, n);
+      PlaceRows<kMirror, false, false>(xr, xi, w, L, *P, fs, fc, wf, kf, fresh, R, M, listed, where,
+                                       n);
     }
   } else if (kMirror && L.gs != L.s) {
     RootRows<kMirror, true>(xr, xi, w, L, wf, kf, R, M, listed, where, n);
@@ -715,10 +724,13 @@ void BuildLayer(const double* xr, const double* xi, const double* w, Layer& L, c
 }
 
 // The cells k and k + 1 of four rows p0 .. p3, turned: a[l] = pl[k], b[l] = pl[k+1].
-inline void Turn2(const double* p0, const double* p1, const double* p2, const double* p3, V4& a, V4& b) {
+inline void Turn2(const double* p0, const double* p1, const double* p2, const double* p3, V4& a,
+                  V4& b) {
 #if defined(__AVX2__)
-  const __m256d t0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0)), _mm_loadu_pd(p2), 1);
-  const __m256d t1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p1)), _mm_loadu_pd(p3), 1);
+  const __m256d t0 =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p0)), _mm_loadu_pd(p2), 1);
+  const __m256d t1 =
+      _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p1)), _mm_loadu_pd(p3), 1);
   a = reinterpret_cast<V4>(_mm256_unpacklo_pd(t0, t1));
   b = reinterpret_cast<V4>(_mm256_unpackhi_pd(t0, t1));
 #else
@@ -731,8 +743,8 @@ inline void Turn2(const double* p0, const double* p1, const double* p2, const do
 // 4 * NG of its columns (the layer's rows) held in registers, two rows at a
 // time.
 template <int NG>
-inline void AddTurnedStrip(const double* xs, const double* ys, const double* gs, const double* gc, int wd,
-                           double* R, double* M) {
+inline void AddTurnedStrip(const double* xs, const double* ys, const double* gs, const double* gc,
+                           int wd, double* R, double* M) {
   V4 r[NG];
   V4 m[NG];
   for (int g = 0; g < NG; ++g) {
@@ -779,7 +791,8 @@ inline void AddTurnedStrip(const double* xs, const double* ys, const double* gs,
 // The mirror's layer: its columns (rows r0 .. r1 of L; sums R, M from r0 on)
 // summed over its rows (columns c0 .. c1 of L) in order. Sixteen sums at a
 // time keep enough additions in flight to hide their latency.
-inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L, double* R, double* M) {
+inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L, double* R,
+                             double* M) {
   const int wd = L.Width();
   const int h = L.Rows();
   if (wd <= 0 || h <= 0) return;
@@ -787,9 +800,12 @@ inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L,
   const double* ys = xi + L.c0;
   const size_t w = static_cast<size_t>(wd);
   int i = 0;
-  for (; i + 16 <= h; i += 16) AddTurnedStrip<4>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
-  for (; i + 8 <= h; i += 8) AddTurnedStrip<2>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
-  for (; i + 4 <= h; i += 4) AddTurnedStrip<1>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
+  for (; i + 16 <= h; i += 16)
+    AddTurnedStrip<4>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
+  for (; i + 8 <= h; i += 8)
+    AddTurnedStrip<2>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
+  for (; i + 4 <= h; i += 4)
+    AddTurnedStrip<1>(xs, ys, L.gs + i * w, L.gc + i * w, wd, R + i, M + i);
   for (; i < h; ++i) {
     double r = R[i];
     double m = M[i];
@@ -809,8 +825,8 @@ inline void AccumulateMirror(const double* xr, const double* xi, const Layer& L,
 // Rows of half-blocks [rh0, rh1) against columns of half-blocks [ch0, ch1)
 // at one level and, with mirror, the mirror; the sums are the unit's.
 template <class Trig>
-void Tile(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rh0, int rh1,
-          int ch0, int ch1, bool mirror, Scratch& sc) {
+void Tile(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rh0,
+          int rh1, int ch0, int ch1, bool mirror, Scratch& sc) {
   const int tLo = LowestLayer(level);
   const int tHi = HighestLayer(level);
   double* free = sc.arena;
@@ -862,8 +878,8 @@ void Tile(const Plan& plan, const double* xr, const double* xi, const double* w,
 // rows outer: each family's columns still see their rows in order, and so do
 // the mirror's. The sums are taken in sc.sums (from re, im).
 template <class Trig>
-void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level, int rb,
-               int cb, const double* re, const double* im, Scratch& sc) {
+void BlockPair(const Plan& plan, const double* xr, const double* xi, const double* w, int level,
+               int rb, int cb, const double* re, const double* im, Scratch& sc) {
   const int tLo = LowestLayer(level);
   const int tHi = HighestLayer(level);
   const int r = 2 * rb;
@@ -890,7 +906,8 @@ void BlockPair(const Plan& plan, const double* xr, const double* xi, const doubl
     Tile<Trig>(plan, xr, xi, w, level, r, r + 2, c, c + 2, rb != cb, sc);
   } else if (rb != cb) {
     for (int x = 0; x < 2; ++x) {
-      for (int y = 0; y < 2; ++y) Tile<Trig>(plan, xr, xi, w, level, r + x, r + x + 1, c + y, c + y + 1, true, sc);
+      for (int y = 0; y < 2; ++y)
+        Tile<Trig>(plan, xr, xi, w, level, r + x, r + x + 1, c + y, c + y + 1, true, sc);
     }
   } else {
     // The quarter (1, 0) is the mirror of (0, 1).
@@ -1099,7 +1116,8 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
         const int64_t now = NowNs();
         for (int t = 0; t < threads; ++t) {
           const int task = __atomic_load_n(&running[t].task, __ATOMIC_ACQUIRE);
-          if (task < 0 || (i >= 0 && task > i) || __atomic_load_n(&done[task], __ATOMIC_ACQUIRE)) continue;
+          if (task < 0 || (i >= 0 && task > i) || __atomic_load_n(&done[task], __ATOMIC_ACQUIRE))
+            continue;
           const int64_t late = running[t].expect * 4 > kLateNs ? running[t].expect * 4 : kLateNs;
           if (now - __atomic_load_n(&running[t].since, __ATOMIC_RELAXED) > late) i = task;
         }
@@ -1128,7 +1146,8 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
       }
       if (!repeat) __atomic_store_n(&running[me].task, -1, __ATOMIC_RELEASE);
       int expectedDone = 0;
-      if (!__atomic_compare_exchange_n(&done[i], &expectedDone, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      if (!__atomic_compare_exchange_n(&done[i], &expectedDone, 1, false, __ATOMIC_ACQ_REL,
+                                       __ATOMIC_ACQUIRE)) {
         continue;
       }
       if (i < plan.unitCount) {
@@ -1138,7 +1157,8 @@ void PairedSums(const double* xr, const double* xi, const double* w, int n, doub
         // before the next unit on the same columns reads them.
         const int nexts[2] = {u.nextP, u.nextQ};
         for (const int next : nexts) {
-          if (next >= 0 && __atomic_sub_fetch(&plan.units[next].waiting, 1, __ATOMIC_ACQ_REL) == 0) {
+          if (next >= 0 &&
+              __atomic_sub_fetch(&plan.units[next].waiting, 1, __ATOMIC_ACQ_REL) == 0) {
             if (own < 0) {
               own = next;
             } else {

@@ -61,7 +61,8 @@ namespace {
 inline bool SinCosInlineApplies(__m256d d) {
   const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), d);
   const int below15 = _mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(15.0), _CMP_LT_OQ));
-  const int below2p24 = _mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(16777216.0), _CMP_LT_OQ));
+  const int below2p24 =
+      _mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(16777216.0), _CMP_LT_OQ));
   return below2p24 == 15 && below15 != 15;
 }
 
@@ -95,7 +96,8 @@ inline __attribute__((always_inline)) void SinCosInline(__m256d d, __m256d& s, _
   __m256d t = _mm256_mul_pd(x, y);
   t = _mm256_add_pd(t, t);
   t = _mm256_fmadd_pd(x, x, t);
-  __m256d u = _mm256_fmadd_pd(t, _mm256_set1_pd(1.5893830728322895e-10), _mm256_set1_pd(-2.5050694350253979e-08));
+  __m256d u = _mm256_fmadd_pd(t, _mm256_set1_pd(1.5893830728322895e-10),
+                              _mm256_set1_pd(-2.5050694350253979e-08));
   u = _mm256_fmadd_pd(t, u, _mm256_set1_pd(2.7557313177684636e-06));
   u = _mm256_fmadd_pd(t, u, _mm256_set1_pd(-0.00019841269827891177));
   u = _mm256_fmadd_pd(t, u, _mm256_set1_pd(0.0083333333333191848));
@@ -104,12 +106,13 @@ inline __attribute__((always_inline)) void SinCosInline(__m256d d, __m256d& s, _
   const __m256d sx = _mm256_add_pd(x, sv);
   const __m256d sy = _mm256_add_pd(y, _mm256_add_pd(sv, _mm256_sub_pd(x, sx)));
   const __m256d negativeZero = _mm256_set1_pd(-0.0);
-  const __m256d isNegativeZero =
-      _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(d), _mm256_castpd_si256(negativeZero)));
+  const __m256d isNegativeZero = _mm256_castsi256_pd(
+      _mm256_cmpeq_epi64(_mm256_castpd_si256(d), _mm256_castpd_si256(negativeZero)));
   const __m256d rs = _mm256_blendv_pd(_mm256_add_pd(sx, sy), negativeZero, isNegativeZero);
 
   // The cosine polynomial: 1 + t * u as a double-double, then rounded.
-  u = _mm256_fmadd_pd(t, _mm256_set1_pd(-1.1361535023909744e-11), _mm256_set1_pd(2.0875747120704006e-09));
+  u = _mm256_fmadd_pd(t, _mm256_set1_pd(-1.1361535023909744e-11),
+                      _mm256_set1_pd(2.0875747120704006e-09));
   u = _mm256_fmadd_pd(t, u, _mm256_set1_pd(-2.7557314402884755e-07));
   u = _mm256_fmadd_pd(t, u, _mm256_set1_pd(2.4801587289000185e-05));
   u = _mm256_fmadd_pd(t, u, _mm256_set1_pd(-0.0013888888888871401));
@@ -126,11 +129,12 @@ inline __attribute__((always_inline)) void SinCosInline(__m256d d, __m256d& s, _
   // (the cosine's) sign.
   const __m128i even = _mm_cmpeq_epi32(_mm_and_si128(qi, _mm_set1_epi32(1)), _mm_setzero_si128());
   const __m256d swap = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(even));
-  const __m256d sinSign =
-      _mm256_and_pd(_mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(qi), 62)), negativeZero);
-  const __m256d cosSign = _mm256_and_pd(
-      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm_add_epi32(qi, _mm_set1_epi32(1))), 62)),
-      negativeZero);
+  const __m256d sinSign = _mm256_and_pd(
+      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(qi), 62)), negativeZero);
+  const __m256d cosSign =
+      _mm256_and_pd(_mm256_castsi256_pd(_mm256_slli_epi64(
+                        _mm256_cvtepi32_epi64(_mm_add_epi32(qi, _mm_set1_epi32(1))), 62)),
+                    negativeZero);
   s = _mm256_xor_pd(sinSign, _mm256_blendv_pd(rc, rs, swap));
   c = _mm256_xor_pd(cosSign, _mm256_blendv_pd(rs, rc, swap));
 }

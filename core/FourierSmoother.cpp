@@ -91,9 +91,10 @@ void VectorTrigSums(const double*, const double*, int, const double*, double*, d
 void VectorSinCos(const double*, int, double*, double*) {}
 bool SinCosInlineAgrees() { return false; }
 int VectorSinCosInline(const double*, int, double*, double*) { return 0; }
-void VectorPairedSums(const double*, const double*, const double*, int, double*, double*, bool, bool) {}
-void VectorSparseSums(const double*, const double*, const int*, int, const double*, int, double*, double*,
-                      bool, bool) {}
+void VectorPairedSums(const double*, const double*, const double*, int, double*, double*, bool,
+                      bool) {}
+void VectorSparseSums(const double*, const double*, const int*, int, const double*, int, double*,
+                      double*, bool, bool) {}
 #endif
 
 }  // namespace detail
@@ -128,16 +129,18 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
                       (plan == SumPlan::Best && n >= kPairedFrom && count >= kSparseShare * n);
   if (!paired) {
     if (vector) {
-      detail::VectorSparseSums(xr.data(), xi.data(), nonzero.data(), count, w.data(), n, re.data(), im.data(),
-                               parallel, inLine);
+      detail::VectorSparseSums(xr.data(), xi.data(), nonzero.data(), count, w.data(), n, re.data(),
+                               im.data(), parallel, inLine);
     } else {
-      detail::paired::SparseSums<PlatformTrig>(xr.data(), xi.data(), nonzero.data(), count, w.data(), n,
-                                                re.data(), im.data(), parallel);
+      detail::paired::SparseSums<PlatformTrig>(xr.data(), xi.data(), nonzero.data(), count,
+                                               w.data(), n, re.data(), im.data(), parallel);
     }
   } else if (vector) {
-    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel, inLine);
+    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel,
+                             inLine);
   } else {
-    detail::paired::PairedSums<PlatformTrig>(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel);
+    detail::paired::PairedSums<PlatformTrig>(xr.data(), xi.data(), w.data(), n, re.data(),
+                                             im.data(), parallel);
   }
   for (int k = 0; k < n; ++k) Y[k] = FinishOutput(re[k], im[k], dir, n);
 }
@@ -147,8 +150,8 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
 }
 
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
-                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient, TrigKernel kernel,
-                             SumPlan plan) {
+                             SpectrumBuffers& buffers, const CoefficientHook& onCoefficient,
+                             TrigKernel kernel, SumPlan plan) {
   SpectrumStats stats;
   if (N <= 0) return stats;
   std::vector<TComplexRec>& xin = buffers.xin;

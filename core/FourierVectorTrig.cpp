@@ -67,7 +67,9 @@ namespace {
 
 // The library's routine, one call per four angles.
 struct LibraryTrig {
-  static void SinCos(const double* a, int count, double* s, double* c) { VectorSinCos(a, count, s, c); }
+  static void SinCos(const double* a, int count, double* s, double* c) {
+    VectorSinCos(a, count, s, c);
+  }
   static void SinCos4(const paired::V4& a, paired::V4& s, paired::V4& c) {
     const Sleef___m256d_2 sc = Sleef_sincosd4_u10avx2(reinterpret_cast<__m256d>(a));
     s = reinterpret_cast<paired::V4>(sc.x);
@@ -89,7 +91,9 @@ struct InlineTrig {
       LibraryTrig::SinCos4(a, s, c);
     }
   }
-  static void SinCos(const double* a, int count, double* s, double* c) { SinCosCounted<false>(a, count, s, c); }
+  static void SinCos(const double* a, int count, double* s, double* c) {
+    SinCosCounted<false>(a, count, s, c);
+  }
   // With kCount, returns the number of vectors of four computed in line.
   template <bool kCount>
   static int SinCosCounted(const double* a, int count, double* s, double* c) {
@@ -134,10 +138,12 @@ bool InlineMatchesLibrary() {
           a[l] = (static_cast<double>(r) / 9007199254740992.0 - 0.5) * 33554432.0;
           break;
         case 2:  // a multiple of the first part of pi/2: the reduction cancels to zero
-          a[l] = static_cast<double>(static_cast<int64_t>(r % 20000000) - 10000000) * 1.5707963109016418;
+          a[l] = static_cast<double>(static_cast<int64_t>(r % 20000000) - 10000000) *
+                 1.5707963109016418;
           break;
         default:  // zeros, tiny and small values
-          a[l] = (r & 1 ? -1.0 : 1.0) * std::ldexp(static_cast<double>(r >> 30), -static_cast<int>(r % 1100));
+          a[l] = (r & 1 ? -1.0 : 1.0) *
+                 std::ldexp(static_cast<double>(r >> 30), -static_cast<int>(r % 1100));
           break;
       }
     }
@@ -147,7 +153,8 @@ bool InlineMatchesLibrary() {
     __m256d c;
     SinCosInline(d, s, c);
     const Sleef___m256d_2 want = Sleef_sincosd4_u10avx2(d);
-    if (std::memcmp(&s, &want.x, sizeof s) != 0 || std::memcmp(&c, &want.y, sizeof c) != 0) return false;
+    if (std::memcmp(&s, &want.x, sizeof s) != 0 || std::memcmp(&c, &want.y, sizeof c) != 0)
+      return false;
   }
   return true;
 }
@@ -163,8 +170,8 @@ int VectorSinCosInline(const double* a, int count, double* s, double* c) {
   return InlineTrig::SinCosCounted<true>(a, count, s, c);
 }
 
-void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
-                      bool parallel, bool inLine) {
+void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re,
+                      double* im, bool parallel, bool inLine) {
   if (inLine && SinCosInlineAgrees()) {
     paired::PairedSums<InlineTrig>(xr, xi, w, n, re, im, parallel);
   } else {
@@ -172,8 +179,8 @@ void VectorPairedSums(const double* xr, const double* xi, const double* w, int n
   }
 }
 
-void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
-                      double* re, double* im, bool parallel, bool inLine) {
+void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count,
+                      const double* w, int n, double* re, double* im, bool parallel, bool inLine) {
   if (inLine && SinCosInlineAgrees()) {
     paired::SparseSums<InlineTrig>(xr, xi, rows, count, w, n, re, im, parallel);
   } else {

@@ -40,14 +40,14 @@ int VectorSinCosInline(const double* a, int count, double* s, double* c);
 // evaluation in line where it can be (SinCosInlineAgrees), else through the
 // library's calls. Outputs in parallel when parallel is set; the bits do not
 // depend on the thread count or on inLine.
-void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re, double* im,
-                      bool parallel, bool inLine);
+void VectorPairedSums(const double* xr, const double* xi, const double* w, int n, double* re,
+                      double* im, bool parallel, bool inLine);
 
 // The same sums over the inputs rows[0 .. count-1] only (increasing), one
 // evaluation per pair (in line as above): for inputs whose other terms are
 // zero.
-void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count, const double* w, int n,
-                      double* re, double* im, bool parallel, bool inLine);
+void VectorSparseSums(const double* xr, const double* xi, const int* rows, int count,
+                      const double* w, int n, double* re, double* im, bool parallel, bool inLine);
 
 // True when the build has the routine and the CPU can run it.
 bool VectorTrigAvailable();

@@ -23,8 +23,8 @@ int32_t RandomSource::RandomBetween(int32_t a, int32_t b) {
 void RandomSource::Randomize() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  const uint64_t ns = static_cast<uint64_t>(ts.tv_sec) * 1000000000u +
-                      static_cast<uint64_t>(ts.tv_nsec);
+  const uint64_t ns =
+      static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
   randSeed = static_cast<uint32_t>(ns);
 }
 

@@ -27,7 +27,7 @@ int32_t Coordinate(double trigDouble, long double (*trigExtended)(long double), 
                    int64_t r, int c) {
   const double approx = trigDouble * static_cast<double>(r) + c;
   const double u = approx + 0.5;
-  if (std::fabs(u) < 4503599627370496.0) {  // 2^52: u - k below is exact
+  if (std::fabs(u) < 4503599627370496.0) {      // 2^52: u - k below is exact
     const int64_t k = static_cast<int64_t>(u);  // toward zero, as RoundHalfUp
     const double frac = std::fabs(u - static_cast<double>(k));
     const double boundary = std::min(frac, 1.0 - frac);

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (image.isNull()) return 0;
   if (image != again) std::abort();
   if (!plausible) std::abort();  // decoded although the header check refused it
-  if (static_cast<long long>(image.width()) * image.height() > pelorin::kMaxBitmapPixels) std::abort();
+  if (static_cast<long long>(image.width()) * image.height() > pelorin::kMaxBitmapPixels)
+    std::abort();
   pelorin::DrawSurface surface;
   surface.AssignImage(image);
   if (surface.Width() != image.width() || surface.Height() != image.height()) std::abort();

@@ -54,7 +54,8 @@ std::optional<int32_t> Reference(std::string_view s) {
   }
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
   const std::string_view limit = negative ? "2147483648" : "2147483647";
-  if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit)) return std::nullopt;
+  if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit))
+    return std::nullopt;
   const long long magnitude = std::strtoll(std::string(digits).c_str(), nullptr, 10);
   return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }

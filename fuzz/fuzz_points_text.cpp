@@ -26,12 +26,14 @@ bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
 // trimmed must be the middle of text, with only blanks cut on either side.
 void CheckTrim(std::string_view text, std::string_view trimmed) {
-  Check(trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size(),
-        "the trimmed text lies inside the text");
+  Check(
+      trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size(),
+      "the trimmed text lies inside the text");
   const size_t front = static_cast<size_t>(trimmed.data() - text.data());
   const size_t back = text.size() - front - trimmed.size();
   for (size_t i = 0; i < front; ++i) Check(IsBlank(text[i]), "only blanks cut at the front");
-  for (size_t i = 0; i < back; ++i) Check(IsBlank(text[text.size() - 1 - i]), "only blanks cut at the end");
+  for (size_t i = 0; i < back; ++i)
+    Check(IsBlank(text[text.size() - 1 - i]), "only blanks cut at the end");
   if (!trimmed.empty()) {
     Check(!IsBlank(trimmed.front()) && !IsBlank(trimmed.back()), "no blank left at either end");
   } else {
@@ -80,8 +82,10 @@ void CheckLine(std::string_view line, const std::optional<pelorin::TPoint>& item
     Check(*item == pelorin::kSeparator, "a line without delimiter is a separator");
     return;
   }
-  Check(item->x == pelorin::TryParseInt(s.substr(0, p)).value_or(0), "x is the text before the delimiter");
-  Check(item->y == pelorin::TryParseInt(s.substr(p + 1, 128)).value_or(0), "y is the cut text after it");
+  Check(item->x == pelorin::TryParseInt(s.substr(0, p)).value_or(0),
+        "x is the text before the delimiter");
+  Check(item->y == pelorin::TryParseInt(s.substr(p + 1, 128)).value_or(0),
+        "y is the cut text after it");
   if (s.size() - p - 1 > 128 && !IsBlank(s[p + 128])) {
     // Whatever lies beyond the cut cannot change y.
     const std::string_view shorter = s.substr(0, p + 1 + 128);

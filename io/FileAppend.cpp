@@ -54,7 +54,8 @@ int AppendLocked(InterruptCleanup& cleanup, int fd, const std::string& path, boo
 
 }  // namespace
 
-void AppendFileContents(const std::string& path, std::string_view data, std::string_view headerIfNew) {
+void AppendFileContents(const std::string& path, std::string_view data,
+                        std::string_view headerIfNew) {
   // A few rounds, in case the entry changes between the look and the open.
   for (int round = 0; round < 3; ++round) {
     InterruptCleanup cleanup;

@@ -22,6 +22,7 @@ namespace pelorin {
 //   advisory lock); if it holds on, `Cannot write file ...` with the
 //   system's reason for a busy resource.
 // - A directory at path: `Cannot create file ... Is a directory`.
-void AppendFileContents(const std::string& path, std::string_view data, std::string_view headerIfNew);
+void AppendFileContents(const std::string& path, std::string_view data,
+                        std::string_view headerIfNew);
 
 }  // namespace pelorin

@@ -9,6 +9,7 @@ namespace pelorin {
 // Throws PlatformError with that text; reason: the system's text for errno
 // err, or the text given.
 [[noreturn]] void ThrowFileError(const char* verb, const std::string& path, int err);
-[[noreturn]] void ThrowFileError(const char* verb, const std::string& path, const std::string& reason);
+[[noreturn]] void ThrowFileError(const char* verb, const std::string& path,
+                                 const std::string& reason);
 
 }  // namespace pelorin

@@ -22,7 +22,9 @@ struct FdCloser {
   }
 };
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Opens the regular file that a path-only descriptor refers to, for reading.
 // Through /proc the very same file is opened, whatever the name means by

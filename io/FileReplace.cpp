@@ -23,7 +23,8 @@ constexpr std::string_view kTempPrefix = ".pelorin-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr size_t kPidDigits = 10;
 constexpr size_t kSerialDigits = 4;
-static_assert(kTempPrefix.size() + kPidDigits + 1 + kSerialDigits + kTempSuffix.size() == kTemporaryNameLength);
+static_assert(kTempPrefix.size() + kPidDigits + 1 + kSerialDigits + kTempSuffix.size() ==
+              kTemporaryNameLength);
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -51,7 +52,8 @@ int CreateTemporary(const std::string& folder, InterruptCleanup& cleanup, std::s
   InterruptCleanup::Hold hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = folder + TemporaryName(::getpid(), ++serial);
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       cleanup.RemoveOnSignal(tempPath.c_str());
       ::flock(fd, LOCK_EX | LOCK_NB);
@@ -135,10 +137,12 @@ int RemoveStaleTemporaries(const std::string& dir) {
         (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) {
       continue;  // its writer may still run
     }
-    const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {};
-    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool stale =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (stale && ::unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
     ::close(fd);
   }

@@ -62,8 +62,8 @@ std::optional<int32_t> TryParseInt(std::string_view text) {
     magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
     if (magnitude > limit) return std::nullopt;
   }
-  const uint32_t bits = negative ? 0u - static_cast<uint32_t>(magnitude)
-                                 : static_cast<uint32_t>(magnitude);
+  const uint32_t bits =
+      negative ? 0u - static_cast<uint32_t>(magnitude) : static_cast<uint32_t>(magnitude);
   return static_cast<int32_t>(bits);
 }
 

@@ -29,8 +29,10 @@ bool LineReader::Next(std::string_view* line) {
   while (i < n && text_[i] != '\r' && text_[i] != '\n') ++i;
   *line = text_.substr(start, i - start);
   // A final break does not open an empty last line.
-  if (i < n) pos_ = (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? i + 2 : i + 1;
-  else pos_ = n;
+  if (i < n)
+    pos_ = (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? i + 2 : i + 1;
+  else
+    pos_ = n;
   return true;
 }
 

@@ -51,10 +51,12 @@ int CountItems(std::string_view text);
 inline constexpr size_t kMaxPointsFileBytes = 8u * 1024 * 1024;
 
 // Reads a whole file as bytes; nullopt when it holds more than maxBytes
-// (reading stops just past maxBytes, as ReadWholeFile does). Throws PlatformError ("Cannot open file
+// (reading stops just past maxBytes, as ReadWholeFile does). Throws PlatformError ("Cannot open
+// file
 // ...") with the path and the system's reason, also for a directory or
 // anything else that is not a regular file (a pipe or a device could block or
 // never end); a failing read gives "Cannot read file ...".
-std::optional<std::string> ReadTextFile(const std::string& path, size_t maxBytes = kMaxPointsFileBytes);
+std::optional<std::string> ReadTextFile(const std::string& path,
+                                        size_t maxBytes = kMaxPointsFileBytes);
 
 }  // namespace pelorin

@@ -42,20 +42,26 @@ std::string Integer(long long v) {
 std::string Fixed(double v, int decimals) {
   if (!std::isfinite(v)) return {};
   char buffer[400];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+  const auto r =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return {};
   return std::string(buffer, r.ptr);
 }
 
-std::string Fixed(const std::optional<double>& v, int decimals) { return v ? Fixed(*v, decimals) : std::string(); }
+std::string Fixed(const std::optional<double>& v, int decimals) {
+  return v ? Fixed(*v, decimals) : std::string();
+}
 
 std::string Flag(bool b) { return b ? "1" : "0"; }
 
 const char* SourceName(RunSource::Kind k) {
   switch (k) {
-    case RunSource::Kind::Ring: return "ring";
-    case RunSource::Kind::PointsFile: return "file";
-    case RunSource::Kind::Stroke: return "stroke";
+    case RunSource::Kind::Ring:
+      return "ring";
+    case RunSource::Kind::PointsFile:
+      return "file";
+    case RunSource::Kind::Stroke:
+      return "stroke";
   }
   return "";
 }
@@ -73,7 +79,9 @@ std::string Deviation(const RunLogRow& r, double v) {
   return r.measures.deviation.count > 0 ? Fixed(v, kDistanceDecimals) : std::string();
 }
 
-std::string Area(const RunLogRow& r, double v) { return r.measures.areaDefined ? Fixed(v, 1) : std::string(); }
+std::string Area(const RunLogRow& r, double v) {
+  return r.measures.areaDefined ? Fixed(v, 1) : std::string();
+}
 
 struct Column {
   const char* name;
@@ -86,20 +94,36 @@ const Column kColumns[] = {
     {"command", [](const RunLogRow& r) { return r.command; }},
     {"parameter", [](const RunLogRow& r) { return r.parameterName; }},
     {"value", [](const RunLogRow& r) { return Integer(r.parameterValue); }},
-    {"auto_mode", [](const RunLogRow& r) { return r.decimation ? Flag(r.decimation->autoMode) : std::string(); }},
-    {"safe_limit", [](const RunLogRow& r) { return r.decimation ? Flag(r.decimation->safeLimit) : std::string(); }},
+    {"auto_mode",
+     [](const RunLogRow& r) {
+       return r.decimation ? Flag(r.decimation->autoMode) : std::string();
+     }},
+    {"safe_limit",
+     [](const RunLogRow& r) {
+       return r.decimation ? Flag(r.decimation->safeLimit) : std::string();
+     }},
     {"safe_percent",
-     [](const RunLogRow& r) { return r.decimation ? Integer(r.decimation->safePercent) : std::string(); }},
+     [](const RunLogRow& r) {
+       return r.decimation ? Integer(r.decimation->safePercent) : std::string();
+     }},
     {"seed", [](const RunLogRow& r) { return r.seedText; }},
     {"source", [](const RunLogRow& r) { return std::string(SourceName(r.source.kind)); }},
     {"ring_n",
-     [](const RunLogRow& r) { return r.source.kind == RunSource::Kind::Ring ? Integer(r.source.ringN) : std::string(); }},
+     [](const RunLogRow& r) {
+       return r.source.kind == RunSource::Kind::Ring ? Integer(r.source.ringN) : std::string();
+     }},
     {"ring_r",
-     [](const RunLogRow& r) { return r.source.kind == RunSource::Kind::Ring ? Integer(r.source.ringR) : std::string(); }},
+     [](const RunLogRow& r) {
+       return r.source.kind == RunSource::Kind::Ring ? Integer(r.source.ringR) : std::string();
+     }},
     {"ring_rr",
-     [](const RunLogRow& r) { return r.source.kind == RunSource::Kind::Ring ? Integer(r.source.ringRr) : std::string(); }},
+     [](const RunLogRow& r) {
+       return r.source.kind == RunSource::Kind::Ring ? Integer(r.source.ringRr) : std::string();
+     }},
     {"points_file",
-     [](const RunLogRow& r) { return r.source.kind == RunSource::Kind::PointsFile ? r.source.pointsFile : std::string(); }},
+     [](const RunLogRow& r) {
+       return r.source.kind == RunSource::Kind::PointsFile ? r.source.pointsFile : std::string();
+     }},
     {"input_count", [](const RunLogRow& r) { return Integer(r.inputCount); }},
     {"output_count", [](const RunLogRow& r) { return Integer(r.outputCount); }},
     {"percent", [](const RunLogRow& r) { return Fixed(r.percent, kPercentDecimals); }},
@@ -110,22 +134,30 @@ const Column kColumns[] = {
      [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.resultToInput.value); }},
     {"hausdorff_upper",
      [](const RunLogRow& r) {
-       return Distance(r, std::max(r.measures.hausdorff.inputToResult.upper, r.measures.hausdorff.resultToInput.upper));
+       return Distance(r, std::max(r.measures.hausdorff.inputToResult.upper,
+                                   r.measures.hausdorff.resultToInput.upper));
      }},
-    {"hausdorff_from_x", [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().from.x); }},
-    {"hausdorff_from_y", [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().from.y); }},
-    {"hausdorff_to_x", [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().to.x); }},
-    {"hausdorff_to_y", [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().to.y); }},
+    {"hausdorff_from_x",
+     [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().from.x); }},
+    {"hausdorff_from_y",
+     [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().from.y); }},
+    {"hausdorff_to_x",
+     [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().to.x); }},
+    {"hausdorff_to_y",
+     [](const RunLogRow& r) { return Distance(r, r.measures.hausdorff.Max().to.y); }},
     {"deviation_max", [](const RunLogRow& r) { return Deviation(r, r.measures.deviation.max); }},
     {"deviation_mean", [](const RunLogRow& r) { return Deviation(r, r.measures.deviation.mean); }},
     {"deviation_rms", [](const RunLogRow& r) { return Deviation(r, r.measures.deviation.rms); }},
-    {"input_length", [](const RunLogRow& r) { return Fixed(r.measures.inputLength, kDistanceDecimals); }},
-    {"result_length", [](const RunLogRow& r) { return Fixed(r.measures.resultLength, kDistanceDecimals); }},
+    {"input_length",
+     [](const RunLogRow& r) { return Fixed(r.measures.inputLength, kDistanceDecimals); }},
+    {"result_length",
+     [](const RunLogRow& r) { return Fixed(r.measures.resultLength, kDistanceDecimals); }},
     {"length_change_percent",
      [](const RunLogRow& r) { return Fixed(r.measures.lengthChangePercent, kPercentDecimals); }},
     {"input_area", [](const RunLogRow& r) { return Area(r, r.measures.inputArea); }},
     {"result_area", [](const RunLogRow& r) { return Area(r, r.measures.resultArea); }},
-    {"area_change_percent", [](const RunLogRow& r) { return Fixed(r.measures.areaChangePercent, kPercentDecimals); }},
+    {"area_change_percent",
+     [](const RunLogRow& r) { return Fixed(r.measures.areaChangePercent, kPercentDecimals); }},
     {"crossings", [](const RunLogRow& r) { return Integer(r.measures.resultCrossings.crossings); }},
     {"touchings", [](const RunLogRow& r) { return Integer(r.measures.resultCrossings.touchings); }},
     {"algorithm_ms", [](const RunLogRow& r) { return Fixed(r.algorithmMs, kMsDecimals); }},
@@ -157,7 +189,8 @@ std::string FormatIso8601(const LocalTime& t) {
 }
 
 std::string CsvField(std::string_view text) {
-  bool quote = !text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
+  bool quote = !text.empty() && (text.front() == ' ' || text.front() == '\t' ||
+                                 text.back() == ' ' || text.back() == '\t');
   for (const char c : text) {
     if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
   }

@@ -47,8 +47,10 @@ class AllocationLimitScope {
 // The image library's decode, into an image of the size and format it would
 // make itself, filled with `fill` first: it then writes the file's pixels
 // into that memory and leaves the rest as filled.
-QImage DecodeInto(const unsigned char* data, long long length, const BitmapHeader& h, uint32_t fill) {
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+QImage DecodeInto(const unsigned char* data, long long length, const BitmapHeader& h,
+                  uint32_t fill) {
+  QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "bmp");
@@ -124,7 +126,8 @@ bool ParseBitmapHeader(const unsigned char* data, size_t size, BitmapHeader* hea
     if (colours > 256) return false;
     tables += static_cast<long long>(colours) * (h.infoSize == 12 ? 3 : 4);
   }
-  h.pixelStart = std::max<long long>(h.pixelOffset, static_cast<long long>(kFileHeaderSize + h.infoSize) + tables);
+  h.pixelStart = std::max<long long>(h.pixelOffset,
+                                     static_cast<long long>(kFileHeaderSize + h.infoSize) + tables);
 
   // Uncompressed rows have a fixed size, padded to 4 bytes; run-length data
   // is as long as the header's image size says.
@@ -170,7 +173,8 @@ QImage DecodeBitmap(const unsigned char* data, size_t size, uint32_t scratchFill
                     other.format() != image.format())) {
     throw PlatformError(kBitmapNotValid);
   }
-  QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+  QImage rgb =
+      image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
   if (rgb.isNull()) throw PlatformError(kBitmapNotValid);
   if (runLength) {
     for (int y = 0; y < image.height(); ++y) {

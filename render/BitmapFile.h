@@ -18,14 +18,14 @@ inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 
 // What the file header says about the pixel data.
 struct BitmapHeader {
-  uint32_t fileSize = 0;    // the header's file size field
-  uint32_t pixelOffset = 0; // where the header says the pixel data starts
-  uint32_t infoSize = 0;    // 12 (OS/2 core header) or 40 and more
+  uint32_t fileSize = 0;     // the header's file size field
+  uint32_t pixelOffset = 0;  // where the header says the pixel data starts
+  uint32_t infoSize = 0;     // 12 (OS/2 core header) or 40 and more
   int32_t width = 0;
-  int32_t height = 0;       // negative: rows stored top-down
+  int32_t height = 0;  // negative: rows stored top-down
   int bitsPerPixel = 0;
-  uint32_t compression = 0; // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
-  uint32_t imageSize = 0;   // size of the pixel data, 0 allowed for RGB
+  uint32_t compression = 0;  // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields
+  uint32_t imageSize = 0;    // size of the pixel data, 0 allowed for RGB
   // Where the pixel data is read from: the offset, or the end of the header,
   // the colour masks and the palette when the offset points inside them.
   long long pixelStart = 0;

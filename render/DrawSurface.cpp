@@ -119,13 +119,9 @@ void DrawSurface::SetPen(TColor colour, int width) {
   penWidth_ = std::max(width, 1);
 }
 
-void DrawSurface::SetPenColor(TColor colour) {
-  penColor_ = colour;
-}
+void DrawSurface::SetPenColor(TColor colour) { penColor_ = colour; }
 
-void DrawSurface::SetPenWidth(int width) {
-  penWidth_ = std::max(width, 1);
-}
+void DrawSurface::SetPenWidth(int width) { penWidth_ = std::max(width, 1); }
 
 void DrawSurface::SetBrushColor(TColor colour) {
   brushColor_ = colour;
@@ -146,9 +142,9 @@ void DrawSurface::MarkDirty(const QRect& r) {
 }
 
 QRect DrawSurface::TakeDirty() {
-  const QRect r = dirtyLeft_ < dirtyRight_
-                      ? QRect(dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_, dirtyBottom_ - dirtyTop_)
-                      : QRect();
+  const QRect r = dirtyLeft_ < dirtyRight_ ? QRect(dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_,
+                                                   dirtyBottom_ - dirtyTop_)
+                                           : QRect();
   dirtyLeft_ = dirtyTop_ = dirtyRight_ = dirtyBottom_ = 0;
   return r;
 }
@@ -165,7 +161,8 @@ void DrawSurface::FillRect(int x1, int y1, int x2, int y2) {
   const Raster raster = TakeRaster();
   const QRgb colour = ToQRgb(brushColor_);
   for (long long y = top; y < bottom; ++y) {
-    FillSpan(raster, static_cast<int>(y), static_cast<int>(left), static_cast<int>(right - 1), colour);
+    FillSpan(raster, static_cast<int>(y), static_cast<int>(left), static_cast<int>(right - 1),
+             colour);
   }
   MarkDirtyInside(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                   static_cast<int>(bottom));
@@ -196,7 +193,9 @@ void DrawSurface::LineTo(int x, int y) {
   const double margin = static_cast<double>(penWidth_) + 2.0;
   const double loX = -margin, loY = -margin;
   const double hiX = image_.width() - 1 + margin, hiY = image_.height() - 1 + margin;
-  auto inside = [&](const TPoint& p) { return p.x >= loX && p.x <= hiX && p.y >= loY && p.y <= hiY; };
+  auto inside = [&](const TPoint& p) {
+    return p.x >= loX && p.x <= hiX && p.y >= loY && p.y <= hiY;
+  };
   double x0 = from.x, y0 = from.y, x1 = x, y1 = y;
   if (!inside(from) || !inside(pos_)) {
     if (!ClipSegment(x0, y0, x1, y1, loX, loY, hiX, hiY)) return;
@@ -215,7 +214,8 @@ void DrawSurface::LineTo(int x, int y) {
     // that buffer already, so the image is not shared and stays where it is.
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(ToQColor(penColor_), penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(QLineF(x0, y0, x1, y1));
   }
   const int pad = penWidth_ + 1;
@@ -252,11 +252,13 @@ void DrawSurface::ThinLineInside(const Raster& raster, int x0, int y0, int x1, i
   }
   const long long mEnd = major - 1;
   const int xl = static_cast<int>(xMajor ? x0 + sx * mEnd : x0 + sx * offset);
-  const int yl = static_cast<int>(xMajor ? y0 + (dy < 0 ? -offset : offset) : y0 + (dy < 0 ? -mEnd : mEnd));
+  const int yl =
+      static_cast<int>(xMajor ? y0 + (dy < 0 ? -offset : offset) : y0 + (dy < 0 ? -mEnd : mEnd));
   MarkDirtyInside(std::min(x0, xl), std::min(y0, yl), std::max(x0, xl) + 1, std::max(y0, yl) + 1);
 }
 
-void DrawSurface::ThinLine(const Raster& raster, long long x0, long long y0, long long x1, long long y1) {
+void DrawSurface::ThinLine(const Raster& raster, long long x0, long long y0, long long x1,
+                           long long y1) {
   using Wide = __int128;
   const long long dx = x1 - x0, dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
@@ -290,7 +292,8 @@ void DrawSurface::ThinLine(const Raster& raster, long long x0, long long y0, lon
   } else {
     const Wide twoMinor = static_cast<Wide>(2) * minor;
     const Wide needLo = static_cast<Wide>(2) * major * offLo - major;  // k * twoMinor >= needLo
-    const Wide needHi = static_cast<Wide>(2) * major * (static_cast<Wide>(offHi) + 1) - major;  // k * twoMinor < needHi
+    const Wide needHi = static_cast<Wide>(2) * major * (static_cast<Wide>(offHi) + 1) -
+                        major;  // k * twoMinor < needHi
     const Wide lo = needLo <= 0 ? 0 : (needLo + twoMinor - 1) / twoMinor;
     const Wide hi = needHi <= 0 ? -1 : (needHi - 1) / twoMinor;
     kFirst = static_cast<long long>(std::max<Wide>(kFirst, lo));
@@ -320,13 +323,17 @@ void DrawSurface::ThinLine(const Raster& raster, long long x0, long long y0, lon
     }
   }
   const long long mA = m0 + sm * kFirst, mB = m0 + sm * kLast;
-  const long long nA = n0 + sn * (static_cast<long long>(start / (static_cast<Wide>(2) * major))), nB = n0 + sn * offset;
+  const long long nA = n0 + sn * (static_cast<long long>(start / (static_cast<Wide>(2) * major))),
+                  nB = n0 + sn * offset;
   const long long loM = std::min(mA, mB), hiM = std::max(mA, mB);
-  const long long loN = std::max<long long>(std::min(nA, nB), 0), hiN = std::min(std::max(nA, nB), nSize - 1);
+  const long long loN = std::max<long long>(std::min(nA, nB), 0),
+                  hiN = std::min(std::max(nA, nB), nSize - 1);
   if (xMajor) {
-    MarkDirtyInside(static_cast<int>(loM), static_cast<int>(loN), static_cast<int>(hiM + 1), static_cast<int>(hiN + 1));
+    MarkDirtyInside(static_cast<int>(loM), static_cast<int>(loN), static_cast<int>(hiM + 1),
+                    static_cast<int>(hiN + 1));
   } else {
-    MarkDirtyInside(static_cast<int>(loN), static_cast<int>(loM), static_cast<int>(hiN + 1), static_cast<int>(hiM + 1));
+    MarkDirtyInside(static_cast<int>(loN), static_cast<int>(loM), static_cast<int>(hiN + 1),
+                    static_cast<int>(hiM + 1));
   }
 }
 
@@ -335,13 +342,16 @@ void DrawSurface::FillSpan(const Raster& raster, int y, int first, int last, QRg
   std::fill(line + first, line + last + 1, colour);
 }
 
-DrawSurface::EllipseRowSpan DrawSurface::EllipseRowOf(long long w, long long h, int pen, long long r) {
+DrawSurface::EllipseRowSpan DrawSurface::EllipseRowOf(long long w, long long h, int pen,
+                                                      long long r) {
   // Doubled coordinates from the box centre: column c of the box lies at
   // 2c - (w - 1), row r at 2r - (h - 1); the axes are doubled likewise.
   const long long cX = w - 1;
   const long double dy = static_cast<long double>(2 * r - (h - 1));
-  const EllipseAxes outer{static_cast<long double>(w - 1 + pen), static_cast<long double>(h - 1 + pen)};
-  const EllipseAxes inner{static_cast<long double>(w - 1 - pen), static_cast<long double>(h - 1 - pen)};
+  const EllipseAxes outer{static_cast<long double>(w - 1 + pen),
+                          static_cast<long double>(h - 1 + pen)};
+  const EllipseAxes inner{static_cast<long double>(w - 1 - pen),
+                          static_cast<long double>(h - 1 - pen)};
   EllipseRowSpan span{0, -1, 0, -1};
   if (!EllipseRow(cX, dy, outer, false, span.outerFirst, span.outerLast)) return span;
   const bool hasInner = inner.a > 0 && inner.b > 0;
@@ -374,7 +384,8 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
   const bool cached = w <= kCachedBoxSize && h <= kCachedBoxSize;
   if (cached && (w != cachedW_ || h != cachedH_ || penWidth_ != cachedPen_)) {
     cachedRows_.clear();
-    for (long long r = -pad; r <= h - 1 + pad; ++r) cachedRows_.push_back(EllipseRowOf(w, h, penWidth_, r));
+    for (long long r = -pad; r <= h - 1 + pad; ++r)
+      cachedRows_.push_back(EllipseRowOf(w, h, penWidth_, r));
     cachedW_ = w;
     cachedH_ = h;
     cachedPen_ = penWidth_;
@@ -389,7 +400,8 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
 
   // A small box with its pen wholly on the surface is stamped: the pixels of
   // its rows as offsets from the box's top-left pixel.
-  if (cached && left - pad >= 0 && top - pad >= 0 && right - 1 + pad < width && bottom - 1 + pad < height) {
+  if (cached && left - pad >= 0 && top - pad >= 0 && right - 1 + pad < width &&
+      bottom - 1 + pad < height) {
     if (cachedStampStride_ != raster.stride) {
       stampPen_.clear();
       stampBrush_.clear();
@@ -407,7 +419,8 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
     if (!brushClear_) {
       for (const long long o : stampBrush_) origin[o] = brush;
     }
-    MarkDirtyInside(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr), static_cast<int>(cb));
+    MarkDirtyInside(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr),
+                    static_cast<int>(cb));
     return;
   }
 
@@ -420,7 +433,8 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
   const long long rowLast = std::min<long long>(bottom - 1 + pad, height - 1);
   for (long long j = rowFirst; j <= rowLast; ++j) {
     const long long r = j - top;
-    const EllipseRowSpan s = cached ? cachedRows_[static_cast<size_t>(r + pad)] : EllipseRowOf(w, h, penWidth_, r);
+    const EllipseRowSpan s =
+        cached ? cachedRows_[static_cast<size_t>(r + pad)] : EllipseRowOf(w, h, penWidth_, r);
     if (s.outerFirst > s.outerLast) continue;
     const int y = static_cast<int>(j);
     if (s.innerFirst <= s.innerLast) {
@@ -431,7 +445,8 @@ void DrawSurface::Ellipse(int x1, int y1, int x2, int y2) {
       span(y, s.outerFirst, s.outerLast, pen);
     }
   }
-  MarkDirtyInside(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr), static_cast<int>(cb));
+  MarkDirtyInside(static_cast<int>(cl), static_cast<int>(ct), static_cast<int>(cr),
+                  static_cast<int>(cb));
 }
 
 std::optional<TColor> DrawSurface::Pixel(int x, int y) const {
@@ -451,10 +466,12 @@ void DrawSurface::AssignImage(const QImage& image) {
 void DrawSurface::PutImage(int x, int y, const QImage& part) {
   const QRect target = QRect(QPoint(x, y), part.size()) & ClipRect();
   if (target.isEmpty()) return;
-  const QImage source = part.format() == QImage::Format_RGB32 ? part : part.convertToFormat(QImage::Format_RGB32);
+  const QImage source =
+      part.format() == QImage::Format_RGB32 ? part : part.convertToFormat(QImage::Format_RGB32);
   const size_t rowBytes = static_cast<size_t>(target.width()) * sizeof(QRgb);
   for (int row = target.top(); row <= target.bottom(); ++row) {
-    const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (target.left() - x);
+    const auto* from =
+        reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (target.left() - x);
     auto* to = reinterpret_cast<QRgb*>(image_.scanLine(row)) + target.left();
     std::memcpy(to, from, rowBytes);
   }

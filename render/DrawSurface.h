@@ -40,8 +40,8 @@ namespace pelorin {
 
 // The one place where packed 0x00BBGGRR colours meet Qt's 0xAARRGGBB.
 inline constexpr QRgb ToQRgb(TColor c) {
-  return 0xFF000000u | (static_cast<QRgb>(RedOf(c)) << 16) |
-         (static_cast<QRgb>(GreenOf(c)) << 8) | static_cast<QRgb>(BlueOf(c));
+  return 0xFF000000u | (static_cast<QRgb>(RedOf(c)) << 16) | (static_cast<QRgb>(GreenOf(c)) << 8) |
+         static_cast<QRgb>(BlueOf(c));
 }
 inline constexpr TColor FromQRgb(QRgb rgb) {
   return PackRGB(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),

@@ -121,9 +121,10 @@ Outcome RunDecode(DecodeJob* job) {
     jpeg_destroy_decompress(&job->cinfo);
     return Outcome::TooLarge;
   }
-  job->err.scanLimit =
-      std::max<long long>(1, kWorkScans * job->maxPixels / (job->width * job->height + kScanOverheadPixels));
-  const bool cmyk = job->cinfo.jpeg_color_space == JCS_CMYK || job->cinfo.jpeg_color_space == JCS_YCCK;
+  job->err.scanLimit = std::max<long long>(
+      1, kWorkScans * job->maxPixels / (job->width * job->height + kScanOverheadPixels));
+  const bool cmyk =
+      job->cinfo.jpeg_color_space == JCS_CMYK || job->cinfo.jpeg_color_space == JCS_YCCK;
   if (cmyk) {
     job->cinfo.out_color_space = JCS_CMYK;
   } else {
@@ -191,17 +192,20 @@ QImage DecodeJpegMemory(const unsigned char* data, size_t size, int* warningCoun
                           " (limit " + std::to_string(maxPixels) + ")");
     case Outcome::TooManyScans:
       throw PlatformError("JPEG image has too many scans for its size: more than " +
-                          std::to_string(job->err.scanLimit) + " scans of " + Dimensions(job->width, job->height));
+                          std::to_string(job->err.scanLimit) + " scans of " +
+                          Dimensions(job->width, job->height));
     case Outcome::NoMemory:
       break;
   }
-  throw PlatformError("Not enough memory for a JPEG image of " + Dimensions(job->width, job->height));
+  throw PlatformError("Not enough memory for a JPEG image of " +
+                      Dimensions(job->width, job->height));
 }
 
 QImage DecodeJpegFile(const std::string& path, int* warningCount) {
   if (warningCount != nullptr) *warningCount = 0;
   const std::string bytes = ReadPictureFile(path, "JPEG");
-  return DecodeJpegMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), warningCount);
+  return DecodeJpegMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                          warningCount);
 }
 
 }  // namespace pelorin

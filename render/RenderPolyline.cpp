@@ -23,7 +23,8 @@ void RenderPolyline(DrawSurface& surface, RandomSource& rng, const TPoint* point
       stroke = 0;
       continue;
     }
-    if (style.randomPerPoint && hooks.RandomColourPerPoint()) surface.SetPenColor(RandomColor24(rng));
+    if (style.randomPerPoint && hooks.RandomColourPerPoint())
+      surface.SetPenColor(RandomColor24(rng));
     if (hooks.DrawMarkers()) {
       // Computed wide: a marker next to the 32-bit limits must not wrap around
       // (it lies far off the surface either way).

@@ -12,7 +12,8 @@ namespace pelorin {
 
 struct RenderStyle {
   bool honourSeparators;  // (-1, -1) lifts the pen
-  bool randomPerPoint;    // a random 24-bit pen colour before each drawn point, when the hook asks for one
+  bool randomPerPoint;    // a random 24-bit pen colour before each drawn point, when the hook asks
+                          // for one
   int markerLow;          // marker box from (x + markerLow, y + markerLow)
   int markerHigh;         // ... to (x + markerHigh, y + markerHigh)
   bool polls;             // pump and test the stop flag at every 100th item

@@ -54,7 +54,8 @@ QPushButton* MakeCommandButton(const Command& command, QWidget* parent) {
   return b;
 }
 
-QWidget* MakeControl(const layout::Control& row, QWidget* parent, QStyle* checkStyle, const DrawSurface& surface) {
+QWidget* MakeControl(const layout::Control& row, QWidget* parent, QStyle* checkStyle,
+                     const DrawSurface& surface) {
   const QString caption = ToQString(row.caption);
   QWidget* w = nullptr;
   switch (row.kind) {
@@ -63,7 +64,9 @@ QWidget* MakeControl(const layout::Control& row, QWidget* parent, QStyle* checkS
       w = new TSpinEdit(box.min, box.max, box.step, box.value, parent);
       break;
     }
-    case layout::Kind::Edit: w = new QLineEdit(caption, parent); break;
+    case layout::Kind::Edit:
+      w = new QLineEdit(caption, parent);
+      break;
     case layout::Kind::Check: {
       auto* check = new QCheckBox(caption, parent);
       check->setStyle(checkStyle);
@@ -95,7 +98,9 @@ QWidget* MakeControl(const layout::Control& row, QWidget* parent, QStyle* checkS
       w = bevel;
       break;
     }
-    case layout::Kind::Image: w = new TImageArea(surface, parent); break;
+    case layout::Kind::Image:
+      w = new TImageArea(surface, parent);
+      break;
     case layout::Kind::Memo: {
       auto* memo = new TMemo(parent);
       memo->SetText(caption.toStdString());

@@ -33,6 +33,7 @@ QPushButton* MakeCommandButton(const Command& command, QWidget* parent);
 // The row's control. A spin box, check box or toggle starts as its setting's
 // row says; a label is placed at its corner, to be sized by the window; the
 // image area shows surface.
-QWidget* MakeControl(const layout::Control& row, QWidget* parent, QStyle* checkStyle, const DrawSurface& surface);
+QWidget* MakeControl(const layout::Control& row, QWidget* parent, QStyle* checkStyle,
+                     const DrawSurface& surface);
 
 }  // namespace pelorin

@@ -21,7 +21,8 @@ std::string Env(const char* name) {
 std::string DisplayProblem(const char* program) {
 #if defined(__unix__) && !defined(__APPLE__)
   const std::string how =
-      std::string("Start it from a desktop session, or under a virtual display: xvfb-run ") + program;
+      std::string("Start it from a desktop session, or under a virtual display: xvfb-run ") +
+      program;
   const std::string platform = Env("QT_QPA_PLATFORM");
   const std::string display = Env("DISPLAY");
   const bool wayland = !Env("WAYLAND_DISPLAY").empty();
@@ -33,7 +34,8 @@ std::string DisplayProblem(const char* program) {
     if (wayland) return {};
   } else {
     // "xcb", "xcb:options" or a list "xcb;wayland": the first choice counts.
-    const std::string_view first = std::string_view(platform).substr(0, platform.find_first_of(":;"));
+    const std::string_view first =
+        std::string_view(platform).substr(0, platform.find_first_of(":;"));
     if (first != "xcb") return {};
     if (display.empty()) return "pelorin: QT_QPA_PLATFORM asks for X, but DISPLAY is unset. " + how;
   }
@@ -41,10 +43,10 @@ std::string DisplayProblem(const char* program) {
   const int error = xcb_connection_has_error(connection);
   xcb_disconnect(connection);
   if (error == 0) return {};
-  const char* reason = error == XCB_CONN_CLOSED_PARSE_ERR      ? "that is no display name"
+  const char* reason = error == XCB_CONN_CLOSED_PARSE_ERR        ? "that is no display name"
                        : error == XCB_CONN_CLOSED_INVALID_SCREEN ? "it has no such screen"
                        : error == XCB_CONN_ERROR                 ? "no X server answers there"
-                                                                 : "the X server refused the connection";
+                                                 : "the X server refused the connection";
   return "pelorin: cannot open the X display \"" + display + "\" named by DISPLAY (" + reason +
          "). " + how;
 #else

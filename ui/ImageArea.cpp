@@ -77,7 +77,8 @@ void TImageArea::PaintOverlay(QPainter& painter, const QRect& area) const {
   const DirectedDistance& d = h.Max();
   painter.setPen(QPen(kHausdorffColour, 2));
   painter.setBrush(Qt::NoBrush);
-  if (meets(d.from.x, d.from.y, d.to.x, d.to.y)) painter.drawLine(QLineF(d.from.x, d.from.y, d.to.x, d.to.y));
+  if (meets(d.from.x, d.from.y, d.to.x, d.to.y))
+    painter.drawLine(QLineF(d.from.x, d.from.y, d.to.x, d.to.y));
   painter.setPen(QPen(kHausdorffColour, 1));
   for (const PointF& p : {d.from, d.to}) {
     if (meets(p.x - kEndRadius, p.y - kEndRadius, p.x + kEndRadius, p.y + kEndRadius)) {

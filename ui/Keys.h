@@ -15,7 +15,8 @@ struct Key {
   KeyAction action;
   std::string_view sequence;  // as QKeySequence reads it ("Ctrl+Shift+Z")
   std::string_view does;      // what the tooltips say it does
-  std::string_view control;   // the control whose tooltip names it too (the image area's names every key)
+  std::string_view
+      control;  // the control whose tooltip names it too (the image area's names every key)
   // A focused edit box keeps the key for itself (undoing its own typing).
   bool editBoxKeeps = false;
 };

@@ -192,8 +192,8 @@ void TMemo::LayOut(size_t count) {
 void TMemo::Relayout() {
   QScrollBar* bar = verticalScrollBar();
   const bool atBottom = bar->value() == bar->maximum();
-  const auto top = std::upper_bound(rowStart_.begin(), rowStart_.end(),
-                                    static_cast<size_t>(bar->value()));
+  const auto top =
+      std::upper_bound(rowStart_.begin(), rowStart_.end(), static_cast<size_t>(bar->value()));
   const size_t topLine = static_cast<size_t>(std::max<ptrdiff_t>(0, top - rowStart_.begin() - 1));
   rowStart_.assign(1, 0);
   for (size_t i = 0; i < laidOut_; ++i) rowStart_.push_back(rowStart_.back() + RowsOf(i));
@@ -300,7 +300,8 @@ void TMemo::paintEvent(QPaintEvent* /*event*/) {
     for (int r = 0; r < rows; ++r, y += lineSpacing_) {
       if (y + lineSpacing_ <= 0 || y >= height) continue;
       const int begin = r == 0 ? 0 : breaks[r - 1];
-      const int end = r < static_cast<int>(breaks.size()) ? breaks[r] : static_cast<int>(text.size());
+      const int end =
+          r < static_cast<int>(breaks.size()) ? breaks[r] : static_cast<int>(text.size());
       const QString row = text.mid(begin, end - begin);
       painter.setPen(pal.color(QPalette::Text));
       painter.drawText(kMargin, y + ascent_, row);

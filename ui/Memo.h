@@ -91,9 +91,9 @@ class TMemo : public QAbstractScrollArea {
   Pos PosAt(QPoint viewportPoint) const;
   void SelectTo(Pos to);
 
-  std::string text_;          // every line's bytes, back to back
-  std::vector<size_t> ends_;  // end of line i in text_
-  size_t laidOut_ = 0;        // lines [0, laidOut_) are laid out and shown
+  std::string text_;                 // every line's bytes, back to back
+  std::vector<size_t> ends_;         // end of line i in text_
+  size_t laidOut_ = 0;               // lines [0, laidOut_) are laid out and shown
   std::vector<size_t> rowStart_{0};  // first row of shown line i; one more entry
   int wrapWidth_ = 1;
   int lineSpacing_ = 1;

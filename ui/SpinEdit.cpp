@@ -8,9 +8,7 @@ namespace pelorin {
 
 namespace {
 
-std::optional<int32_t> ParseText(const QString& text) {
-  return TryParseInt(text.toStdString());
-}
+std::optional<int32_t> ParseText(const QString& text) { return TryParseInt(text.toStdString()); }
 
 }  // namespace
 

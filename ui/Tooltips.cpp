@@ -24,7 +24,8 @@ struct Tip {
 
 const Tip kTips[] = {
     {"seNumPoints", "The point count."},
-    {"txtRandSeed", "The seed of the test ring: an integer, decimal or hexadecimal after $, x or 0x."},
+    {"txtRandSeed",
+     "The seed of the test ring: an integer, decimal or hexadecimal after $, x or 0x."},
     {"chkRandomize", "Checking it makes a new ring at once, from a clock-based seed."},
     {"seBLRadius", "The test ring's base radius, in pixels."},
     {"seRndRange", "The test ring's random range, in pixels."},
@@ -65,7 +66,9 @@ const Tip kTips[] = {
     {"Label4", "", "seSafePercent"},
     {"Bevel1", "Separates the simplifiers' controls from the smoothers'."},
     {"Label6", "", "seFilterThresh"},
-    {"lblInfo4", "SmoothFFT's spectrum: the mean coefficient magnitude and the largest one divided by the count."},
+    {"lblInfo4",
+     "SmoothFFT's spectrum: the mean coefficient magnitude and the largest one divided by the "
+     "count."},
     {"lblDataSet", "The points file loaded last."},
     {"lblMeasures", kMeasuresTip},
     {"btnOverlay", kOverlayTip},
@@ -90,9 +93,12 @@ std::string_view ControlOf(const SettingRead& read) {
 
 std::string SettingName(const SettingRead& read) {
   switch (read.kind) {
-    case SettingRead::Kind::Spin: return std::string(SpinBoxOf(read.spin).name);
-    case SettingRead::Kind::Check: return std::string(CheckBoxOf(read.check).name);
-    case SettingRead::Kind::SeedText: return "Seed";
+    case SettingRead::Kind::Spin:
+      return std::string(SpinBoxOf(read.spin).name);
+    case SettingRead::Kind::Check:
+      return std::string(CheckBoxOf(read.check).name);
+    case SettingRead::Kind::SeedText:
+      return "Seed";
   }
   return {};
 }
@@ -107,7 +113,9 @@ std::string Join(std::string a, std::string_view b) {
 // The keys the control's tooltip names, those of one action on one line:
 // "Ctrl+Shift+Z or Ctrl+Y: redoes ...".
 std::string KeysOf(std::string_view control) {
-  auto named = [control](const Key& k) { return control == kKeyListControl || k.control == control; };
+  auto named = [control](const Key& k) {
+    return control == kKeyListControl || k.control == control;
+  };
   std::string text;
   std::vector<KeyAction> done;
   for (const Key& k : Keys()) {
@@ -146,7 +154,8 @@ std::string ReadersOf(std::string_view control) {
   std::string text;
   for (const Command& c : Commands()) {
     for (const SettingRead& r : c.reads) {
-      if (ControlOf(r) == control) text = Join(text, std::string(c.name) + ": " + std::string(r.meaning));
+      if (ControlOf(r) == control)
+        text = Join(text, std::string(c.name) + ": " + std::string(r.meaning));
     }
   }
   return text.empty() ? text : "Read by:\n" + text;
@@ -157,8 +166,8 @@ std::string StartOf(std::string_view control) {
   const layout::Control& row = layout::ControlNamed(control);
   if (row.spin) {
     const SpinBox& box = SpinBoxOf(*row.spin);
-    return "From " + std::to_string(box.min) + " to " + std::to_string(box.max) + "; " + std::to_string(box.value) +
-           " at start.";
+    return "From " + std::to_string(box.min) + " to " + std::to_string(box.max) + "; " +
+           std::to_string(box.value) + " at start.";
   }
   if (!row.check) return {};
   const bool down = CheckBoxOf(*row.check).checked;

@@ -70,7 +70,8 @@ QFont LayoutCaptionFont() {
   // The layout table's boxes fit captions in MS Sans Serif 8 pt; where that
   // face is missing, a condensed one keeps the captions inside them.
   font.setFamilies(QStringList{"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
-                               "Liberation Sans Narrow", "Arial", "Liberation Sans", "DejaVu Sans"});
+                               "Liberation Sans Narrow", "Arial", "Liberation Sans",
+                               "DejaVu Sans"});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);
   return font;
@@ -78,7 +79,8 @@ QFont LayoutCaptionFont() {
 
 QFont LogFont() {
   QFont font;
-  font.setFamilies(QStringList{"Courier New", "Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"});
+  font.setFamilies(
+      QStringList{"Courier New", "Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"});
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   font.setPointSize(8);
@@ -260,7 +262,8 @@ void TfrmMain::CreateControls() {
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
   cmdInitFromFile->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(cmdInitFromFile, &QWidget::customContextMenuRequested, this, &TfrmMain::cmdInitFromFileContextPopup);
+  connect(cmdInitFromFile, &QWidget::customContextMenuRequested, this,
+          &TfrmMain::cmdInitFromFileContextPopup);
   memoDebug->setFont(LogFont());
   memoDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FitLabels();
@@ -338,7 +341,8 @@ QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row)
   const int rows = static_cast<int>(lead->Rows().size());
   const int lastTop = lead->y() + (std::max(rows, 1) - 1) * leadMetrics.lineSpacing();
   const int leadRight = lead->x() + lead->width();
-  const QPoint beside(std::max(row.rect.left, leadRight + 2 * leadMetrics.horizontalAdvance(u' ')), lastTop);
+  const QPoint beside(std::max(row.rect.left, leadRight + 2 * leadMetrics.horizontalAdvance(u' ')),
+                      lastTop);
   const int needed = label->fontMetrics().horizontalAdvance(label->text());
   if (needed <= layout::LabelRoomAt(row, beside.x(), beside.y(), width())) return beside;
   return QPoint(row.rect.left, lastTop + std::max(layout::kLabelHeight, leadMetrics.lineSpacing()));
@@ -382,7 +386,9 @@ QLabel* TfrmMain::Label(LabelId which) const { return labels_.at(which).widget; 
 
 int TfrmMain::ReadSpin(SpinSetting which) { return Spin(which)->Read(); }
 
-bool TfrmMain::ReadCheck(CheckSetting which) { return checks_[static_cast<size_t>(which)]->isChecked(); }
+bool TfrmMain::ReadCheck(CheckSetting which) {
+  return checks_[static_cast<size_t>(which)]->isChecked();
+}
 
 std::string TfrmMain::SeedText() { return txtRandSeed->text().toStdString(); }
 
@@ -418,9 +424,7 @@ void TfrmMain::AppendLines(ListId which, const std::vector<std::string>& lines) 
   Memo(which)->Append(lines);
 }
 
-void TfrmMain::SetListText(ListId which, const std::string& text) {
-  Memo(which)->SetText(text);
-}
+void TfrmMain::SetListText(ListId which, const std::string& text) { Memo(which)->SetText(text); }
 
 ViewState TfrmMain::CaptureView() {
   ViewState view;
@@ -565,7 +569,9 @@ void TfrmMain::btnDrawModeClick() {
   Run([this, down] { program_.DrawModeToggled(down); });
 }
 
-void TfrmMain::btnClearClick() { Run([this] { program_.Clear(); }); }
+void TfrmMain::btnClearClick() {
+  Run([this] { program_.Clear(); });
+}
 
 void TfrmMain::btnOverlayClick() {
   imgDraw->SetOverlay(btnOverlay->isChecked() ? &program_.judge() : nullptr);
@@ -592,7 +598,8 @@ void TfrmMain::FormKeyPress(int key) {
 }
 
 bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
-  constexpr Qt::KeyboardModifiers kHeld = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  constexpr Qt::KeyboardModifiers kHeld =
+      Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
   const QKeyCombination pressed(key.modifiers() & kHeld, Qt::Key(key.key()));
   const Key* found = nullptr;
   // A row with modifiers must be held exactly; one without (Esc) acts
@@ -603,7 +610,8 @@ bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
       found = &k;
       break;
     }
-    if (found == nullptr && row.keyboardModifiers() == Qt::NoModifier && row.key() == pressed.key()) found = &k;
+    if (found == nullptr && row.keyboardModifiers() == Qt::NoModifier && row.key() == pressed.key())
+      found = &k;
   }
   if (found == nullptr) return false;
   // An edit box (the seed box, a spin box) undoes its own typing.
@@ -618,18 +626,34 @@ bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
 
 void TfrmMain::DoKey(KeyAction action) {
   switch (action) {
-    case KeyAction::Stop: FormKeyPress(27); break;
-    case KeyAction::Open: FormOpenFile(); break;
-    case KeyAction::Undo: FormUndo(); break;
-    case KeyAction::Redo: FormRedo(); break;
-    case KeyAction::Save: FormSaveResult(); break;
-    case KeyAction::Overlay: btnOverlay->click(); break;
+    case KeyAction::Stop:
+      FormKeyPress(27);
+      break;
+    case KeyAction::Open:
+      FormOpenFile();
+      break;
+    case KeyAction::Undo:
+      FormUndo();
+      break;
+    case KeyAction::Redo:
+      FormRedo();
+      break;
+    case KeyAction::Save:
+      FormSaveResult();
+      break;
+    case KeyAction::Overlay:
+      btnOverlay->click();
+      break;
   }
 }
 
-void TfrmMain::FormUndo() { Run([this] { program_.Undo(); }); }
+void TfrmMain::FormUndo() {
+  Run([this] { program_.Undo(); });
+}
 
-void TfrmMain::FormRedo() { Run([this] { program_.Redo(); }); }
+void TfrmMain::FormRedo() {
+  Run([this] { program_.Redo(); });
+}
 
 std::string TfrmMain::ChooseFile(QFileDialog& dialog, QString* nameFilter) {
   FileChoice choice;
@@ -663,7 +687,8 @@ void TfrmMain::FormOpenFile() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters({QStringLiteral("Points files (*.txt)"),
-                         QStringLiteral("Pictures (*.jpg *.jpe *.jpeg *.bmp)"), QStringLiteral("All files (*)")});
+                         QStringLiteral("Pictures (*.jpg *.jpe *.jpeg *.bmp)"),
+                         QStringLiteral("All files (*)")});
   const std::string& last = program_.ws().dataFileName;
   const std::string folder = last.empty() ? program_.outputs().path : FolderOf(last);
   if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
@@ -706,8 +731,8 @@ void TfrmMain::FormSaveResult() {
     SyncView(true);
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, QGuiApplication::applicationDisplayName(),
-        QString::fromStdString("\"" + path + "\" already exists. Replace it?"), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::No);
+        QString::fromStdString("\"" + path + "\" already exists. Replace it?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
   }
   const ResultFormat f = *format;

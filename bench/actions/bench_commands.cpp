@@ -46,7 +46,8 @@ struct Bench {
   void UseRingFile() {
     const std::string path = host.PathOf("ring.txt");
     std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < kCapacity; ++i) out << pelorin::FormatVertex(program.ws().pinn[i]) << "\r\n";
+    for (int i = 0; i < kCapacity; ++i)
+      out << pelorin::FormatVertex(program.ws().pinn[i]) << "\r\n";
     program.ws().dataFileName = path;
   }
 
@@ -86,9 +87,12 @@ void TimeCommand(benchmark::State& state, const Command& command, const Variant*
 void Register(const Command& command, const Variant* variant) {
   std::string name = "BM_" + std::string(command.name);
   if (variant != nullptr) name += std::string("_") + variant->label;
-  benchmark::RegisterBenchmark(name.c_str(), [&command, variant](benchmark::State& state) {
-    TimeCommand(state, command, variant);
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [&command, variant](benchmark::State& state) { TimeCommand(state, command, variant); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(5);
 }
 
 // The transform pair alone, on the same ring.
@@ -140,13 +144,18 @@ void BM_SmoothFFT_DrawAndSave(benchmark::State& state) {
     b.host.ClearList(pelorin::ListId::Vertices);
     b.host.AppendLines(pelorin::ListId::Vertices, lines);
     pelorin::WriteVertices(b.host.PathOf(std::string(pelorin::kVerticesFile)), lines);
-    pelorin::WriteBitmapFile(b.host.PathOf(pelorin::SeedSnapshotName(pelorin::SnapshotPrefixOf("SmoothFFT"), "2021")),
-                             s.Image());
+    pelorin::WriteBitmapFile(
+        b.host.PathOf(pelorin::SeedSnapshotName(pelorin::SnapshotPrefixOf("SmoothFFT"), "2021")),
+        s.Image());
   }
 }
 
 BENCHMARK(BM_SmoothFFT_DrawAndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_SmoothFFT_TransformOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_SmoothFFT_TransformOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 

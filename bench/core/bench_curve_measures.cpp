@@ -63,7 +63,8 @@ void BM_MeasureRun(benchmark::State& state, std::string name, int threads) {
   }
   omp_set_num_threads(saved);
   measured[name] = m;
-  state.counters["segments"] = static_cast<double>(c.input.segments.size() + c.result.segments.size());
+  state.counters["segments"] =
+      static_cast<double>(c.input.segments.size() + c.result.segments.size());
 }
 
 struct Plain {
@@ -88,8 +89,8 @@ void BM_PlainScan(benchmark::State& state, std::string name) {
 
 bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 bool Same(const DirectedDistance& a, const DirectedDistance& b) {
-  return Same(a.value, b.value) && Same(a.upper, b.upper) && Same(a.from.x, b.from.x) && Same(a.from.y, b.from.y) &&
-         Same(a.to.x, b.to.x) && Same(a.to.y, b.to.y);
+  return Same(a.value, b.value) && Same(a.upper, b.upper) && Same(a.from.x, b.from.x) &&
+         Same(a.from.y, b.from.y) && Same(a.to.x, b.to.x) && Same(a.to.y, b.to.y);
 }
 
 }  // namespace
@@ -98,38 +99,55 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (const char* name : {"fir128", "dp2"}) {
-    benchmark::RegisterBenchmark((std::string("MeasureRun/") + name).c_str(), BM_MeasureRun, name, 0)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
+    benchmark::RegisterBenchmark((std::string("MeasureRun/") + name).c_str(), BM_MeasureRun, name,
+                                 0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(9);
     // On a machine shared with other work a team of every core waits for
     // threads that lost their core; six threads show the figure without that.
-    benchmark::RegisterBenchmark((std::string("MeasureRun6T/") + name).c_str(), BM_MeasureRun, name, 6)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9);
-    benchmark::RegisterBenchmark((std::string("MeasureRun1T/") + name).c_str(), BM_MeasureRun, name, 1)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+    benchmark::RegisterBenchmark((std::string("MeasureRun6T/") + name).c_str(), BM_MeasureRun, name,
+                                 6)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(9);
+    benchmark::RegisterBenchmark((std::string("MeasureRun1T/") + name).c_str(), BM_MeasureRun, name,
+                                 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(3);
     benchmark::RegisterBenchmark((std::string("PlainScan/") + name).c_str(), BM_PlainScan, name)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(1);
   }
   pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRun measures, %d-point ring against its result, %d threads:\n", kN, omp_get_max_threads());
+  std::printf("\nRun measures, %d-point ring against its result, %d threads:\n", kN,
+              omp_get_max_threads());
   for (const char* name : {"fir128", "dp2"}) {
     const std::string n = name;
-    std::printf("%s: indexed %.2f ms (six threads %.2f ms, one thread %.2f ms), plain scan %.1f ms\n", name,
-                reporter.MedianNs("MeasureRun/" + n) / 1e6, reporter.MedianNs("MeasureRun6T/" + n) / 1e6,
-                reporter.MedianNs("MeasureRun1T/" + n) / 1e6, reporter.MedianNs("PlainScan/" + n) / 1e6);
+    std::printf(
+        "%s: indexed %.2f ms (six threads %.2f ms, one thread %.2f ms), plain scan %.1f ms\n", name,
+        reporter.MedianNs("MeasureRun/" + n) / 1e6, reporter.MedianNs("MeasureRun6T/" + n) / 1e6,
+        reporter.MedianNs("MeasureRun1T/" + n) / 1e6, reporter.MedianNs("PlainScan/" + n) / 1e6);
     if (measured.count(n) && plain.count(n)) {
       const RunMeasures& m = measured[n];
       const Plain& p = plain[n];
-      const bool same = Same(m.hausdorff.inputToResult, p.ir) && Same(m.hausdorff.resultToInput, p.ri) &&
-                        Same(m.deviation.max, p.dev.max) && Same(m.deviation.mean, p.dev.mean) &&
-                        Same(m.deviation.rms, p.dev.rms) && m.resultCrossings.crossings == p.cross.crossings &&
+      const bool same = Same(m.hausdorff.inputToResult, p.ir) &&
+                        Same(m.hausdorff.resultToInput, p.ri) && Same(m.deviation.max, p.dev.max) &&
+                        Same(m.deviation.mean, p.dev.mean) && Same(m.deviation.rms, p.dev.rms) &&
+                        m.resultCrossings.crossings == p.cross.crossings &&
                         m.resultCrossings.touchings == p.cross.touchings;
-      std::printf("  Hausdorff %.4f (%.4f / %.4f), deviation %.4f / %.4f / %.4f, %lld crossings, %lld touchings; "
-                  "plain scan %s\n",
-                  m.hausdorff.Max().value, m.hausdorff.inputToResult.value, m.hausdorff.resultToInput.value,
-                  m.deviation.max, m.deviation.mean, m.deviation.rms,
-                  static_cast<long long>(m.resultCrossings.crossings),
-                  static_cast<long long>(m.resultCrossings.touchings), same ? "identical" : "DIFFERS");
+      std::printf(
+          "  Hausdorff %.4f (%.4f / %.4f), deviation %.4f / %.4f / %.4f, %lld crossings, %lld "
+          "touchings; "
+          "plain scan %s\n",
+          m.hausdorff.Max().value, m.hausdorff.inputToResult.value, m.hausdorff.resultToInput.value,
+          m.deviation.max, m.deviation.mean, m.deviation.rms,
+          static_cast<long long>(m.resultCrossings.crossings),
+          static_cast<long long>(m.resultCrossings.touchings), same ? "identical" : "DIFFERS");
     }
   }
   benchmark::Shutdown();

@@ -44,9 +44,13 @@ void BM_DecimateReference(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("Decimate/32768to16385", BM_Decimate)
-      ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(7)
+      ->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("DecimateReference/32768to16385", BM_DecimateReference)
-      ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
 
   std::vector<TPoint> fast(kM), slow(kM);
   pelorin::DecimateByAveraging(Input().data(), kN, fast.data(), kM);

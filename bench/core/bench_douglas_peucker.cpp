@@ -139,14 +139,17 @@ struct Shape {
 };
 
 std::vector<Shape>& Shapes() {
-  static std::vector<Shape> shapes = {
-      {"ring", Ring()}, {"walk", Walk()}, {"spiral_out", Spiral(true)}, {"spiral_in", Spiral(false)}};
+  static std::vector<Shape> shapes = {{"ring", Ring()},
+                                      {"walk", Walk()},
+                                      {"spiral_out", Spiral(true)},
+                                      {"spiral_in", Spiral(false)}};
   return shapes;
 }
 
 std::vector<int32_t> Ours(const std::vector<TPoint>& points, pelorin::SplitScan scan) {
   std::vector<int32_t> indexes(kN);
-  const auto r = pelorin::Simplify(points.data(), kN, kTolerance, indexes, [](int) {}, scan);
+  const auto r = pelorin::Simplify(
+      points.data(), kN, kTolerance, indexes, [](int) {}, scan);
   indexes.resize(static_cast<size_t>(r.count));
   return indexes;
 }
@@ -178,8 +181,8 @@ struct Geos {
       xy.push_back(p.x);
       xy.push_back(p.y);
     }
-    GEOSCoordSequence* seq =
-        GEOSCoordSeq_copyFromBuffer_r(handle, xy.data(), static_cast<unsigned>(points.size()), 0, 0);
+    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(
+        handle, xy.data(), static_cast<unsigned>(points.size()), 0, 0);
     return GEOSGeom_createLineString_r(handle, seq);
   }
   // The number of vertices GEOS keeps, or -1 on failure.
@@ -197,11 +200,13 @@ Geos& TheGeos() {
   return geos;
 }
 
-void BM_Simplify(benchmark::State& state, const std::vector<TPoint>* points, pelorin::SplitScan scan) {
+void BM_Simplify(benchmark::State& state, const std::vector<TPoint>* points,
+                 pelorin::SplitScan scan) {
   std::vector<int32_t> indexes(kN);
   int kept = 0;
   for (auto _ : state) {
-    const auto r = pelorin::Simplify(points->data(), kN, kTolerance, indexes, [](int) {}, scan);
+    const auto r = pelorin::Simplify(
+        points->data(), kN, kTolerance, indexes, [](int) {}, scan);
     kept = r.count;
     benchmark::DoNotOptimize(indexes.data());
   }
@@ -239,9 +244,12 @@ constexpr pelorin::SplitScan kScans[] = {pelorin::SplitScan::kExact, pelorin::Sp
 
 const char* ScanName(pelorin::SplitScan scan) {
   switch (scan) {
-    case pelorin::SplitScan::kExact: return "exact";
-    case pelorin::SplitScan::kScalar: return "scalar";
-    case pelorin::SplitScan::kAvx2: return "avx2";
+    case pelorin::SplitScan::kExact:
+      return "exact";
+    case pelorin::SplitScan::kScalar:
+      return "scalar";
+    case pelorin::SplitScan::kAvx2:
+      return "avx2";
   }
   return "?";
 }
@@ -259,8 +267,10 @@ void* RunAll(void* p) {
     GEOSGeometry* line = TheGeos().LineOf(s.points);
     const int geos = TheGeos().Kept(line);
     GEOSGeom_destroy_r(TheGeos().handle, line);
-    std::printf("  %-10s ours %6zu  Boost.Geometry (line distance) %6zu %s  GEOS (segment distance) %6d\n",
-                s.name, ours.size(), boost.size(), ours == boost ? "same vertices" : "DIFFERENT VERTICES", geos);
+    std::printf(
+        "  %-10s ours %6zu  Boost.Geometry (line distance) %6zu %s  GEOS (segment distance) %6d\n",
+        s.name, ours.size(), boost.size(), ours == boost ? "same vertices" : "DIFFERENT VERTICES",
+        geos);
     same = same && ours == boost;
     for (const pelorin::SplitScan scan : kScans) {
       if (!pelorin::SplitScanAvailable(scan)) continue;
@@ -288,15 +298,23 @@ void* RunAll(void* p) {
   auto name = [](const char* what, const Shape& s) { return std::string(what) + "/" + s.name; };
   for (Shape& s : Shapes()) {
     benchmark::RegisterBenchmark(name("Simplify", s).c_str(), BM_Simplify, &s.points, chosen)
-        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(name("BoostLine", s).c_str(), BM_BoostLine, &s.points)
-        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(name("Geos", s).c_str(), BM_Geos, &s.points)
-        ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
     for (const pelorin::SplitScan scan : scans) {
-      benchmark::RegisterBenchmark((std::string("Scan_") + ScanName(scan) + "/" + s.name).c_str(), BM_Simplify,
-                                   &s.points, scan)
-          ->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark((std::string("Scan_") + ScanName(scan) + "/" + s.name).c_str(),
+                                   BM_Simplify, &s.points, scan)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(7)
+          ->ReportAggregatesOnly(true);
     }
   }
   pelorin::bench::TimingReporter reporter;
@@ -311,7 +329,8 @@ void* RunAll(void* p) {
   for (const Shape& s : Shapes()) {
     for (const pelorin::SplitScan scan : scans) {
       if (scan == pelorin::SplitScan::kExact) continue;
-      reporter.PrintRatio(s.name, name("Scan_exact", s), std::string("Scan_") + ScanName(scan) + "/" + s.name);
+      reporter.PrintRatio(s.name, name("Scan_exact", s),
+                          std::string("Scan_") + ScanName(scan) + "/" + s.name);
     }
   }
   benchmark::Shutdown();

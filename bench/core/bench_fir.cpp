@@ -52,7 +52,8 @@ void ConvolveFixedShares(const TPoint* src, int N, const std::vector<double>& ke
   const bool sse3 = FirSse3Available();
   const int blocks = N / 4;
 #pragma omp parallel for schedule(static)
-  for (int b = 0; b < blocks; ++b) detail::ConvolveRange(src, N, kernel.data(), M, 4 * b, 4 * b + 4, dst, sse3);
+  for (int b = 0; b < blocks; ++b)
+    detail::ConvolveRange(src, N, kernel.data(), M, 4 * b, 4 * b + 4, dst, sse3);
   detail::ConvolveRange(src, N, kernel.data(), M, 4 * blocks, N, dst, sse3);
 }
 
@@ -79,11 +80,13 @@ class BusyCore {
   pid_t pid_;
 };
 
-void PrintPair(const char* label, const std::vector<double>& before, const std::vector<double>& after) {
+void PrintPair(const char* label, const std::vector<double>& before,
+               const std::vector<double>& after) {
   const Spread b = SpreadOf(before);
   const Spread a = SpreadOf(after);
-  std::printf("%s: fixed shares %.2f ms (%.2f-%.2f), chunks as threads come free %.2f ms (%.2f-%.2f)\n", label,
-              b.median, b.lo, b.hi, a.median, a.lo, a.hi);
+  std::printf(
+      "%s: fixed shares %.2f ms (%.2f-%.2f), chunks as threads come free %.2f ms (%.2f-%.2f)\n",
+      label, b.median, b.lo, b.hi, a.median, a.lo, a.hi);
 }
 
 }  // namespace
@@ -93,7 +96,8 @@ int main(int argc, char** argv) {
   const std::vector<TPoint> pts = test_support::ReferenceRing(2021, kN);
   const std::vector<double> kernel = BuildKernel(kM);
   std::vector<TPoint> ref(kN), out(kN), fixed(kN);
-  std::printf("Convolve N %d, M %d, %d threads, %d repetitions each\n", kN, kM, omp_get_max_threads(), reps);
+  std::printf("Convolve N %d, M %d, %d threads, %d repetitions each\n", kN, kM,
+              omp_get_max_threads(), reps);
 
   for (int loaded = 0; loaded < 2; ++loaded) {
     BusyCore* busy = loaded ? new BusyCore : nullptr;
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
       after.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, out.data()); }));
     }
     delete busy;
-    PrintPair(loaded ? "one core held by a busy child process" : "no busy child process", before, after);
+    PrintPair(loaded ? "one core held by a busy child process" : "no busy child process", before,
+              after);
     if (out != fixed) std::printf("  outputs DIFFER\n");
   }
 
@@ -117,20 +122,24 @@ int main(int argc, char** argv) {
     std::vector<TPoint> g(kN), s(kN);
     for (int r = 0; r < std::max(5, reps / 4); ++r) {
       general.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, g.data(), FirPath::General); }));
-      if (FirSse3Available()) sse3.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, s.data(), FirPath::Sse3); }));
+      if (FirSse3Available())
+        sse3.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, s.data(), FirPath::Sse3); }));
     }
     omp_set_num_threads(saved);
     const Spread gs = SpreadOf(general);
-    std::printf("one thread: reference loop %.1f ms; general path %.1f ms (%.1f-%.1f), outputs %s\n", refMs,
-                gs.median, gs.lo, gs.hi, g == ref ? "identical" : "DIFFER");
+    std::printf(
+        "one thread: reference loop %.1f ms; general path %.1f ms (%.1f-%.1f), outputs %s\n", refMs,
+        gs.median, gs.lo, gs.hi, g == ref ? "identical" : "DIFFER");
     if (!sse3.empty()) {
       const Spread ss = SpreadOf(sse3);
-      std::printf("one thread: SSE3 path %.1f ms (%.1f-%.1f), %.2fx the general path; outputs %s\n", ss.median,
-                  ss.lo, ss.hi, gs.median / ss.median, s == ref ? "identical" : "DIFFER");
+      std::printf("one thread: SSE3 path %.1f ms (%.1f-%.1f), %.2fx the general path; outputs %s\n",
+                  ss.median, ss.lo, ss.hi, gs.median / ss.median,
+                  s == ref ? "identical" : "DIFFER");
     } else {
       std::printf("SSE3 path not measured: this CPU has no SSE3\n");
     }
   }
-  std::printf("all threads: outputs %s the reference loop\n", out == ref ? "identical to" : "DIFFER from");
+  std::printf("all threads: outputs %s the reference loop\n",
+              out == ref ? "identical to" : "DIFFER from");
   return 0;
 }

@@ -37,13 +37,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kThreshold = 200;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 using bench::Spread;
 using bench::SpreadOf;
 
 bool SameBits(const std::vector<TComplexRec>& a, const std::vector<TComplexRec>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TComplexRec)) == 0;
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(TComplexRec)) == 0;
 }
 
 // Counts the lanes the paired sums hand to the sine/cosine (four per call,
@@ -66,7 +69,8 @@ double EvaluatedShare(int n) {
   std::vector<double> xr(n, 1.0), xi(n, 1.0), w(n + 8, 0.0), re(n), im(n);
   for (int k = 0; k < n; ++k) w[k] = (-6.283185307179586) * k / n;
   CountingTrig::lanes = 0;
-  detail::paired::PairedSums<CountingTrig>(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), true);
+  detail::paired::PairedSums<CountingTrig>(xr.data(), xi.data(), w.data(), n, re.data(), im.data(),
+                                           true);
   return static_cast<double>(CountingTrig::lanes) / (static_cast<double>(n) * n);
 }
 
@@ -87,7 +91,8 @@ double VectorTrigThroughput(bool inLine) {
 #pragma omp parallel reduction(+ : total)
   {
     std::vector<double> a(kAngles), s(kAngles), c(kAngles);
-    for (int i = 0; i < kAngles; ++i) a[i] = (i + 1) * -1.5339807878856412 * (omp_get_thread_num() + 1);
+    for (int i = 0; i < kAngles; ++i)
+      a[i] = (i + 1) * -1.5339807878856412 * (omp_get_thread_num() + 1);
     for (int r = 0; r < 50; ++r) evaluate(a.data(), kAngles, s.data(), c.data());
     long long rounds = 0;
     const Clock::time_point t0 = Clock::now();
@@ -164,24 +169,32 @@ void Compare(int n, int pairs, int threads, double limit, double limitInLine) {
   const Spread c = SpreadOf(calls);
   const Spread d = SpreadOf(plainInLine);
   const char* plan = n >= kPairedFrom ? "paired sums" : "per element";
-  std::printf("SmoothSpectrum N %d, %d thread(s), %d pairs: best plan (%s) %.3f s (%.3f-%.3f), one evaluation per"
-              " pair %.3f s (%.3f-%.3f): %.2fx (%.2f-%.2f); records and points %s\n",
-              n, threads, pairs, plan, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median,
-              p.lo / f.hi, p.hi / f.lo, same ? "identical in every bit" : "DIFFER");
+  std::printf(
+      "SmoothSpectrum N %d, %d thread(s), %d pairs: best plan (%s) %.3f s (%.3f-%.3f), one "
+      "evaluation per"
+      " pair %.3f s (%.3f-%.3f): %.2fx (%.2f-%.2f); records and points %s\n",
+      n, threads, pairs, plan, f.median, f.lo, f.hi, p.median, p.lo, p.hi, p.median / f.median,
+      p.lo / f.hi, p.hi / f.lo, same ? "identical in every bit" : "DIFFER");
   if (VectorTrigInUse()) {
-    std::printf("  of which the reuse of equal angles alone (the same plan through the library's calls) %.3f s"
-                " (%.3f-%.3f): %.2fx the per-pair procedure; the evaluation in line %.2fx on top of it\n",
-                c.median, c.lo, c.hi, p.median / c.median, c.median / f.median);
-    std::printf("  one evaluation per pair in line %.3f s (%.3f-%.3f): the reuse %.2fx on top of it\n", d.median,
-                d.lo, d.hi, d.median / f.median);
+    std::printf(
+        "  of which the reuse of equal angles alone (the same plan through the library's calls) "
+        "%.3f s"
+        " (%.3f-%.3f): %.2fx the per-pair procedure; the evaluation in line %.2fx on top of it\n",
+        c.median, c.lo, c.hi, p.median / c.median, c.median / f.median);
+    std::printf(
+        "  one evaluation per pair in line %.3f s (%.3f-%.3f): the reuse %.2fx on top of it\n",
+        d.median, d.lo, d.hi, d.median / f.median);
   }
   const double pairsPerRun = 2.0 * n * n;
   if (limit > 0 && threads == saved) {
-    std::printf("  pairs per second: best plan %.3g, per pair %.3g; the sine/cosine alone on all cores %.3g by"
-                " calls, %.3g in line: best plan at %.0f %% / %.0f %% of them, per pair at %.0f %% of the calls\n",
-                pairsPerRun / f.median, pairsPerRun / p.median, limit, limitInLine,
-                100 * pairsPerRun / f.median / limit, 100 * pairsPerRun / f.median / limitInLine,
-                100 * pairsPerRun / p.median / limit);
+    std::printf(
+        "  pairs per second: best plan %.3g, per pair %.3g; the sine/cosine alone on all cores "
+        "%.3g by"
+        " calls, %.3g in line: best plan at %.0f %% / %.0f %% of them, per pair at %.0f %% of the "
+        "calls\n",
+        pairsPerRun / f.median, pairsPerRun / p.median, limit, limitInLine,
+        100 * pairsPerRun / f.median / limit, 100 * pairsPerRun / f.median / limitInLine,
+        100 * pairsPerRun / p.median / limit);
   }
 }
 
@@ -194,8 +207,8 @@ std::vector<TComplexRec> RingRecords(int n) {
 }
 
 // Seconds one forward transform of x into y takes.
-double TimedForward(const std::vector<TComplexRec>& x, std::vector<TComplexRec>& y, TrigKernel kernel,
-                    SumPlan plan) {
+double TimedForward(const std::vector<TComplexRec>& x, std::vector<TComplexRec>& y,
+                    TrigKernel kernel, SumPlan plan) {
   const Clock::time_point t0 = Clock::now();
   DFT(x, y, 1, -1, kernel, plan);
   return Seconds(t0, Clock::now());
@@ -214,12 +227,15 @@ void CompareTrig(int n, int pairs) {
     vector.push_back(TimedForward(x, yv, TrigKernel::Vector, SumPlan::PerElement));
   }
   double worst = 0;
-  for (int k = 0; k < n; ++k) worst = std::max(worst, std::abs(ys[k].mag - yv[k].mag) / (ys[k].mag + 1));
+  for (int k = 0; k < n; ++k)
+    worst = std::max(worst, std::abs(ys[k].mag - yv[k].mag) / (ys[k].mag + 1));
   const Spread s = SpreadOf(scalar);
   const Spread v = SpreadOf(vector);
-  std::printf("DFT N %d per element, %d pairs: platform sin/cos %.4f s (%.4f-%.4f), vectorised %.4f s (%.4f-%.4f):"
-              " %.2fx; largest relative difference of a magnitude %.1e\n",
-              n, pairs, s.median, s.lo, s.hi, v.median, v.lo, v.hi, s.median / v.median, worst);
+  std::printf(
+      "DFT N %d per element, %d pairs: platform sin/cos %.4f s (%.4f-%.4f), vectorised %.4f s "
+      "(%.4f-%.4f):"
+      " %.2fx; largest relative difference of a magnitude %.1e\n",
+      n, pairs, s.median, s.lo, s.hi, v.median, v.lo, v.hi, s.median / v.median, worst);
 }
 
 // One forward transform of each size on all threads with each plan,
@@ -237,9 +253,11 @@ void CutOver(int pairs) {
     }
     const Spread a = SpreadOf(paired);
     const Spread b = SpreadOf(plain);
-    std::printf("DFT N %d, %d pairs: paired sums %.4f s (%.4f-%.4f), per element %.4f s (%.4f-%.4f): %.2fx; records %s\n",
-                n, pairs, a.median, a.lo, a.hi, b.median, b.lo, b.hi, b.median / a.median,
-                same ? "identical in every bit" : "DIFFER");
+    std::printf(
+        "DFT N %d, %d pairs: paired sums %.4f s (%.4f-%.4f), per element %.4f s (%.4f-%.4f): "
+        "%.2fx; records %s\n",
+        n, pairs, a.median, a.lo, a.hi, b.median, b.lo, b.hi, b.median / a.median,
+        same ? "identical in every bit" : "DIFFER");
   }
 }
 
@@ -267,9 +285,11 @@ void WhereTimeGoes(int pairs, int threads, double share, double throughput) {
   omp_set_num_threads(saved);
   const Spread f = SpreadOf(full);
   const double alone = share * n * static_cast<double>(n) / throughput;
-  std::printf("paired sums N %d, %d thread(s), %d runs: %.3f s (%.3f-%.3f); the evaluated angles alone at %.3g"
-              " pairs/s: %.3f s (%.0f %% of the median)\n",
-              n, threads, pairs, f.median, f.lo, f.hi, throughput, alone, 100 * alone / f.median);
+  std::printf(
+      "paired sums N %d, %d thread(s), %d runs: %.3f s (%.3f-%.3f); the evaluated angles alone at "
+      "%.3g"
+      " pairs/s: %.3f s (%.0f %% of the median)\n",
+      n, threads, pairs, f.median, f.lo, f.hi, throughput, alone, 100 * alone / f.median);
 }
 
 // Sine/cosine pairs per second of the vectorised routine on one thread.
@@ -287,19 +307,22 @@ int main(int argc, char** argv) {
   const int pairsAll = argc > 1 ? std::atoi(argv[1]) : 7;
   const int pairsOne = argc > 2 ? std::atoi(argv[2]) : 0;
   const int pairsCut = argc > 3 ? std::atoi(argv[3]) : 0;
-  std::printf("threads: %d; vectorised sine/cosine: %s\n", omp_get_max_threads(), VectorTrigInUse() ? "yes" : "no");
+  std::printf("threads: %d; vectorised sine/cosine: %s\n", omp_get_max_threads(),
+              VectorTrigInUse() ? "yes" : "no");
   double share32768 = 0;
   for (int n : {4096, 32768}) {
     const double share = EvaluatedShare(n);
     if (n == 32768) share32768 = share;
-    std::printf("N %d: the paired sums evaluate %.1f %% of the n*n angles (%.1f %% saved)\n", n, 100 * share,
-                100 * (1 - share));
+    std::printf("N %d: the paired sums evaluate %.1f %% of the n*n angles (%.1f %% saved)\n", n,
+                100 * share, 100 * (1 - share));
   }
   const double limit = VectorTrigInUse() ? VectorTrigThroughput(false) : 0;
   const double limitInLine = VectorTrigInUse() ? VectorTrigThroughput(true) : 0;
   if (VectorTrigInUse()) {
-    std::printf("vectorised sine/cosine on all threads: %.3g pairs/s by the library's calls, %.3g in line (%.2fx)\n",
-                limit, limitInLine, limitInLine / limit);
+    std::printf(
+        "vectorised sine/cosine on all threads: %.3g pairs/s by the library's calls, %.3g in line "
+        "(%.2fx)\n",
+        limit, limitInLine, limitInLine / limit);
     CompareTrig(4096, 9);
   }
   if (pairsAll > 0) Compare(32768, pairsAll, omp_get_max_threads(), limit, limitInLine);

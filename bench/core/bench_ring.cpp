@@ -44,10 +44,16 @@ void BM_PlainRing(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   for (const int n : {200, pelorin::kCapacity}) {
-    benchmark::RegisterBenchmark("MakeRing", BM_MakeRing)->Arg(n)->Unit(benchmark::kMillisecond)
-        ->Repetitions(9)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("PlainRing", BM_PlainRing)->Arg(n)->Unit(benchmark::kMillisecond)
-        ->Repetitions(9)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("MakeRing", BM_MakeRing)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("PlainRing", BM_PlainRing)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
   }
   pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

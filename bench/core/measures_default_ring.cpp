@@ -18,17 +18,23 @@ using namespace pelorin;
 
 namespace {
 
-void Print(const char* name, const DrawnCurve& in, const std::vector<TPoint>& out, const DrawRule& rule) {
+void Print(const char* name, const DrawnCurve& in, const std::vector<TPoint>& out,
+           const DrawRule& rule) {
   const RunMeasures m = MeasureRun(in, BuildDrawnCurve(out, rule));
   const HausdorffDistance& h = m.hausdorff;
-  std::printf("%-28s %3zu points: Hausdorff %.4f (in->res %.4f, res->in %.4f, bound %.4f) from (%.3f, %.3f) to (%.3f, %.3f)\n",
-              name, out.size(), h.Max().value, h.inputToResult.value, h.resultToInput.value, h.Max().upper,
-              h.Max().from.x, h.Max().from.y, h.Max().to.x, h.Max().to.y);
-  std::printf("%-28s deviation max %.4f mean %.4f rms %.4f; length %.4f -> %.4f (%+.4f %%); area %.1f -> %.1f (%+.4f %%); "
-              "%lld crossings, %lld touchings\n",
-              "", m.deviation.max, m.deviation.mean, m.deviation.rms, m.inputLength, m.resultLength,
-              m.lengthChangePercent.value_or(0), m.inputArea, m.resultArea, m.areaChangePercent.value_or(0),
-              static_cast<long long>(m.resultCrossings.crossings), static_cast<long long>(m.resultCrossings.touchings));
+  std::printf(
+      "%-28s %3zu points: Hausdorff %.4f (in->res %.4f, res->in %.4f, bound %.4f) from (%.3f, "
+      "%.3f) to (%.3f, %.3f)\n",
+      name, out.size(), h.Max().value, h.inputToResult.value, h.resultToInput.value, h.Max().upper,
+      h.Max().from.x, h.Max().from.y, h.Max().to.x, h.Max().to.y);
+  std::printf(
+      "%-28s deviation max %.4f mean %.4f rms %.4f; length %.4f -> %.4f (%+.4f %%); area %.1f -> "
+      "%.1f (%+.4f %%); "
+      "%lld crossings, %lld touchings\n",
+      "", m.deviation.max, m.deviation.mean, m.deviation.rms, m.inputLength, m.resultLength,
+      m.lengthChangePercent.value_or(0), m.inputArea, m.resultArea, m.areaChangePercent.value_or(0),
+      static_cast<long long>(m.resultCrossings.crossings),
+      static_cast<long long>(m.resultCrossings.touchings));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ void BM_ReadPointsText(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     if (items != pelorin::kCapacity) state.SkipWithError("wrong item count");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
   state.counters["lines"] = pelorin::kCapacity;
 }
 BENCHMARK(BM_ReadPointsText)->Unit(benchmark::kMillisecond);
@@ -56,13 +57,15 @@ BENCHMARK(BM_ReadPointsText)->Unit(benchmark::kMillisecond);
 void BM_CountItems(benchmark::State& state) {
   const std::string text = MakePointsText();
   for (auto _ : state) benchmark::DoNotOptimize(pelorin::CountItems(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_CountItems)->Unit(benchmark::kMillisecond);
 
 // The same with the file read first, as a load does.
 void BM_ReadPointsFile(benchmark::State& state) {
-  const std::string path = (std::filesystem::temp_directory_path() / "pelorin-bench-points.txt").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "pelorin-bench-points.txt").string();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << MakePointsText();

@@ -34,13 +34,15 @@ class Hooks : public pelorin::RenderHooks {
 };
 
 const std::vector<TPoint>& Ring() {
-  static const std::vector<TPoint> ring = pelorin::test_support::ReferenceRing(2021, pelorin::kCapacity);
+  static const std::vector<TPoint> ring =
+      pelorin::test_support::ReferenceRing(2021, pelorin::kCapacity);
   return ring;
 }
 
 // The style of the named command, whether the brush is clear (ring markers)
 // or solid white (discs), and whether RndColors is checked.
-void BM_RenderRing(benchmark::State& state, std::string_view command, bool clearBrush, bool rndColors) {
+void BM_RenderRing(benchmark::State& state, std::string_view command, bool clearBrush,
+                   bool rndColors) {
   const pelorin::RenderStyle style = pelorin::CommandNamed(command).style->ForRender();
   const std::vector<TPoint>& ring = Ring();
   DrawSurface s;
@@ -56,7 +58,8 @@ void BM_RenderRing(benchmark::State& state, std::string_view command, bool clear
     s.SetPen(pelorin::clBlue, 1);
     s.TakeDirty();
     state.ResumeTiming();
-    pelorin::RenderPolyline(s, rng, ring.data(), static_cast<int>(ring.size()), style, ring[0], hooks);
+    pelorin::RenderPolyline(s, rng, ring.data(), static_cast<int>(ring.size()), style, ring[0],
+                            hooks);
     benchmark::DoNotOptimize(s.Image().constBits());
   }
 }
@@ -64,13 +67,21 @@ void BM_RenderRing(benchmark::State& state, std::string_view command, bool clear
 constexpr int kRepetitions = 9;
 
 BENCHMARK_CAPTURE(BM_RenderRing, SmoothFFT_discs, "SmoothFFT", false, false)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(BM_RenderRing, DouglasPeucker_rings, "DouglasPeucker", true, false)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(BM_RenderRing, ResetPoints_rings, "ResetPoints", true, false)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 BENCHMARK_CAPTURE(BM_RenderRing, ResetPoints_random_colours, "ResetPoints", true, true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 
 }  // namespace
 

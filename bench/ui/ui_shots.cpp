@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   // The realising segment enlarged: 80 x 80 pixels of the image area around it.
   if (const RunJudgement* j = w.program().judge().Last()) {
     const PointF from = j->measures.hausdorff.Max().from, to = j->measures.hausdorff.Max().to;
-    const QPoint centre(static_cast<int>((from.x + to.x) / 2), static_cast<int>((from.y + to.y) / 2));
+    const QPoint centre(static_cast<int>((from.x + to.x) / 2),
+                        static_cast<int>((from.y + to.y) / 2));
     w.imgDraw->grab(QRect(centre - QPoint(40, 40), QSize(80, 80)))
         .scaled(480, 480, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QDir(out).filePath("5-measures-overlay-zoom.png"));

@@ -85,8 +85,8 @@ void MeasureStartup(const char* self) {
 
 struct Case {
   std::string name;
-  std::function<void(TfrmMain&)> prepare;  // untimed
-  std::function<void(TfrmMain&)> run;      // timed, then pending events are processed
+  std::function<void(TfrmMain&)> prepare;           // untimed
+  std::function<void(TfrmMain&)> run;               // timed, then pending events are processed
   std::function<void(TfrmMain&)> finish = nullptr;  // untimed, after the runs
 };
 
@@ -119,7 +119,8 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   std::vector<Case> cases;
   for (const Command& command : Commands()) {
     const bool onRing = command.algorithm || command.name == "ResetPoints";
-    cases.push_back({std::string(command.name), onRing ? std::function<void(TfrmMain&)>(ring) : nullptr,
+    cases.push_back({std::string(command.name),
+                     onRing ? std::function<void(TfrmMain&)>(ring) : nullptr,
                      [&command](TfrmMain& f) { f.CommandButton(command.name)->click(); }});
   }
   // The log of a load with the debug toggle down holds a line per item, and
@@ -203,7 +204,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--commands] [--runs N] [--only TEXT] | --startup\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--commands] [--runs N] [--only TEXT] | --startup\n",
+                   argv[0]);
       return 2;
     }
   }

@@ -9,18 +9,24 @@ namespace pelorin::testing {
 
 const char* ListName(ListId which) {
   switch (which) {
-    case ListId::Debug: return "debug";
-    case ListId::Vertices: return "vertices";
-    case ListId::Points: return "points";
+    case ListId::Debug:
+      return "debug";
+    case ListId::Vertices:
+      return "vertices";
+    case ListId::Points:
+      return "points";
   }
   return "?";
 }
 
 const char* CursorName(CursorKind cursor) {
   switch (cursor) {
-    case CursorKind::Default: return "default";
-    case CursorKind::Busy: return "busy";
-    case CursorKind::Cross: return "cross";
+    case CursorKind::Default:
+      return "default";
+    case CursorKind::Busy:
+      return "busy";
+    case CursorKind::Cross:
+      return "cross";
   }
   return "?";
 }
@@ -154,7 +160,8 @@ ViewState TestHost::CaptureView() {
   }
   // Read without making entries: a test compares the maps.
   if (const auto at = lists.find(ListId::Vertices); at != lists.end()) view.vertices = at->second;
-  if (const auto at = spins.find(SpinSetting::NumPoints); at != spins.end()) view.pointCount = at->second;
+  if (const auto at = spins.find(SpinSetting::NumPoints); at != spins.end())
+    view.pointCount = at->second;
   view.seedText = seedText;
   return view;
 }

@@ -27,21 +27,25 @@ std::vector<const Command*> AllCommands() {
   return all;
 }
 
-std::string NameOf(const ::testing::TestParamInfo<const Command*>& info) { return std::string(info.param->name); }
+std::string NameOf(const ::testing::TestParamInfo<const Command*>& info) {
+  return std::string(info.param->name);
+}
 
 // 150 items with a separator: a load pumps, and its drawing polls twice.
 std::string PointsFile() {
   std::string text;
   for (int i = 0; i < 150; ++i) {
-    text += i == 60 ? std::string("-1, -1") : std::to_string(100 + (i * 37) % 300) + ", " + std::to_string(50 + i * 2);
+    text += i == 60 ? std::string("-1, -1")
+                    : std::to_string(100 + (i * 37) % 300) + ", " + std::to_string(50 + i * 2);
     text += "\r\n";
   }
   return text;
 }
 
 // Read by every command that clears or draws, and so named by no row.
-const std::set<CheckSetting> kFrameChecks = {CheckSetting::HoldOn, CheckSetting::Debug, CheckSetting::Vertices,
-                                             CheckSetting::RndColors, CheckSetting::ClosedCurve};
+const std::set<CheckSetting> kFrameChecks = {CheckSetting::HoldOn, CheckSetting::Debug,
+                                             CheckSetting::Vertices, CheckSetting::RndColors,
+                                             CheckSetting::ClosedCurve};
 
 class EveryCommand : public ProgramTest, public ::testing::WithParamInterface<const Command*> {};
 
@@ -51,8 +55,8 @@ TEST_P(EveryCommand, DoesWhatItsRowSays) {
   host.checks[CheckSetting::AutoMode] = false;
   std::filesystem::remove(host.PathOf("zzzPolyline.bmp"));
   host.ClearRecord();
-  for (LabelId id : {LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Info4, LabelId::DataSet,
-                     LabelId::CurColor}) {
+  for (LabelId id : {LabelId::Info1, LabelId::Info2, LabelId::Info3, LabelId::Info4,
+                     LabelId::DataSet, LabelId::CurColor}) {
     host.labels[id] = "untouched";
   }
 
@@ -87,7 +91,8 @@ TEST_P(EveryCommand, DoesWhatItsRowSays) {
   EXPECT_EQ(written, std::set<LabelId>(c.shows.begin(), c.shows.end()));
 
   EXPECT_EQ(host.pumps > 0, c.pumps);
-  EXPECT_EQ(Output("vertices.txt"), c.algorithm) << "an algorithm, and only an algorithm, writes vertices.txt";
+  EXPECT_EQ(Output("vertices.txt"), c.algorithm)
+      << "an algorithm, and only an algorithm, writes vertices.txt";
   if (c.snapshot.kind != SnapshotRule::Kind::None) {
     const std::string name = SnapshotName(c.snapshot, c.name, host.seedText, program.ws().nCount);
     EXPECT_TRUE(Output(name)) << name;
@@ -110,8 +115,10 @@ TEST(CommandTable, NamesButtonsAndSnapshotPrefixesAreOneEach) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;
     EXPECT_TRUE(buttons.insert(c.button).second) << c.button;
     if (c.snapshot.kind != SnapshotRule::Kind::None) {
-      const std::string prefix = c.snapshot.text.empty() ? SnapshotPrefixOf(c.name) : std::string(c.snapshot.text);
-      EXPECT_TRUE(snapshots.insert(prefix).second) << c.name << ": two commands would overwrite one snapshot";
+      const std::string prefix =
+          c.snapshot.text.empty() ? SnapshotPrefixOf(c.name) : std::string(c.snapshot.text);
+      EXPECT_TRUE(snapshots.insert(prefix).second)
+          << c.name << ": two commands would overwrite one snapshot";
     }
     EXPECT_EQ(&CommandNamed(c.name), &c);
   }
@@ -132,13 +139,30 @@ struct StyleCase {
 };
 
 const StyleCase kStyles[] = {
-    {"ResetPoints: green rings in the box (x-1, y-1) to (x+2, y+2), strokes", "ResetPoints", clGreen, true,
+    {"ResetPoints: green rings in the box (x-1, y-1) to (x+2, y+2), strokes",
+     "ResetPoints",
+     clGreen,
+     true,
      {true, true, -1, 2, true}},
-    {"SmartDecimation: red rings, strokes", "SmartDecimation", clRed, true, {true, true, -2, 2, true}},
-    {"DouglasPeucker: purple rings, strokes", "DouglasPeucker", clPurple, true, {true, true, -2, 2, true}},
-    {"SmoothFIR: blue discs, one curve through the separator", "SmoothFIR", clBlue, false,
+    {"SmartDecimation: red rings, strokes",
+     "SmartDecimation",
+     clRed,
+     true,
+     {true, true, -2, 2, true}},
+    {"DouglasPeucker: purple rings, strokes",
+     "DouglasPeucker",
+     clPurple,
+     true,
+     {true, true, -2, 2, true}},
+    {"SmoothFIR: blue discs, one curve through the separator",
+     "SmoothFIR",
+     clBlue,
+     false,
      {false, false, -2, 2, false}},
-    {"SmoothFFT: blue discs, one curve through the separator", "SmoothFFT", clBlue, false,
+    {"SmoothFFT: blue discs, one curve through the separator",
+     "SmoothFFT",
+     clBlue,
+     false,
      {false, false, -2, 2, false}},
 };
 
@@ -194,11 +218,12 @@ struct DrawnFactCase {
 const DrawnFactCase kDrawnFacts[] = {
     {"ResetPoints' markers are not 3 x 3 or not green", "ResetPoints", clGreen, -1, 1, true},
     {"SmartDecimation's markers are not 4 x 4 or not red", "SmartDecimation", clRed, -2, 1, true},
-    {"DouglasPeucker's markers are not 4 x 4 or not purple", "DouglasPeucker", clPurple, -2, 1, true},
-    {"SmoothFIR's markers are not 4 x 4 or not blue, or its colours change per point", "SmoothFIR", clBlue, -2, 1,
-     false},
-    {"SmoothFFT's markers are not 4 x 4 or not blue, or its colours change per point", "SmoothFFT", clBlue, -2, 1,
-     false},
+    {"DouglasPeucker's markers are not 4 x 4 or not purple", "DouglasPeucker", clPurple, -2, 1,
+     true},
+    {"SmoothFIR's markers are not 4 x 4 or not blue, or its colours change per point", "SmoothFIR",
+     clBlue, -2, 1, false},
+    {"SmoothFFT's markers are not 4 x 4 or not blue, or its colours change per point", "SmoothFFT",
+     clBlue, -2, 1, false},
 };
 
 class DrawnFacts : public ProgramTest, public ::testing::WithParamInterface<DrawnFactCase> {};
@@ -208,8 +233,8 @@ TEST_P(DrawnFacts, OnEightPoints) {
   host.checks[CheckSetting::AutoMode] = false;
   host.checks[CheckSetting::Vertices] = true;
   host.spins[SpinSetting::KernelParam] = 2;
-  const std::string few =
-      WritePoints("few.txt", "200,200\n260,190\n320,210\n330,260\n300,300\n240,300\n210,280\n190,240\n");
+  const std::string few = WritePoints(
+      "few.txt", "200,200\n260,190\n320,210\n330,260\n300,300\n240,300\n210,280\n190,240\n");
   for (const bool random : {false, true}) {
     SCOPED_TRACE(random ? "RndColors checked" : "RndColors unchecked");
     Load(few);
@@ -238,7 +263,8 @@ TEST_P(DrawnFacts, OnEightPoints) {
         box |= QRect(x, y, 1, 1);
       }
     }
-    EXPECT_EQ(box, QRect(QPoint(minX + c.from, minY + c.from), QPoint(maxX + c.to, maxY + c.to))) << c.fault;
+    EXPECT_EQ(box, QRect(QPoint(minX + c.from, minY + c.from), QPoint(maxX + c.to, maxY + c.to)))
+        << c.fault;
     if (!random) {
       EXPECT_EQ(colours, std::set<TColor>{c.pen}) << c.fault;
     } else if (c.colourPerPoint) {

@@ -25,8 +25,8 @@ namespace {
 using test_support::AnyColourNear;
 using test_support::CountColour;
 using test_support::PrintTo;
-using test_support::RowName;
 using test_support::ReferenceRing;
+using test_support::RowName;
 using test_support::WriteBytes;
 
 using CurveCommands = ProgramTest;
@@ -55,7 +55,8 @@ TEST_F(CurveCommands, StartUpDrawsTheDefaultRingClosedAndSavesIt) {
   // The snapshot is a readable BMP of exactly the surface.
   const QImage saved(QString::fromStdString(host.PathOf("zzzPolyline.bmp")));
   ASSERT_FALSE(saved.isNull());
-  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), s.Image().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+            s.Image().convertToFormat(QImage::Format_RGB32));
   EXPECT_FALSE(Output("vertices.txt")) << "ResetPoints writes only its snapshot";
 
   // The closing line: what an open drawing lacks is green, near the chord
@@ -185,13 +186,27 @@ struct PointsCase {
 };
 
 const std::vector<PointsCase> kPointsCases = {
-    {"a separator line becomes (-1, -1)", "100,100\n200,100\nstroke\n200,300\n100,300\n",
-     {{100, 100}, {200, 100}, {-1, -1}, {200, 300}, {100, 300}}, 5, 5},
-    {"blank lines give no item, and 2 items clamp to 3", "\n\n0,0\n\n5,5\n\n",
-     {{0, 0}, {5, 5}, {393, 259}}, 2, 3},
-    {"two items: the third is the ring's item 2", "10,10\r\n20,20", {{10, 10}, {20, 20}, {393, 259}}, 2, 3},
+    {"a separator line becomes (-1, -1)",
+     "100,100\n200,100\nstroke\n200,300\n100,300\n",
+     {{100, 100}, {200, 100}, {-1, -1}, {200, 300}, {100, 300}},
+     5,
+     5},
+    {"blank lines give no item, and 2 items clamp to 3",
+     "\n\n0,0\n\n5,5\n\n",
+     {{0, 0}, {5, 5}, {393, 259}},
+     2,
+     3},
+    {"two items: the third is the ring's item 2",
+     "10,10\r\n20,20",
+     {{10, 10}, {20, 20}, {393, 259}},
+     2,
+     3},
     {"CR-only line ends", "1,2\r3,4\r5,6\r7,8", {{1, 2}, {3, 4}, {5, 6}, {7, 8}}, 4, 4},
-    {"mixed delimiters and hexadecimal", "10; 20\n$1F;0x10\n10 ,20\n", {{10, 20}, {31, 16}, {0, 20}}, 3, 3},
+    {"mixed delimiters and hexadecimal",
+     "10; 20\n$1F;0x10\n10 ,20\n",
+     {{10, 20}, {31, 16}, {0, 20}},
+     3,
+     3},
 };
 
 class PointsFile : public ProgramTest, public ::testing::WithParamInterface<PointsCase> {};
@@ -283,7 +298,8 @@ TEST_F(CurveCommands, StopDuringAPointsFileLoadEndsTheReadingButNotTheDrawing) {
   };
   Load(WritePoints("ten.txt", text));
 
-  EXPECT_EQ(logAtThirdPump, (std::vector<std::string>{"in[0]: 0, 0", "in[1]: 10, 1", "in[2]: 20, 2"}));
+  EXPECT_EQ(logAtThirdPump,
+            (std::vector<std::string>{"in[0]: 0, 0", "in[1]: 10, 1", "in[2]: 20, 2"}));
   const Workspace& ws = program.ws();
   EXPECT_EQ(ws.nPoints, 3);
   EXPECT_EQ(ws.nCount, 3);
@@ -307,8 +323,15 @@ struct Snapshot {
 
 Snapshot Take(Program& program, TestHost& host) {
   const Workspace& ws = program.ws();
-  return {ws.pinn, ws.pcur, ws.pout, ws.nPoints, ws.nCount, ws.dataFileName,
-          program.surface().Image().copy(), host.lists, host.labels,
+  return {ws.pinn,
+          ws.pcur,
+          ws.pout,
+          ws.nPoints,
+          ws.nCount,
+          ws.dataFileName,
+          program.surface().Image().copy(),
+          host.lists,
+          host.labels,
           host.spins[SpinSetting::NumPoints]};
 }
 
@@ -337,7 +360,8 @@ TEST_F(CurveCommands, APointsFileBeyondTheCapacityIsRefusedWithNothingChanged) {
   host.lists[ListId::Debug] = {"earlier"};
   const Snapshot before = Take(program, host);
   Load(WritePoints("big.txt", Lines(32769, "1,1")));
-  EXPECT_EQ(host.messages, std::vector<std::string>{"The points file holds 32769 items; at most 32768 fit."});
+  EXPECT_EQ(host.messages,
+            std::vector<std::string>{"The points file holds 32769 items; at most 32768 fit."});
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_TRUE(program.ws().bStop);
   Snapshot after = Take(program, host);
@@ -362,9 +386,12 @@ struct ImageCase {
 };
 
 const ImageCase kImageCases[] = {
-    {"lower-case .jpg", "pic.jpg", true},   {"upper-case .JPG", "pic.JPG", true},
-    {".jpe", "pic.jpe", true},              {"lower-case .jpeg", "pic.jpeg", true},
-    {"mixed-case .JpEg", "pic.JpEg", true}, {"lower-case .bmp", "pic.bmp", false},
+    {"lower-case .jpg", "pic.jpg", true},
+    {"upper-case .JPG", "pic.JPG", true},
+    {".jpe", "pic.jpe", true},
+    {"lower-case .jpeg", "pic.jpeg", true},
+    {"mixed-case .JpEg", "pic.JpEg", true},
+    {"lower-case .bmp", "pic.bmp", false},
     {"upper-case .BMP", "pic.BMP", false},
 };
 
@@ -408,7 +435,8 @@ struct BadImageCase {
 const std::vector<BadImageCase> kBadImages = {
     {"random bytes named .jpg", "bad.jpg", "this is not a picture at all", "JPEG error #"},
     {"an empty .jpeg", "empty.jpeg", "", "JPEG error #"},
-    {"random bytes named .bmp", "bad.bmp", "BMthis is not a bitmap either, just bytes", "Bitmap image is not valid"},
+    {"random bytes named .bmp", "bad.bmp", "BMthis is not a bitmap either, just bytes",
+     "Bitmap image is not valid"},
     {"an empty .bmp", "empty.bmp", "", "Bitmap image is not valid"},
 };
 
@@ -451,7 +479,8 @@ TEST_F(CurveCommands, ADroppedJpegStaysBehindLaterDrawingsOnlyWithHoldOn) {
   Load(host.PathOf("gray.jpg"));
   auto grayish = [this] {
     const TColor c = *program.surface().Pixel(5, 5);
-    return std::abs(RedOf(c) - 128) <= 4 && std::abs(GreenOf(c) - 128) <= 4 && std::abs(BlueOf(c) - 128) <= 4;
+    return std::abs(RedOf(c) - 128) <= 4 && std::abs(GreenOf(c) - 128) <= 4 &&
+           std::abs(BlueOf(c) - 128) <= 4;
   };
   ASSERT_TRUE(grayish());
   host.checks[CheckSetting::HoldOn] = true;

@@ -1,6 +1,6 @@
 // The command frame: busy and idle, refusals, failures of the output files,
-// (requests and a close during a pump: tests/faults/test_wild_input.cpp) and number formatting under a
-// decimal-comma locale.
+// (requests and a close during a pump: tests/faults/test_wild_input.cpp) and number formatting
+// under a decimal-comma locale.
 
 #include <unistd.h>
 
@@ -53,7 +53,8 @@ TEST_F(Frame, TooFewPointsAreRefusedAfterClearing) {
   program.Run("SmoothFIR");
   EXPECT_EQ(host.messages, std::vector<std::string>{"nPoints must be minimum 3."});
   EXPECT_EQ(program.ws().nPoints, -1);
-  EXPECT_EQ(CountColour(program.surface().Image(), clWhite), 500 * 500) << "the surface was cleared";
+  EXPECT_EQ(CountColour(program.surface().Image(), clWhite), 500 * 500)
+      << "the surface was cleared";
   EXPECT_TRUE(host.Lines(ListId::Vertices).empty());
   EXPECT_EQ(Prefix(program.ws().pcur, 200), pcur);
   EXPECT_FALSE(Output("zzzSmoothFIR-2021.bmp"));
@@ -61,7 +62,8 @@ TEST_F(Frame, TooFewPointsAreRefusedAfterClearing) {
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_TRUE(program.ws().bStop);
   // The message comes before the return to idle.
-  const auto message = std::find(host.events.begin(), host.events.end(), "message nPoints must be minimum 3.");
+  const auto message =
+      std::find(host.events.begin(), host.events.end(), "message nPoints must be minimum 3.");
   ASSERT_NE(message, host.events.end());
   EXPECT_NE(std::find(message, host.events.end(), "cursor default"), host.events.end());
 }
@@ -177,11 +179,14 @@ const std::vector<OutOfRangeCase> kOutOfRange = {
        EXPECT_EQ(h.labels[LabelId::Info3], "Percent: 86.50");
      }},
     {"K 0 would divide by zero", SpinSetting::KernelParam, 0,
-     [](Program& p) { p.Run("SmartDecimation"); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nCount, 27); }},
+     [](Program& p) { p.Run("SmartDecimation"); },
+     [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nCount, 27); }},
     {"a point count beyond the buffers", SpinSetting::NumPoints, 99999,
-     [](Program& p) { p.Run("InitRandom"); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nPoints, 32768); }},
+     [](Program& p) { p.Run("InitRandom"); },
+     [](Program& p, TestHost&) { EXPECT_EQ(p.ws().nPoints, 32768); }},
     {"a negative window length", SpinSetting::KernelParam, -7,
-     [](Program& p) { p.Run("SmoothFIR"); }, [](Program& p, TestHost&) { EXPECT_EQ(p.ws().kernel.size(), 2u); }},
+     [](Program& p) { p.Run("SmoothFIR"); },
+     [](Program& p, TestHost&) { EXPECT_EQ(p.ws().kernel.size(), 2u); }},
 };
 
 class OutOfRange : public ProgramTest, public ::testing::WithParamInterface<OutOfRangeCase> {};

@@ -71,7 +71,8 @@ TEST_F(Freehand, RecordingStopsAtTheCapacity) {
   program.DrawModeToggled(true);
   for (int i = 0; i < kCapacity + 5; ++i) program.StrokeMove(i % 500, i / 500, true);
   EXPECT_EQ(program.ws().nCount, kCapacity);
-  EXPECT_EQ(program.ws().pinn[kCapacity - 1], (TPoint{(kCapacity - 1) % 500, (kCapacity - 1) / 500}));
+  EXPECT_EQ(program.ws().pinn[kCapacity - 1],
+            (TPoint{(kCapacity - 1) % 500, (kCapacity - 1) / 500}));
   program.StrokeEnd();
   EXPECT_EQ(program.ws().nCount, kCapacity - 1);
   EXPECT_EQ(host.spins[SpinSetting::NumPoints], kCapacity - 1);
@@ -88,7 +89,8 @@ TEST_F(Freehand, ASecondStrokeStartsAgainAtZero) {
   program.StrokeMove(330, 330, true);
   program.StrokeEnd();
   EXPECT_EQ(program.ws().nCount, 3);
-  EXPECT_EQ(Prefix(program.ws().pcur, 3), (std::vector<TPoint>{{300, 300}, {310, 305}, {320, 300}}));
+  EXPECT_EQ(Prefix(program.ws().pcur, 3),
+            (std::vector<TPoint>{{300, 300}, {310, 305}, {320, 300}}));
 }
 
 TEST_F(Freehand, TheProbeReportsColourAndGray) {
@@ -102,7 +104,8 @@ TEST_F(Freehand, TheProbeReportsColourAndGray) {
   EXPECT_EQ(host.panelColour, clWhite);
 
   // Off the surface nothing changes.
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 10}, {500, 10}, {10, 500}, {10, -3}}) {
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{-1, 10}, {500, 10}, {10, 500}, {10, -3}}) {
     program.Probe(x, y);
     EXPECT_EQ(host.labels[LabelId::CurColor], "P[250, 250] = RGB-Gr (255, 255, 255) 255");
     EXPECT_EQ(host.panelColour, clWhite);
@@ -110,7 +113,8 @@ TEST_F(Freehand, TheProbeReportsColourAndGray) {
 }
 
 TEST_F(Freehand, TheProbeReadsALoadedPicture) {
-  ASSERT_TRUE(SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
+  ASSERT_TRUE(
+      SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
   Load(host.PathOf("pic.bmp"));
   program.Probe(600, 510);
   EXPECT_EQ(host.labels[LabelId::CurColor], "P[600, 510] = RGB-Gr (200, 100, 50) 124");
@@ -118,7 +122,8 @@ TEST_F(Freehand, TheProbeReadsALoadedPicture) {
 }
 
 TEST_F(Freehand, ClearWipesTheImageAreaOnly) {
-  ASSERT_TRUE(SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
+  ASSERT_TRUE(
+      SavePicture(host.PathOf("pic.bmp"), FlatImage(640, 520, PackRGB(200, 100, 50)), "BMP"));
   host.checks[CheckSetting::HoldOn] = true;
   Load(host.PathOf("pic.bmp"));
   program.Run("ResetPoints");

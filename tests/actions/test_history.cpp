@@ -47,9 +47,27 @@ struct Present {
 Present Take(Program& program, TestHost& host) {
   const Workspace& ws = program.ws();
   const DrawSurface& s = program.surface();
-  Present p{ws.pinn, ws.pcur, ws.pout, ws.indexes, ws.kernel, ws.nPoints, ws.nCount, ws.dataFileName,
-            ws.dataFileExt, program.rng().randSeed, s.PenColor(), s.BrushColor(), s.PenWidth(),
-            s.BrushIsClear(), s.PenPos(), s.Image().copy(), {}, {}, 0, {}, program.judge().Shared(),
+  Present p{ws.pinn,
+            ws.pcur,
+            ws.pout,
+            ws.indexes,
+            ws.kernel,
+            ws.nPoints,
+            ws.nCount,
+            ws.dataFileName,
+            ws.dataFileExt,
+            program.rng().randSeed,
+            s.PenColor(),
+            s.BrushColor(),
+            s.PenWidth(),
+            s.BrushIsClear(),
+            s.PenPos(),
+            s.Image().copy(),
+            {},
+            {},
+            0,
+            {},
+            program.judge().Shared(),
             program.judge().source};
   for (const LabelId id : kViewLabels) {
     if (host.labels.count(id)) p.labels[id] = host.labels[id];
@@ -71,8 +89,8 @@ std::vector<std::string> Differences(const Present& a, const Present& b) {
   if (a.nPoints != b.nPoints || a.nCount != b.nCount) d.push_back("counters");
   if (a.dataFileName != b.dataFileName || a.dataFileExt != b.dataFileExt) d.push_back("file name");
   if (a.randSeed != b.randSeed) d.push_back("generator");
-  if (a.pen != b.pen || a.brush != b.brush || a.penWidth != b.penWidth || a.brushClear != b.brushClear ||
-      !(a.penPos == b.penPos)) {
+  if (a.pen != b.pen || a.brush != b.brush || a.penWidth != b.penWidth ||
+      a.brushClear != b.brushClear || !(a.penPos == b.penPos)) {
     d.push_back("pen, brush or position");
   }
   if (a.image != b.image) d.push_back("surface");
@@ -106,11 +124,13 @@ TEST_F(Undo, ASmartDecimationChainStepsBackAndForwardPressByPress) {
   EXPECT_EQ(program.history().UndoLevels(), 3);
   for (int i = 2; i >= 0; --i) {
     program.Undo();
-    EXPECT_EQ(Differences(Take(program, host), states[i]), std::vector<std::string>{}) << "undo to " << i;
+    EXPECT_EQ(Differences(Take(program, host), states[i]), std::vector<std::string>{})
+        << "undo to " << i;
   }
   for (int i = 1; i <= 3; ++i) {
     program.Redo();
-    EXPECT_EQ(Differences(Take(program, host), states[i]), std::vector<std::string>{}) << "redo to " << i;
+    EXPECT_EQ(Differences(Take(program, host), states[i]), std::vector<std::string>{})
+        << "redo to " << i;
   }
   // Past either end nothing moves.
   program.Redo();
@@ -168,8 +188,8 @@ TEST_F(Undo, FileLoadsArePutBack) {
   const Present file = Take(program, host);
   ASSERT_EQ(file.nCount, 6);
   const std::string picture = host.PathOf("backdrop.jpg");
-  test_support::WriteBytes(picture,
-                           test_support::EncodeJpeg(test_support::FlatImage(640, 480, PackRGB(0, 128, 128))));
+  test_support::WriteBytes(
+      picture, test_support::EncodeJpeg(test_support::FlatImage(640, 480, PackRGB(0, 128, 128))));
   Load(picture);
   const Present backdrop = Take(program, host);
   ASSERT_EQ(backdrop.image.size(), QSize(640, 480));
@@ -336,8 +356,10 @@ TEST(UndoBudget, ALargeBackdropDoesNotMultiplyMemory) {
   constexpr int kSide = 6320;  // 39 942 400 pixels, within the picture limit
   const std::string a = host.PathOf("a.jpg");
   const std::string b = host.PathOf("b.jpg");
-  test_support::WriteBytes(a, test_support::EncodeJpeg(test_support::FlatImage(kSide, kSide, PackRGB(192, 192, 192))));
-  test_support::WriteBytes(b, test_support::EncodeJpeg(test_support::FlatImage(kSide, kSide, PackRGB(128, 128, 0))));
+  test_support::WriteBytes(
+      a, test_support::EncodeJpeg(test_support::FlatImage(kSide, kSide, PackRGB(192, 192, 192))));
+  test_support::WriteBytes(
+      b, test_support::EncodeJpeg(test_support::FlatImage(kSide, kSide, PackRGB(128, 128, 0))));
   const long residentBefore = ResidentBytes();
 
   program.FileDropped(a);

@@ -29,12 +29,13 @@ namespace {
 using test_support::CsvRows;
 using test_support::ParseCsv;
 using test_support::PrintTo;
-using test_support::RowName;
 using test_support::ReadBytes;
+using test_support::RowName;
 using Row = std::map<std::string, std::string>;
 
 // Two strokes: a separator between the fourth and the fifth item.
-const std::string kTwoStrokes = "100,100\n200,130\n300,100\n320,180\n-1,-1\n120,300\n220,340\n320,290\n400,350\n";
+const std::string kTwoStrokes =
+    "100,100\n200,130\n300,100\n320,180\n-1,-1\n120,300\n220,340\n320,290\n400,350\n";
 
 // The rule a command draws by: its separators, ClosedCurve, the closing
 // line to the first item.
@@ -42,7 +43,8 @@ DrawRule RuleOf(const Command& c, bool closed, const std::vector<TPoint>& items)
   return DrawRule{c.style->honourSeparators, closed, items.empty() ? TPoint{} : items[0]};
 }
 
-void ExpectSameDistance(const DirectedDistance& got, const DirectedDistance& want, const char* what) {
+void ExpectSameDistance(const DirectedDistance& got, const DirectedDistance& want,
+                        const char* what) {
   EXPECT_EQ(got.value, want.value) << what;
   EXPECT_EQ(got.upper, want.upper) << what;
   EXPECT_EQ(got.from.x, want.from.x) << what;
@@ -114,12 +116,16 @@ struct JudgeCase {
 };
 
 const JudgeCase kJudgeCases[] = {
-    {"the result measured against pcur after the commit (itself): all zero", "DouglasPeucker", "", true, 2},
-    {"the separator drawn as a point would add two segments to (-1, -1)", "DouglasPeucker", kTwoStrokes, true, 40},
-    {"the input closed to the result's first point, not its own", "SmartDecimation", kTwoStrokes, true, 2},
-    {"a closing line measured although ClosedCurve is unchecked", "SmartDecimation", kTwoStrokes, false, 2},
-    {"the smoothers draw a separator as a point: their input lifted the pen there", "SmoothFIR", kTwoStrokes,
+    {"the result measured against pcur after the commit (itself): all zero", "DouglasPeucker", "",
      true, 2},
+    {"the separator drawn as a point would add two segments to (-1, -1)", "DouglasPeucker",
+     kTwoStrokes, true, 40},
+    {"the input closed to the result's first point, not its own", "SmartDecimation", kTwoStrokes,
+     true, 2},
+    {"a closing line measured although ClosedCurve is unchecked", "SmartDecimation", kTwoStrokes,
+     false, 2},
+    {"the smoothers draw a separator as a point: their input lifted the pen there", "SmoothFIR",
+     kTwoStrokes, true, 2},
     {"an open smoothed ring measured with its closing line", "SmoothFFT", "", false, 200},
 };
 
@@ -130,7 +136,8 @@ TEST_P(MeasuresOfARun, AreThoseOfItsInputAndResultAsTheCommandDrawsThem) {
   const Command& command = CommandNamed(c.command);
   host.checks[CheckSetting::AutoMode] = false;
   host.checks[CheckSetting::ClosedCurve] = c.closed;
-  host.spins[command.name == "SmoothFFT" ? SpinSetting::FilterThresh : SpinSetting::KernelParam] = c.kernelParam;
+  host.spins[command.name == "SmoothFFT" ? SpinSetting::FilterThresh : SpinSetting::KernelParam] =
+      c.kernelParam;
   if (!c.points.empty()) Load(WritePoints("strokes.txt", c.points));
   const std::vector<TPoint> input = Prefix(program.ws().pcur, program.ws().nCount);
 
@@ -152,7 +159,8 @@ TEST_P(MeasuresOfARun, AreThoseOfItsInputAndResultAsTheCommandDrawsThem) {
   RunLogRow formatted;
   formatted.measures = want;
   const Row wantRow = CsvRows(*ParseCsv(RunLogHeader() + FormatRunLogRow(formatted)))[0];
-  for (const std::string& name : MeasureColumns()) EXPECT_EQ(rows[0].at(name), wantRow.at(name)) << name;
+  for (const std::string& name : MeasureColumns())
+    EXPECT_EQ(rows[0].at(name), wantRow.at(name)) << name;
   EXPECT_EQ(rows[0].at("command"), c.command);
   EXPECT_EQ(rows[0].at("input_count"), std::to_string(input.size()));
   EXPECT_EQ(rows[0].at("output_count"), std::to_string(result.size()));
@@ -193,7 +201,8 @@ const InputCase kInputCases[] = {
        p.Run("InitRandom");
      },
      true},
-    {"ResetPoints brings the input back", [](Program& p, TestHost&) { p.Run("ResetPoints"); }, true},
+    {"ResetPoints brings the input back", [](Program& p, TestHost&) { p.Run("ResetPoints"); },
+     true},
     {"a points file is loaded",
      [](Program& p, TestHost& h) {
        test_support::WriteBytes(h.PathOf("three.txt"), "1,1\n50,60\n90,10\n");
@@ -211,7 +220,8 @@ const InputCase kInputCases[] = {
      [](Program& p, TestHost&) { p.DrawModeToggled(true); }, true},
     {"a picture is only a backdrop: the polyline stays",
      [](Program& p, TestHost& h) {
-       ASSERT_TRUE(test_support::SavePicture(h.PathOf("backdrop.bmp"), test_support::FlatImage(40, 30, clGreen), "BMP"));
+       ASSERT_TRUE(test_support::SavePicture(h.PathOf("backdrop.bmp"),
+                                             test_support::FlatImage(40, 30, clGreen), "BMP"));
        p.FileDropped(h.PathOf("backdrop.bmp"));
      },
      false},
@@ -271,7 +281,8 @@ TEST_F(Judging, AnEmptyResultHasNoDistance) {
   ASSERT_NE(program.judge().Last(), nullptr);
   EXPECT_FALSE(program.judge().Last()->measures.hausdorff.defined);
   // No point drawn, so no closing line either: the result is no closed curve.
-  EXPECT_EQ(host.labels[LabelId::Measures], "Hausdorff: none (one curve is empty) \u00b7 length -100.0 % \u00b7 0 crossings");
+  EXPECT_EQ(host.labels[LabelId::Measures],
+            "Hausdorff: none (one curve is empty) \u00b7 length -100.0 % \u00b7 0 crossings");
   const std::vector<Row> rows = Runs();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("hausdorff"), "");
@@ -283,7 +294,8 @@ TEST_F(Judging, AChainAppendsARowPerRunAndNeverRewrites) {
   program.Run("SmartDecimation");  // the defaults: 200, then 101, 50 and 27 points
   std::vector<Row> rows = Runs();
   ASSERT_EQ(rows.size(), 3u);
-  const char* counts[][3] = {{"200", "101", "49.5000"}, {"101", "50", "75.0000"}, {"50", "27", "86.5000"}};
+  const char* counts[][3] = {
+      {"200", "101", "49.5000"}, {"101", "50", "75.0000"}, {"50", "27", "86.5000"}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const Row& r = rows[i];
@@ -340,7 +352,11 @@ const SourceCase kSources[] = {
        h.spins[SpinSetting::BLRadius] = 90;
        h.spins[SpinSetting::RndRange] = 0;
      },
-     {{"source", "ring"}, {"ring_n", "150"}, {"ring_r", "200"}, {"ring_rr", "30"}, {"points_file", ""},
+     {{"source", "ring"},
+      {"ring_n", "150"},
+      {"ring_r", "200"},
+      {"ring_rr", "30"},
+      {"points_file", ""},
       {"seed", "77"}}},
     {"a points file by the name it was loaded from, ResetPoints keeping it",
      [](Program& p, TestHost& h) {
@@ -369,7 +385,8 @@ TEST_P(RecordOfARun, NamesItsSourceAndSeed) {
   program.Run("DouglasPeucker");
   const std::vector<Row> rows = Runs();
   ASSERT_EQ(rows.size(), 1u);
-  for (const auto& [column, value] : c.want) EXPECT_EQ(rows[0].at(column), value) << column << ": " << c.fault;
+  for (const auto& [column, value] : c.want)
+    EXPECT_EQ(rows[0].at(column), value) << column << ": " << c.fault;
   if (c.want.at("source") == "file") {
     EXPECT_EQ(rows[0].at("points_file"), host.PathOf("my, \"best\" points.txt"));
   }
@@ -403,7 +420,8 @@ TEST(RunJudgementWithoutFolder, IsShownButNotRecorded) {
   program.Run("DouglasPeucker");
   EXPECT_NE(program.judge().Last(), nullptr);
   EXPECT_FALSE(host.labels[LabelId::Measures].empty());
-  EXPECT_TRUE(test_support::DirectoryNames(host.TempDir()).empty()) << "nothing is written anywhere";
+  EXPECT_TRUE(test_support::DirectoryNames(host.TempDir()).empty())
+      << "nothing is written anywhere";
 }
 
 // The label's text, from figures worked by hand.
@@ -427,18 +445,21 @@ RunMeasures Worked() {
 
 const TextCase kTexts[] = {
     {"a typical smoothing run, every figure present", [](RunMeasures&) {},
-     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 area -0.8 % "
+     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
+     "area -0.8 % "
      "\u00b7 0 crossings"},
     {"the larger direction first in the headline, the brackets keep their order",
      [](RunMeasures& m) { m.hausdorff.resultToInput.value = 7.5; },
-     "Hausdorff 7.50 px (4.12 / 7.50) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 area -0.8 % "
+     "Hausdorff 7.50 px (4.12 / 7.50) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
+     "area -0.8 % "
      "\u00b7 0 crossings"},
     {"a growth carries its sign; a change that rounds to zero none",
      [](RunMeasures& m) {
        m.lengthChangePercent = 12.34;
        m.areaChangePercent = -0.04;
      },
-     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length +12.3 % \u00b7 area 0.0 % "
+     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length +12.3 % "
+     "\u00b7 area 0.0 % "
      "\u00b7 0 crossings"},
     {"an open curve has no area; one crossing is singular; touchings shown when there are some",
      [](RunMeasures& m) {
@@ -446,7 +467,8 @@ const TextCase kTexts[] = {
        m.areaChangePercent.reset();
        m.resultCrossings = {1, 3};
      },
-     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 1 crossing "
+     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
+     "1 crossing "
      "\u00b7 3 touchings"},
     {"a change from a zero length does not exist",
      [](RunMeasures& m) {
@@ -454,7 +476,8 @@ const TextCase kTexts[] = {
        m.areaChangePercent.reset();
        m.resultCrossings = {2, 1};
      },
-     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 2 crossings \u00b7 1 touching"},
+     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 2 crossings \u00b7 1 "
+     "touching"},
 };
 
 TEST(MeasuresText, ShowsEachFigureThatExists) {

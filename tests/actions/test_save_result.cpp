@@ -56,14 +56,18 @@ Svg ParseSvg(const std::string& text) {
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     if (xml.attributes().hasAttribute("transform")) svg.transformed = true;
-    if (xml.name() == QStringLiteral("svg")) svg.viewBox = xml.attributes().value("viewBox").toString();
+    if (xml.name() == QStringLiteral("svg"))
+      svg.viewBox = xml.attributes().value("viewBox").toString();
     if (xml.name() != QStringLiteral("path")) continue;
     std::vector<TPoint> path;
-    for (const QString& step : xml.attributes().value("d").toString().split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& step :
+         xml.attributes().value("d").toString().split(' ', Qt::SkipEmptyParts)) {
       const QStringList xy = step.mid(1).split(',');
-      EXPECT_TRUE((step[0] == 'M') == path.empty() && (step[0] == 'M' || step[0] == 'L')) << step.toStdString();
+      EXPECT_TRUE((step[0] == 'M') == path.empty() && (step[0] == 'M' || step[0] == 'L'))
+          << step.toStdString();
       EXPECT_EQ(xy.size(), 2);
-      path.push_back({static_cast<int32_t>(xy.value(0).toDouble()), static_cast<int32_t>(xy.value(1).toDouble())});
+      path.push_back({static_cast<int32_t>(xy.value(0).toDouble()),
+                      static_cast<int32_t>(xy.value(1).toDouble())});
     }
     svg.paths.push_back(path);
   }
@@ -75,7 +79,8 @@ class SaveResult : public ProgramTest {
  protected:
   // Two strokes and a separator at either end: the result after a load.
   void LoadStrokes() {
-    Load(WritePoints("strokes.txt", "stroke\n10,10\n480,15\n250,490\nstroke\n-30,7\n600,620\nstroke\n"));
+    Load(WritePoints("strokes.txt",
+                     "stroke\n10,10\n480,15\n250,490\nstroke\n-30,7\n600,620\nstroke\n"));
     ASSERT_EQ(program.ws().nCount, 8);
   }
   std::string Save(ResultFormat format, const std::string& name) {
@@ -119,7 +124,8 @@ TEST_F(SaveResult, SvgHasAPathPerStrokeAtTheSurfaceSize) {
 TEST_F(SaveResult, SvgOfTheDecimatedRingOverAPicture) {
   // A picture of another size: the drawing takes the surface's size.
   const std::string picture = host.PathOf("p.bmp");
-  ASSERT_TRUE(test_support::SavePicture(picture, test_support::FlatImage(800, 300, clWhite), "BMP"));
+  ASSERT_TRUE(
+      test_support::SavePicture(picture, test_support::FlatImage(800, 300, clWhite), "BMP"));
   Load(picture);
   program.Run("SmartDecimation");
   const Svg svg = ParseSvg(Save(ResultFormat::Svg, "ring.svg"));
@@ -151,7 +157,8 @@ TEST_F(SaveResult, AFileThatCannotBeCreatedIsNamedAndTheProgramStaysUsable) {
     program.SaveResult(path, ResultFormat::Vertices);
     FAIL() << "no error";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + path + "\". ", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + path + "\". ", 0), 0u)
+        << e.what();
   }
   EXPECT_FALSE(program.Busy());
   program.Run("DouglasPeucker");

@@ -37,7 +37,8 @@ TEST_F(SimplifyCommands, TheDefaultChainRunsThreeTimesTo27Points) {
   EXPECT_TRUE(Output("zzzSD-101.bmp"));
   EXPECT_TRUE(Output("zzzSD-50.bmp"));
   EXPECT_TRUE(Output("zzzSD-27.bmp"));
-  EXPECT_EQ(Log(), (std::vector<std::string>{"k: 25, nCount: 26", "k: 2, nCount: 27", "k: 1, nCount: 27"}))
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"k: 25, nCount: 26", "k: 2, nCount: 27", "k: 1, nCount: 27"}))
       << "the log of the last run, written with debug up";
   const std::string text = ReadBytes(host.PathOf("vertices.txt"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 27);
@@ -52,7 +53,8 @@ TEST_F(SimplifyCommands, WithAutoModeOffItRunsOnce) {
   program.Run("SmartDecimation");
   const Workspace& ws = program.ws();
   EXPECT_EQ(ws.nCount, 101);
-  EXPECT_EQ(Prefix(ws.pcur, 4), (std::vector<TPoint>{{439, 253}, {405, 262}, {403, 272}, {412, 284}}));
+  EXPECT_EQ(Prefix(ws.pcur, 4),
+            (std::vector<TPoint>{{439, 253}, {405, 262}, {403, 272}, {412, 284}}));
   EXPECT_EQ(ws.pcur[99], (TPoint{456, 228}));
   EXPECT_EQ(ws.pcur[100], (TPoint{418, 242}));
   EXPECT_TRUE(std::equal(ws.pcur.begin(), ws.pcur.begin() + 101, ws.pout.begin()));

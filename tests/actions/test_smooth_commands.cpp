@@ -46,7 +46,8 @@ const FirLogCase kFirLogs[] = {
      nullptr,
      5,
      true,
-     {kSlashes, "N: 200, M: 5", kSlashes, "0.30769231", "0.15384615", "0.07692308", "0.15384615", "0.30769231"},
+     {kSlashes, "N: 200, M: 5", kSlashes, "0.30769231", "0.15384615", "0.07692308", "0.15384615",
+      "0.30769231"},
      {}},
     // Window 3 on 3 points: 0.4, 0.2, 0.4.
     {"KernelParam is not cut to the point count",
@@ -72,11 +73,13 @@ TEST_P(FirLog, ShowsTheWindowAndEveryOutput) {
     EXPECT_TRUE(log.empty()) << c.fault;
   } else {
     ASSERT_EQ(log.size(), c.head.size() + N) << c.fault;
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + c.head.size()), c.head) << c.fault;
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + c.head.size()), c.head)
+        << c.fault;
     for (size_t i = 3; i < c.head.size(); ++i) EXPECT_EQ(log[i].size(), 10u) << "weight " << i - 3;
     for (int i = 0; i < N; ++i) {
-      ASSERT_EQ(log[c.head.size() + i], "pout[" + std::to_string(i) + "]: " + std::to_string(ws.pcur[i].x) +
-                                            ", " + std::to_string(ws.pcur[i].y))
+      ASSERT_EQ(log[c.head.size() + i], "pout[" + std::to_string(i) +
+                                            "]: " + std::to_string(ws.pcur[i].x) + ", " +
+                                            std::to_string(ws.pcur[i].y))
           << c.fault;
     }
   }
@@ -164,7 +167,8 @@ TEST_F(SmoothCommands, FftOnTheDefaultRingShowsTheSpectrumStatistics) {
   EXPECT_EQ(host.labels[LabelId::Info4], "avg: 847.32; mx: 352.80");
   EXPECT_EQ(host.labels[LabelId::Info2], "untouched") << "SmoothFFT does not update info 2";
   const Workspace& ws = program.ws();
-  EXPECT_EQ(Prefix(ws.pcur, 4), (std::vector<TPoint>{{426, 250}, {466, 256}, {400, 259}, {421, 266}}));
+  EXPECT_EQ(Prefix(ws.pcur, 4),
+            (std::vector<TPoint>{{426, 250}, {466, 256}, {400, 259}, {421, 266}}));
   EXPECT_EQ(ws.nCount, 200);
   EXPECT_TRUE(Output("zzzSmoothFFT-2021.bmp"));
   EXPECT_EQ(host.Lines(ListId::Vertices).size(), 200u);

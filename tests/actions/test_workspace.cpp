@@ -94,7 +94,8 @@ TEST_F(WorkspaceThroughCommands, ACloseGivesEverythingBackAndLaterRequestsAreIgn
   std::filesystem::remove(host.PathOf("vertices.txt"));
   const QImage before = program.surface().Image().copy();
   host.ClearRecord();
-  for (const char* name : {"InitRandom", "ResetPoints", "DouglasPeucker", "SmoothFIR"}) program.Run(name);
+  for (const char* name : {"InitRandom", "ResetPoints", "DouglasPeucker", "SmoothFIR"})
+    program.Run(name);
   EXPECT_TRUE(program.surface().Image() == before);
   EXPECT_FALSE(Output("vertices.txt"));
   EXPECT_TRUE(host.messages.empty());

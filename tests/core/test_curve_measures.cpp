@@ -56,46 +56,186 @@ void ExpectCertified(const DirectedDistance& d, double truth, const char* what) 
   EXPECT_GE(d.upper, truth - 1e-9) << what;
   EXPECT_LE(d.upper - d.value, kHausdorffTolerance) << what;
   // from and to realise the value.
-  EXPECT_NEAR(std::hypot(d.from.x - d.to.x, d.from.y - d.to.y), d.value, 1e-9 * (1 + d.value)) << what;
+  EXPECT_NEAR(std::hypot(d.from.x - d.to.x, d.from.y - d.to.y), d.value, 1e-9 * (1 + d.value))
+      << what;
 }
 
 TEST(MeasureRun, HandWorkedTable) {
   const double diag = 100 * kRoot2;
   const MeasureRow rows[] = {
-      {"identical polylines give 0 everywhere", kSquare, ClosedTo({0, 0}), kSquare, ClosedTo({0, 0}), true, 0, 0,
-       0, 0, 0, 0.0, 0.0, 0},
-      {"a square against its diagonal: corners at 100/sqrt2, the diagonal's middle 50 from the sides", kSquare,
-       ClosedTo({0, 0}), {{0, 0}, {100, 100}}, kOpen, true, 100 / kRoot2, 50, 100 / kRoot2, 50 / kRoot2, 50,
-       100 * (diag - 400) / 400, std::nullopt, 0},
-      {"a removed collinear point changes nothing", {{0, 0}, {50, 0}, {100, 0}, {100, 100}}, kOpen,
-       {{0, 0}, {100, 0}, {100, 100}}, kOpen, true, 0, 0, 0, 0, 0, 0.0, std::nullopt, 0},
-      {"two strokes: the dropped stroke lies 50 away, the pen lift draws no line between them",
-       {{0, 0}, {100, 0}, S, {0, 50}, {100, 50}}, kOpen, {{0, 0}, {100, 0}}, kOpen, true, 50, 0, 50, 25,
-       std::sqrt(1250.0), -50.0, std::nullopt, 0},
-      {"open against closed: the closing side's middle is 50 from the open curve's ends", kSquare, kOpen, kSquare,
-       ClosedTo({0, 0}), true, 0, 50, 0, 0, 0, 100.0 / 3, std::nullopt, 0},
-      {"a bow tie: one crossing, the square's sides 35.36 from the diagonals, the area cancels", kSquare,
-       ClosedTo({0, 0}), {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, ClosedTo({0, 0}), true, 50 / kRoot2, 50, 0, 0,
-       0, 100 * (2 * diag + 200 - 400) / 400, -100.0, 1},
-      {"the largest distance inside a segment, which vertex distances miss", {{0, 0}, {100, 0}}, kOpen,
-       {{0, 0}, {50, 10}, {100, 0}}, kOpen, true, 500 / std::sqrt(2600.0), 10, 0, 0, 0,
-       100 * (2 * std::sqrt(2600.0) - 100) / 100, std::nullopt, 0},
-      {"the closing segment counts: a closed triangle against its open two sides",
-       {{0, 0}, {100, 0}, {50, 50}}, ClosedTo({0, 0}), {{0, 0}, {100, 0}, {50, 50}}, kOpen, true,
-       100 / (2 + kRoot2), 0, 0, 0, 0, 100 * (100 + 50 * kRoot2 - (100 + 100 * kRoot2)) / (100 + 100 * kRoot2),
-       std::nullopt, 0},
-      {"two empty curves are at distance 0", {}, kOpen, {S}, kOpen, true, 0, 0, 0, 0, 0, 0.0, std::nullopt, 0},
-      {"an empty result has no distance", kSquare, kOpen, {}, kOpen, false, 0, 0, 0, 0, 0, -100.0, std::nullopt,
+      {"identical polylines give 0 everywhere", kSquare, ClosedTo({0, 0}), kSquare,
+       ClosedTo({0, 0}), true, 0, 0, 0, 0, 0, 0.0, 0.0, 0},
+      {"a square against its diagonal: corners at 100/sqrt2, the diagonal's middle 50 from the "
+       "sides",
+       kSquare,
+       ClosedTo({0, 0}),
+       {{0, 0}, {100, 100}},
+       kOpen,
+       true,
+       100 / kRoot2,
+       50,
+       100 / kRoot2,
+       50 / kRoot2,
+       50,
+       100 * (diag - 400) / 400,
+       std::nullopt,
        0},
-      {"one point against another", {{0, 0}}, kOpen, {{3, 4}}, kOpen, true, 5, 5, 5, 5, 5, 0.0, std::nullopt, 0},
-      {"a point against a segment: the segment's ends are farthest; no length to change from", {{0, 10}}, kOpen,
-       {{-10, 0}, {10, 0}}, kOpen, true, 10, std::sqrt(200.0), 10, 10, 10, std::nullopt, std::nullopt, 0},
-      {"repeated points are vertices that count in the mean", {{0, 0}, {0, 0}, {0, 0}, {0, 30}}, kOpen,
-       {{0, 0}, {0, 10}}, kOpen, true, 20, 0, 20, 5, 10, -200.0 / 3, std::nullopt, 0},
+      {"a removed collinear point changes nothing",
+       {{0, 0}, {50, 0}, {100, 0}, {100, 100}},
+       kOpen,
+       {{0, 0}, {100, 0}, {100, 100}},
+       kOpen,
+       true,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0.0,
+       std::nullopt,
+       0},
+      {"two strokes: the dropped stroke lies 50 away, the pen lift draws no line between them",
+       {{0, 0}, {100, 0}, S, {0, 50}, {100, 50}},
+       kOpen,
+       {{0, 0}, {100, 0}},
+       kOpen,
+       true,
+       50,
+       0,
+       50,
+       25,
+       std::sqrt(1250.0),
+       -50.0,
+       std::nullopt,
+       0},
+      {"open against closed: the closing side's middle is 50 from the open curve's ends", kSquare,
+       kOpen, kSquare, ClosedTo({0, 0}), true, 0, 50, 0, 0, 0, 100.0 / 3, std::nullopt, 0},
+      {"a bow tie: one crossing, the square's sides 35.36 from the diagonals, the area cancels",
+       kSquare,
+       ClosedTo({0, 0}),
+       {{0, 0}, {100, 100}, {100, 0}, {0, 100}},
+       ClosedTo({0, 0}),
+       true,
+       50 / kRoot2,
+       50,
+       0,
+       0,
+       0,
+       100 * (2 * diag + 200 - 400) / 400,
+       -100.0,
+       1},
+      {"the largest distance inside a segment, which vertex distances miss",
+       {{0, 0}, {100, 0}},
+       kOpen,
+       {{0, 0}, {50, 10}, {100, 0}},
+       kOpen,
+       true,
+       500 / std::sqrt(2600.0),
+       10,
+       0,
+       0,
+       0,
+       100 * (2 * std::sqrt(2600.0) - 100) / 100,
+       std::nullopt,
+       0},
+      {"the closing segment counts: a closed triangle against its open two sides",
+       {{0, 0}, {100, 0}, {50, 50}},
+       ClosedTo({0, 0}),
+       {{0, 0}, {100, 0}, {50, 50}},
+       kOpen,
+       true,
+       100 / (2 + kRoot2),
+       0,
+       0,
+       0,
+       0,
+       100 * (100 + 50 * kRoot2 - (100 + 100 * kRoot2)) / (100 + 100 * kRoot2),
+       std::nullopt,
+       0},
+      {"two empty curves are at distance 0",
+       {},
+       kOpen,
+       {S},
+       kOpen,
+       true,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0.0,
+       std::nullopt,
+       0},
+      {"an empty result has no distance",
+       kSquare,
+       kOpen,
+       {},
+       kOpen,
+       false,
+       0,
+       0,
+       0,
+       0,
+       0,
+       -100.0,
+       std::nullopt,
+       0},
+      {"one point against another",
+       {{0, 0}},
+       kOpen,
+       {{3, 4}},
+       kOpen,
+       true,
+       5,
+       5,
+       5,
+       5,
+       5,
+       0.0,
+       std::nullopt,
+       0},
+      {"a point against a segment: the segment's ends are farthest; no length to change from",
+       {{0, 10}},
+       kOpen,
+       {{-10, 0}, {10, 0}},
+       kOpen,
+       true,
+       10,
+       std::sqrt(200.0),
+       10,
+       10,
+       10,
+       std::nullopt,
+       std::nullopt,
+       0},
+      {"repeated points are vertices that count in the mean",
+       {{0, 0}, {0, 0}, {0, 0}, {0, 30}},
+       kOpen,
+       {{0, 0}, {0, 10}},
+       kOpen,
+       true,
+       20,
+       0,
+       20,
+       5,
+       10,
+       -200.0 / 3,
+       std::nullopt,
+       0},
       {"32-bit extremes: the diagonals of the full range, no overflow, no NaN",
-       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}}, kOpen, {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}}, kOpen, true,
-       4294967295.0 / kRoot2, 4294967295.0 / kRoot2, 4294967295.0 / kRoot2, 4294967295.0 / kRoot2,
-       4294967295.0 / kRoot2, 0.0, std::nullopt, 0},
+       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
+       kOpen,
+       {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}},
+       kOpen,
+       true,
+       4294967295.0 / kRoot2,
+       4294967295.0 / kRoot2,
+       4294967295.0 / kRoot2,
+       4294967295.0 / kRoot2,
+       4294967295.0 / kRoot2,
+       0.0,
+       std::nullopt,
+       0},
   };
   for (const MeasureRow& row : rows) {
     SCOPED_TRACE(row.fault);
@@ -150,15 +290,22 @@ TEST(DoubledArea, Table) {
   const __int128 side = 4294967295;
   const AreaRow rows[] = {
       {"clockwise on the screen is positive", kSquare, ClosedTo({0, 0}), 20000},
-      {"the other turn is negative", {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, ClosedTo({0, 0}), -20000},
+      {"the other turn is negative",
+       {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+       ClosedTo({0, 0}),
+       -20000},
       {"an open curve has no area", kSquare, kOpen, 0},
       {"two strokes are two outlines; the closing target is not used",
-       {{0, 0}, {10, 0}, {10, 10}, S, {100, 100}, {120, 100}, {120, 120}}, ClosedTo({0, 0}), 100 + 400},
+       {{0, 0}, {10, 0}, {10, 10}, S, {100, 100}, {120, 100}, {120, 120}},
+       ClosedTo({0, 0}),
+       100 + 400},
       {"a hole of opposite turn subtracts",
-       {{0, 0}, {100, 0}, {100, 100}, {0, 100}, S, {10, 10}, {10, 20}, {20, 20}, {20, 10}}, ClosedTo({0, 0}),
+       {{0, 0}, {100, 0}, {100, 100}, {0, 100}, S, {10, 10}, {10, 20}, {20, 20}, {20, 10}},
+       ClosedTo({0, 0}),
        20000 - 200},
       {"the full 32-bit square needs more than 64 bits",
-       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}}, ClosedTo({INT_MIN, INT_MIN}),
+       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}},
+       ClosedTo({INT_MIN, INT_MIN}),
        2 * side * side},
   };
   for (const AreaRow& row : rows) {
@@ -180,24 +327,47 @@ TEST(SelfCrossingsOf, Table) {
       {"two strokes that cross", {{0, 0}, {10, 10}, S, {0, 10}, {10, 0}}, kOpen, 1, 0},
       {"an end on the other segment touches", {{0, 0}, {10, 0}, S, {5, 0}, {5, 5}}, kOpen, 0, 1},
       {"a pass through a point of another segment: two touchings, no proper crossing",
-       {{0, 0}, {10, 0}, S, {5, -5}, {5, 0}, {5, 5}}, kOpen, 0, 2},
+       {{0, 0}, {10, 0}, S, {5, -5}, {5, 0}, {5, 5}},
+       kOpen,
+       0,
+       2},
       {"a collinear overlap touches", {{0, 0}, {10, 0}, S, {5, 0}, {15, 0}}, kOpen, 0, 1},
       {"collinear but apart", {{0, 0}, {10, 0}, S, {11, 0}, {15, 0}}, kOpen, 0, 0},
       {"adjacent segments never count, even folded back", {{0, 0}, {10, 0}, {0, 0}}, kOpen, 0, 0},
-      {"a zero-length step makes no touching", {{0, 0}, {5, 0}, {5, 0}, {10, 0}, {10, 5}}, kOpen, 0, 0},
+      {"a zero-length step makes no touching",
+       {{0, 0}, {5, 0}, {5, 0}, {10, 0}, {10, 5}},
+       kOpen,
+       0,
+       0},
       {"a simple closed square", kSquare, ClosedTo({0, 0}), 0, 0},
       {"a bow tie crosses once", {{0, 0}, {100, 100}, {100, 0}, {0, 100}}, ClosedTo({0, 0}), 1, 0},
       {"the closing line can cross", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, ClosedTo({0, 0}), 1, 0},
       {"a revisited vertex touches: the pen comes back to (0, 0) mid-stroke",
-       {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {-10, 5}}, kOpen, 0, 2},
-      {"separators not honoured: the point (-1, -1) joins the strokes, and the way back crosses too",
-       {{0, 0}, {10, 10}, S, {0, 10}, {10, 0}}, {false, false, {}}, 2, 0},
-      {"the full-range diagonals cross", {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, S, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}},
-       kOpen, 1, 0},
+       {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {-10, 5}},
+       kOpen,
+       0,
+       2},
+      {"separators not honoured: the point (-1, -1) joins the strokes, and the way back crosses "
+       "too",
+       {{0, 0}, {10, 10}, S, {0, 10}, {10, 0}},
+       {false, false, {}},
+       2,
+       0},
+      {"the full-range diagonals cross",
+       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, S, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}},
+       kOpen,
+       1,
+       0},
       {"an end exactly on the full-range diagonal, where 64-bit products would wrap",
-       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, S, {INT_MAX - 1, INT_MAX - 1}, {INT_MAX - 1, 0}}, kOpen, 0, 1},
+       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, S, {INT_MAX - 1, INT_MAX - 1}, {INT_MAX - 1, 0}},
+       kOpen,
+       0,
+       1},
       {"one step beside the full-range diagonal",
-       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, S, {INT_MAX - 1, INT_MAX - 2}, {INT_MAX - 1, 0}}, kOpen, 0, 0},
+       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, S, {INT_MAX - 1, INT_MAX - 2}, {INT_MAX - 1, 0}},
+       kOpen,
+       0,
+       0},
   };
   for (const CrossingRow& row : rows) {
     const DrawnCurve c = BuildDrawnCurve(row.items, row.rule);
@@ -219,20 +389,28 @@ TEST(PercentChange, Table) {
 
 // ----- Against the plain versions
 
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
-void ExpectSameDirected(const DirectedDistance& got, const DirectedDistance& want, const std::string& what) {
-  EXPECT_TRUE(SameBits(got.value, want.value)) << what << ": value " << got.value << " vs " << want.value;
-  EXPECT_TRUE(SameBits(got.upper, want.upper)) << what << ": upper " << got.upper << " vs " << want.upper;
-  EXPECT_TRUE(SameBits(got.from.x, want.from.x) && SameBits(got.from.y, want.from.y)) << what << ": from";
+void ExpectSameDirected(const DirectedDistance& got, const DirectedDistance& want,
+                        const std::string& what) {
+  EXPECT_TRUE(SameBits(got.value, want.value))
+      << what << ": value " << got.value << " vs " << want.value;
+  EXPECT_TRUE(SameBits(got.upper, want.upper))
+      << what << ": upper " << got.upper << " vs " << want.upper;
+  EXPECT_TRUE(SameBits(got.from.x, want.from.x) && SameBits(got.from.y, want.from.y))
+      << what << ": from";
   EXPECT_TRUE(SameBits(got.to.x, want.to.x) && SameBits(got.to.y, want.to.y)) << what << ": to";
 }
 
 void ExpectSameAsReference(const DrawnCurve& in, const DrawnCurve& res, const std::string& what) {
   const RunMeasures m = MeasureRun(in, res);
   if (in.Empty() || res.Empty()) return;
-  ExpectSameDirected(m.hausdorff.inputToResult, reference::Directed(in, res), what + " input to result");
-  ExpectSameDirected(m.hausdorff.resultToInput, reference::Directed(res, in), what + " result to input");
+  ExpectSameDirected(m.hausdorff.inputToResult, reference::Directed(in, res),
+                     what + " input to result");
+  ExpectSameDirected(m.hausdorff.resultToInput, reference::Directed(res, in),
+                     what + " result to input");
   const VertexDeviation dev = reference::Deviation(in, res);
   EXPECT_EQ(m.deviation.count, dev.count) << what;
   EXPECT_TRUE(SameBits(m.deviation.max, dev.max) && SameBits(m.deviation.mean, dev.mean) &&
@@ -258,7 +436,8 @@ Points RandomItems(RandomSource& rng, const Shape& shape) {
     } else if (!v.empty() && rng.RandomInt(8) == 0) {
       v.push_back(v.back());  // a repeat
     } else {
-      v.push_back({rng.RandomBetween(-shape.range, shape.range), rng.RandomBetween(-shape.range, shape.range)});
+      v.push_back({rng.RandomBetween(-shape.range, shape.range),
+                   rng.RandomBetween(-shape.range, shape.range)});
     }
   }
   return v;
@@ -274,11 +453,11 @@ DrawRule RandomRule(RandomSource& rng, const Points& items) {
 
 TEST(MeasureRun, RandomPolylinesEqualThePlainScan) {
   const Shape shapes[] = {
-      {6, 12, 5},            // a small grid: ties, touchings and collinear overlaps everywhere
-      {200, 40, 10},         // ordinary drawings
-      {1 << 30, 20, 0},      // near the 32-bit limits
-      {INT32_MAX, 20, 0},    // the whole 32-bit range: 128-bit orientations, single-precision boxes far wider
-                             // than the pixels
+      {6, 12, 5},          // a small grid: ties, touchings and collinear overlaps everywhere
+      {200, 40, 10},       // ordinary drawings
+      {1 << 30, 20, 0},    // near the 32-bit limits
+      {INT32_MAX, 20, 0},  // the whole 32-bit range: 128-bit orientations, single-precision boxes
+                           // far wider than the pixels
   };
   RandomSource rng;
   rng.randSeed = 12;
@@ -287,7 +466,8 @@ TEST(MeasureRun, RandomPolylinesEqualThePlainScan) {
       const Points a = RandomItems(rng, shape), b = RandomItems(rng, shape);
       const DrawnCurve in = BuildDrawnCurve(a, RandomRule(rng, a));
       const DrawnCurve res = BuildDrawnCurve(b, RandomRule(rng, b));
-      ExpectSameAsReference(in, res, "range " + std::to_string(shape.range) + " trial " + std::to_string(trial));
+      ExpectSameAsReference(
+          in, res, "range " + std::to_string(shape.range) + " trial " + std::to_string(trial));
       if (HasFailure()) return;
     }
   }
@@ -296,7 +476,8 @@ TEST(MeasureRun, RandomPolylinesEqualThePlainScan) {
 TEST(MeasureRun, DenseSamplingBracketsTheCertifiedDistance) {
   RandomSource rng;
   rng.randSeed = 99;
-  const double h = 0.01;  // samples this far apart: the true distance is within h / 2 of the largest
+  const double h =
+      0.01;  // samples this far apart: the true distance is within h / 2 of the largest
   for (int trial = 0; trial < 40; ++trial) {
     const Shape shape{40, 8, 6};
     const Points a = RandomItems(rng, shape), b = RandomItems(rng, shape);
@@ -304,7 +485,8 @@ TEST(MeasureRun, DenseSamplingBracketsTheCertifiedDistance) {
     const DrawnCurve res = BuildDrawnCurve(b, RandomRule(rng, b));
     if (in.Empty() || res.Empty()) continue;
     const HausdorffDistance hd = Hausdorff(in, res);
-    for (const auto& [d, from, to] : {std::tuple{hd.inputToResult, &in, &res}, std::tuple{hd.resultToInput, &res, &in}}) {
+    for (const auto& [d, from, to] :
+         {std::tuple{hd.inputToResult, &in, &res}, std::tuple{hd.resultToInput, &res, &in}}) {
       const double lower = reference::SampledMax(*from, *to, h);
       const double upper = lower + h / 2;
       SCOPED_TRACE("trial " + std::to_string(trial));
@@ -346,17 +528,19 @@ TEST(MeasureRun, ManyTreesEqualThePlainScan) {
   const Points ring = test_support::ReferenceRing(2021, 17000);
   Points coarse;
   for (size_t k = 0; k < ring.size(); k += 500) coarse.push_back(ring[k]);
-  ExpectSameAsReference(BuildDrawnCurve(ring, ClosedTo(ring[0])), BuildDrawnCurve(coarse, ClosedTo(coarse[0])),
-                        "every 500th point of 17000");
+  ExpectSameAsReference(BuildDrawnCurve(ring, ClosedTo(ring[0])),
+                        BuildDrawnCurve(coarse, ClosedTo(coarse[0])), "every 500th point of 17000");
 }
 
 void ExpectSameMeasures(const RunMeasures& a, const RunMeasures& b, const std::string& what) {
   ExpectSameDirected(a.hausdorff.inputToResult, b.hausdorff.inputToResult, what);
   ExpectSameDirected(a.hausdorff.resultToInput, b.hausdorff.resultToInput, what);
-  EXPECT_TRUE(SameBits(a.deviation.max, b.deviation.max) && SameBits(a.deviation.mean, b.deviation.mean) &&
+  EXPECT_TRUE(SameBits(a.deviation.max, b.deviation.max) &&
+              SameBits(a.deviation.mean, b.deviation.mean) &&
               SameBits(a.deviation.rms, b.deviation.rms))
       << what;
-  EXPECT_TRUE(SameBits(a.inputLength, b.inputLength) && SameBits(a.resultLength, b.resultLength)) << what;
+  EXPECT_TRUE(SameBits(a.inputLength, b.inputLength) && SameBits(a.resultLength, b.resultLength))
+      << what;
   EXPECT_TRUE(SameBits(*a.areaChangePercent, *b.areaChangePercent)) << what;
   EXPECT_EQ(a.resultCrossings.crossings, b.resultCrossings.crossings) << what;
   EXPECT_EQ(a.resultCrossings.touchings, b.resultCrossings.touchings) << what;
@@ -365,8 +549,9 @@ void ExpectSameMeasures(const RunMeasures& a, const RunMeasures& b, const std::s
 TEST(MeasureRun, SameBitsAtOneTwoAndSevenThreads) {
   const RingRun r = Runs(kCapacity);
   const DrawnCurve in = BuildDrawnCurve(r.ring, ClosedTo(r.ring[0]));
-  for (const auto& [name, res] : {std::pair{"FIR 128", BuildDrawnCurve(r.fir, {false, true, r.fir[0]})},
-                                  std::pair{"Douglas-Peucker 2", BuildDrawnCurve(r.dp, ClosedTo(r.dp[0]))}}) {
+  for (const auto& [name, res] :
+       {std::pair{"FIR 128", BuildDrawnCurve(r.fir, {false, true, r.fir[0]})},
+        std::pair{"Douglas-Peucker 2", BuildDrawnCurve(r.dp, ClosedTo(r.dp[0]))}}) {
     std::optional<RunMeasures> first;
     for (const int threads : {1, 2, 7}) {
       test_support::ThreadCount tc(threads);
@@ -374,7 +559,8 @@ TEST(MeasureRun, SameBitsAtOneTwoAndSevenThreads) {
       if (!first) {
         first = m;
       } else {
-        ExpectSameMeasures(m, *first, std::string(name) + " at " + std::to_string(threads) + " threads");
+        ExpectSameMeasures(m, *first,
+                           std::string(name) + " at " + std::to_string(threads) + " threads");
       }
     }
   }

@@ -37,7 +37,8 @@ TEST(GCD, Table) {
 
 TEST(GCD, MatchesRepeatedSubtraction) {
   for (int32_t a = -2; a <= 300; ++a) {
-    for (int32_t b = -2; b <= 300; ++b) ASSERT_EQ(GCD(a, b), reference::GCD(a, b)) << a << ", " << b;
+    for (int32_t b = -2; b <= 300; ++b)
+      ASSERT_EQ(GCD(a, b), reference::GCD(a, b)) << a << ", " << b;
   }
 }
 
@@ -115,7 +116,7 @@ TEST(DecimateByAveraging, DefaultRingWithK2) {
   struct Row {
     int j;
     TPoint p;
-  } rows[] = {{0, {439, 253}}, {1, {405, 262}}, {2, {403, 272}},
+  } rows[] = {{0, {439, 253}}, {1, {405, 262}},  {2, {403, 272}},
               {3, {412, 284}}, {99, {456, 228}}, {100, {418, 242}}};
   for (const Row& r : rows) EXPECT_EQ(ws.pout[r.j], r.p) << "output " << r.j;
 }
@@ -175,8 +176,7 @@ TEST(ShouldRepeat, Table) {
       {"AutoMode off, no limit", 10.0, false, false, 80, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ShouldRepeat(c.percent, c.autoMode, c.safeLimit, c.safePercent), c.repeat)
-        << c.fault;
+    EXPECT_EQ(ShouldRepeat(c.percent, c.autoMode, c.safeLimit, c.safePercent), c.repeat) << c.fault;
   }
 }
 
@@ -191,9 +191,9 @@ TEST(DecimateByAveraging, IdenticalToTheSampleBySampleLoop) {
       {"extreme coordinates", INT32_MIN, INT32_MAX},
       {"small values, many exact halves", -3, 4},
   };
-  std::vector<std::pair<int, int>> sizes = {{3, 3}, {4, 3}, {5, 3}, {10, 3}, {200, 101},
-                                            {101, 50}, {50, 27}, {7, 13}, {3, 1000},
-                                            {2048, 1024}, {2049, 1025}, {4096, 2731}};
+  std::vector<std::pair<int, int>> sizes = {{3, 3},     {4, 3},       {5, 3},       {10, 3},
+                                            {200, 101}, {101, 50},    {50, 27},     {7, 13},
+                                            {3, 1000},  {2048, 1024}, {2049, 1025}, {4096, 2731}};
   for (int t = 0; t < 40; ++t) {
     const int N = rng.RandomBetween(3, 1500);
     const int M = rng.RandomBetween(3, t % 4 == 0 ? 3000 : N);
@@ -208,9 +208,9 @@ TEST(DecimateByAveraging, IdenticalToTheSampleBySampleLoop) {
         auto coord = [&] {
           if (pick == 0) return s.lo;
           if (pick == 1) return s.hi;
-          return static_cast<int32_t>(static_cast<int64_t>(s.lo) +
-                                      rng.RandomInt(static_cast<uint32_t>(
-                                          static_cast<int64_t>(s.hi) - s.lo)));
+          return static_cast<int32_t>(
+              static_cast<int64_t>(s.lo) +
+              rng.RandomInt(static_cast<uint32_t>(static_cast<int64_t>(s.hi) - s.lo)));
         };
         p = {coord(), coord()};
       }

@@ -29,16 +29,29 @@ TEST(PointLineDistance, Table) {
     double expected;
   } cases[] = {
       {"point above a horizontal chord", {0, 0}, {100, 0}, {50, 100}, 100.0},
-      {"beyond the chord's end: distance to the line, not the segment", {0, 0}, {10, 0}, {20, 5}, 5.0},
+      {"beyond the chord's end: distance to the line, not the segment",
+       {0, 0},
+       {10, 0},
+       {20, 5},
+       5.0},
       {"point on the line", {0, 0}, {10, 10}, {-5, -5}, 0.0},
       {"slanted 3-4-5 chord", {0, 0}, {3, 4}, {4, -3}, 5.0},
       {"chord direction does not matter", {3, 4}, {0, 0}, {4, -3}, 5.0},
-      {"beyond +-23000 the 32-bit squared length would wrap", {-30000, -30000}, {30000, 30000},
-       {-30000, 30000}, 60000.0 / kSqrt2},
+      {"beyond +-23000 the 32-bit squared length would wrap",
+       {-30000, -30000},
+       {30000, 30000},
+       {-30000, 30000},
+       60000.0 / kSqrt2},
       {"the 32-bit cross product would wrap", {0, 0}, {30000, 0}, {0, 80000}, 80000.0},
-      {"full 32-bit range", {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX},
+      {"full 32-bit range",
+       {INT_MIN, INT_MIN},
+       {INT_MAX, INT_MAX},
+       {INT_MIN, INT_MAX},
        4294967295.0 / kSqrt2},
-      {"full range, point far off a short chord", {INT_MAX, 0}, {INT_MAX, 1}, {INT_MIN, 5},
+      {"full range, point far off a short chord",
+       {INT_MAX, 0},
+       {INT_MAX, 1},
+       {INT_MIN, 5},
        4294967295.0},
   };
   for (const Case& c : cases) {
@@ -72,8 +85,8 @@ TEST(PointLineDistance, EqualsTheWrappingFormWhereNothingOverflows) {
     if (A == B) continue;
     const double exact = PointLineDistance(A, B, P);
     const double naive = reference::PointLineDistanceWrapping32(A, B, P);
-    ASSERT_EQ(exact, naive) << A.x << "," << A.y << " " << B.x << "," << B.y << " " << P.x
-                            << "," << P.y;
+    ASSERT_EQ(exact, naive) << A.x << "," << A.y << " " << B.x << "," << B.y << " " << P.x << ","
+                            << P.y;
   }
 }
 
@@ -104,16 +117,32 @@ TEST(Simplify, SmallCases) {
       {"collinear middle point has distance 0", {{0, 0}, {50, 50}, {100, 100}}, 2, {0, 2}, 2},
       {"triangle apex at distance 100 stays", {{0, 0}, {50, 100}, {100, 0}}, 2, {0, 1, 2}, 2},
       {"equal greatest distances: the lower position splits",
-       {{0, 0}, {10, 10}, {11, 10}, {30, 0}}, 2, {0, 1, 3}, 3},
+       {{0, 0}, {10, 10}, {11, 10}, {30, 0}},
+       2,
+       {0, 1, 3},
+       3},
       {"a distance equal to eps does not split", {{0, 0}, {50, 100}, {100, 0}}, 100, {0, 2}, 2},
       {"just above the distance splits", {{0, 0}, {50, 100}, {100, 0}}, 99.99, {0, 1, 2}, 2},
       {"closed square: the split runs to last, the closing copy ends the result",
-       {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, 2, {0, 1, 2, 4}, 3},
+       {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
+       2,
+       {0, 1, 2, 4},
+       3},
       {"copies between last and the end are dropped",
-       {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {0, 0}}, 2, {0, 1, 2, 5}, 3},
+       {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {0, 0}},
+       2,
+       {0, 1, 2, 5},
+       3},
       {"all points equal: last is 0, nothing splits",
-       {{7, 7}, {7, 7}, {7, 7}, {7, 7}, {7, 7}}, 2, {0, 4}, 0},
-      {"an empty tolerance splits every interior", {{0, 0}, {1, 5}, {2, 0}, {3, 5}}, 0, {0, 1, 2, 3}, 3},
+       {{7, 7}, {7, 7}, {7, 7}, {7, 7}, {7, 7}},
+       2,
+       {0, 4},
+       0},
+      {"an empty tolerance splits every interior",
+       {{0, 0}, {1, 5}, {2, 0}, {3, 5}},
+       0,
+       {0, 1, 2, 3},
+       3},
   };
   for (const SimplifyCase& c : cases) {
     const int n = static_cast<int>(c.points.size());
@@ -308,7 +337,8 @@ std::vector<IdentityCase> IdentityInputs() {
   cases.push_back({"walk with steps of 2000", g.Walk(2000, 2000)});
   for (int i = 0; i < 4; ++i) {
     const int n = g.Between(3, 2000);
-    cases.push_back({"ring n " + std::to_string(n), g.Ring(n, g.Between(30, 3000), g.Between(0, 100))});
+    cases.push_back(
+        {"ring n " + std::to_string(n), g.Ring(n, g.Between(30, 3000), g.Between(0, 100))});
   }
   cases.push_back({"spiral outward", Spiral(1500, 1, true)});
   cases.push_back({"spiral inward", Spiral(1500, 1, false)});
@@ -321,17 +351,22 @@ std::vector<IdentityCase> IdentityInputs() {
   cases.push_back({"full 32-bit coordinates", g.Full(400)});
   cases.push_back({"a half-span of 16383: the largest cross products 32-bit integers hold",
                    g.Corners(700, 16383)});
-  cases.push_back({"a half-span of 16384: beyond what 32-bit cross products hold", g.Corners(700, 16384)});
+  cases.push_back(
+      {"a half-span of 16384: beyond what 32-bit cross products hold", g.Corners(700, 16384)});
   cases.push_back({"a small walk far from the origin", g.Walk(1500, 5, {2000000000, -2000000000})});
-  cases.push_back({"a half-span of 30000: 32-bit cross products would overflow", g.Corners(700, 30000)});
-  cases.push_back({"a parabola: every split in the middle, the last level as wide as it can be", Parabola(256)});
+  cases.push_back(
+      {"a half-span of 30000: 32-bit cross products would overflow", g.Corners(700, 30000)});
+  cases.push_back({"a parabola: every split in the middle, the last level as wide as it can be",
+                   Parabola(256)});
   cases.push_back({"a wide parabola: every split in the middle", Parabola(2048)});
   cases.push_back({"a half-span of 2^24 far from the origin",
                    g.Uniform(500, 2147483647 - (1 << 25), 2147483647)});
   for (int i = 0; i < 4; ++i) {
-    cases.push_back({"exact ties along the chord, small coordinates", g.AlongChord(40, int32_t{1} << 13)});
+    cases.push_back(
+        {"exact ties along the chord, small coordinates", g.AlongChord(40, int32_t{1} << 13)});
   }
-  cases.push_back({"exact ties along the chord in different blocks of points", g.AlongChord(900, int32_t{1} << 14)});
+  cases.push_back({"exact ties along the chord in different blocks of points",
+                   g.AlongChord(900, int32_t{1} << 14)});
   for (const int bits : {26, 27, 28, 30}) {
     for (int i = 0; i < 8; ++i) {
       cases.push_back({"exact ties along the chord at 2^" + std::to_string(bits),
@@ -362,15 +397,19 @@ class EveryScan : public ::testing::TestWithParam<SplitScan> {
 
 std::string ScanName(const ::testing::TestParamInfo<SplitScan>& info) {
   switch (info.param) {
-    case SplitScan::kExact: return "exact";
-    case SplitScan::kScalar: return "scalar";
-    case SplitScan::kAvx2: return "avx2";
+    case SplitScan::kExact:
+      return "exact";
+    case SplitScan::kScalar:
+      return "scalar";
+    case SplitScan::kAvx2:
+      return "avx2";
   }
   return "unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(DouglasPeucker, EveryScan,
-                         ::testing::Values(SplitScan::kExact, SplitScan::kScalar, SplitScan::kAvx2), ScanName);
+                         ::testing::Values(SplitScan::kExact, SplitScan::kScalar, SplitScan::kAvx2),
+                         ScanName);
 
 TEST_P(EveryScan, SameSplitsInTheSameOrderAsTheRecursiveDefinition) {
   const double epsilons[] = {-1, 0, 0.5, 1, 2, 3, 5, 10, 128};
@@ -380,7 +419,8 @@ TEST_P(EveryScan, SameSplitsInTheSameOrderAsTheRecursiveDefinition) {
       std::vector<int32_t> got(n, 0), want(n, 0), ascending(n, 0);
       int gotCount = 0, wantCount = 0, ascendingCount = 0;
       DouglasPeucker(c.points.data(), 0, n - 1, eps, got, gotCount, GetParam());
-      DouglasPeuckerAscending(c.points.data(), 0, n - 1, eps, ascending, ascendingCount, GetParam());
+      DouglasPeuckerAscending(c.points.data(), 0, n - 1, eps, ascending, ascendingCount,
+                              GetParam());
       reference::DouglasPeucker(c.points.data(), 0, n - 1, eps, want, wantCount);
       ASSERT_EQ(gotCount, wantCount) << c.fault << ", eps " << eps;
       ASSERT_EQ(got, want) << c.fault << ", eps " << eps;
@@ -443,7 +483,8 @@ TEST_P(EveryScan, SimplifyMatchesTheReferenceDriver) {
     const int n = static_cast<int>(c.points.size());
     for (const double eps : {0.0, 2.0, 7.5}) {
       std::vector<int32_t> indexes(n, 0);
-      const SimplifyResult r = Simplify(c.points.data(), n, eps, indexes, [](int) {}, GetParam());
+      const SimplifyResult r = Simplify(
+          c.points.data(), n, eps, indexes, [](int) {}, GetParam());
       const reference::SimplifyOut want = reference::Simplify(c.points.data(), n, eps);
       ASSERT_EQ(r.last, want.last) << c.fault;
       ASSERT_EQ(std::vector<int32_t>(indexes.begin(), indexes.begin() + r.count), want.kept)
@@ -467,14 +508,16 @@ TEST(DouglasPeucker, EachScanRunsUpToItsHalfSpan) {
   const Row rows[] = {
       {"the exact scan stays exact", 0, 10, SplitScan::kExact, SplitScan::kExact},
       {"a small span takes the scalar scan", 0, 10, SplitScan::kScalar, SplitScan::kScalar},
-      {"the scalar scan holds to a half-span of 2^24", -(1 << 24), int64_t{1} << 25, SplitScan::kScalar,
-       SplitScan::kScalar},
-      {"beyond, it hands over to the exact one", -(1 << 24), (int64_t{1} << 25) + 1, SplitScan::kScalar,
-       SplitScan::kExact},
+      {"the scalar scan holds to a half-span of 2^24", -(1 << 24), int64_t{1} << 25,
+       SplitScan::kScalar, SplitScan::kScalar},
+      {"beyond, it hands over to the exact one", -(1 << 24), (int64_t{1} << 25) + 1,
+       SplitScan::kScalar, SplitScan::kExact},
       {"the fastest scan for a small span", 0, 10, fast, fast},
       {"the fastest scan far from the origin", 2000000000, 32766, fast, fast},
-      {"the AVX2 scan holds to a half-span of 16383", -16383, 32766, SplitScan::kAvx2, SplitScan::kAvx2},
-      {"beyond, it hands over to the scalar scan", -16383, 32767, SplitScan::kAvx2, SplitScan::kScalar},
+      {"the AVX2 scan holds to a half-span of 16383", -16383, 32766, SplitScan::kAvx2,
+       SplitScan::kAvx2},
+      {"beyond, it hands over to the scalar scan", -16383, 32767, SplitScan::kAvx2,
+       SplitScan::kScalar},
       {"the whole 32-bit range is scanned exactly", INT_MIN, 0xFFFFFFFFLL, fast, SplitScan::kExact},
   };
   int untested = 0;
@@ -483,11 +526,13 @@ TEST(DouglasPeucker, EachScanRunsUpToItsHalfSpan) {
       ++untested;
       continue;
     }
-    const Points p = {{r.offset, 0}, {static_cast<int32_t>(r.offset + r.span), 1}, {r.offset + 3, -2}};
+    const Points p = {
+        {r.offset, 0}, {static_cast<int32_t>(r.offset + r.span), 1}, {r.offset + 3, -2}};
     EXPECT_EQ(EffectiveSplitScan(p.data(), 0, 2, r.wanted), r.runs) << r.fault;
   }
   if (untested > 0) {
-    std::printf("[ SKIPPED  ] %d rows that ask for the AVX2 scan: this machine has no AVX2\n", untested);
+    std::printf("[ SKIPPED  ] %d rows that ask for the AVX2 scan: this machine has no AVX2\n",
+                untested);
   }
   const Points small = {{0, 0}, {5, 1}, {3, -2}};
   EXPECT_EQ(EffectiveSplitScan(small.data(), 0, 2, SplitScan::kAvx2), fast)

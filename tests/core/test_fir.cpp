@@ -43,7 +43,9 @@ std::vector<TPoint> SmoothInDouble(const std::vector<TPoint>& pts, int M) {
   return out;
 }
 
-const char* PathName(FirPath p) { return p == FirPath::Sse3 ? "SSE3 rounding" : "general rounding"; }
+const char* PathName(FirPath p) {
+  return p == FirPath::Sse3 ? "SSE3 rounding" : "general rounding";
+}
 
 // The rounding paths this CPU runs; says which one it cannot test.
 std::vector<FirPath> FirPaths() {
@@ -67,7 +69,8 @@ TEST(BuildKernel, WindowsOfTheFirstLengths) {
       {"an even window without two equal halves", 2, {0.5, 0.5}},
       {"an odd window whose middle weight is not the smallest", 3, {0.4, 0.2, 0.4}},
       {"an even window without two equal middle weights", 4, {1.0 / 3, 1.0 / 6, 1.0 / 6, 1.0 / 3}},
-      {"an odd window whose weights do not halve toward the middle", 5,
+      {"an odd window whose weights do not halve toward the middle",
+       5,
        {8.0 / 26, 4.0 / 26, 2.0 / 26, 4.0 / 26, 8.0 / 26}},
       {"an even window whose middle is not one thirtieth",
        8,
@@ -87,7 +90,8 @@ TEST(BuildKernel, EqualsTheStepByStepWindowForEveryLength) {
     const std::vector<double> k = BuildKernel(M);
     ASSERT_EQ(k, reference::BuildKernel(M));
     for (int i = 0; i < M; ++i) EXPECT_EQ(k[i], k[M - 1 - i]) << "symmetric at " << i;
-    for (int i = 1; i <= (M - 1) / 2; ++i) EXPECT_LT(k[i], k[i - 1]) << "falls toward the middle at " << i;
+    for (int i = 1; i <= (M - 1) / 2; ++i)
+      EXPECT_LT(k[i], k[i - 1]) << "falls toward the middle at " << i;
   }
 }
 
@@ -109,8 +113,14 @@ TEST(FirWindowLength, AWindowLongerThanThePolylineIsCutToIt) {
   impulse8[0] = {260, 0};  // weights 8, 4, 2, 4, 8 / 26
   const ConvolveCase cases[] = {
       // Window 3: 0.4, 0.2, 0.4.
-      {"KernelParam 128 on three points is not cut to three", three, 128, {{200, 50}, {180, 50}, {220, 50}}},
-      {"a window shorter than the points is lengthened", three, 2, {{150, 50}, {250, 50}, {200, 50}}},
+      {"KernelParam 128 on three points is not cut to three",
+       three,
+       128,
+       {{200, 50}, {180, 50}, {220, 50}}},
+      {"a window shorter than the points is lengthened",
+       three,
+       2,
+       {{150, 50}, {250, 50}, {200, 50}}},
       {"a window as long as the points is cut by one",
        impulse7,
        7,
@@ -134,23 +144,39 @@ TEST(FirWindowLength, AWindowLongerThanThePolylineIsCutToIt) {
 TEST(Convolve, HandWorkedWindows) {
   const ConvolveCase cases[] = {
       // Output 2 wraps to points 2 and 0.
-      {"the window does not wrap past the end", {{0, 0}, {10, 0}, {20, 0}}, 2, {{5, 0}, {15, 0}, {10, 0}}},
+      {"the window does not wrap past the end",
+       {{0, 0}, {10, 0}, {20, 0}},
+       2,
+       {{5, 0}, {15, 0}, {10, 0}}},
       // 1/3, 1/6, 1/6, 1/3 of 1 each round to 0: rounding after every term, not once.
-      {"rounded once instead of after every term", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 4, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+      {"rounded once instead of after every term",
+       {{1, 1}, {1, 1}, {1, 1}, {1, 1}},
+       4,
+       {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
       // M = N: all points, the weights rotated one position per output.
-      {"the weights not rotated when the window is as long as the points", {{0, 0}, {0, 6}, {0, 0}, {12, 0}}, 4, {{4, 1}, {2, 2}, {2, 2}, {4, 1}}},
+      {"the weights not rotated when the window is as long as the points",
+       {{0, 0}, {0, 6}, {0, 0}, {12, 0}},
+       4,
+       {{4, 1}, {2, 2}, {2, 2}, {4, 1}}},
       // x: -1.5 rounds to -1, then -2.5 to -2 (half up, not away from zero);
       // y: 1.5 rounds to 2, then 3.5 to 4 (the half-pixel errors add up).
-      {"halves rounded away from zero, or not term by term", {{-3, 3}, {-3, 3}, {-3, 3}}, 2, {{-2, 4}, {-2, 4}, {-2, 4}}},
+      {"halves rounded away from zero, or not term by term",
+       {{-3, 3}, {-3, 3}, {-3, 3}},
+       2,
+       {{-2, 4}, {-2, 4}, {-2, 4}}},
       // The window starts at the output's own position: it is not centred.
-      {"the window centred on its output", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {80, 0}}, 2, {{0, 0}, {0, 0}, {0, 0}, {40, 0}, {40, 0}}},
+      {"the window centred on its output",
+       {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {80, 0}},
+       2,
+       {{0, 0}, {0, 0}, {0, 0}, {40, 0}, {40, 0}}},
   };
   for (const ConvolveCase& c : cases) {
     SCOPED_TRACE(c.fault);
     EXPECT_EQ(Smooth(c.points, c.M), c.expected);
     for (const FirPath path : FirPaths()) {
       std::vector<TPoint> out(c.points.size(), TPoint{-7, -7});
-      Convolve(c.points.data(), static_cast<int>(c.points.size()), BuildKernel(c.M), out.data(), path);
+      Convolve(c.points.data(), static_cast<int>(c.points.size()), BuildKernel(c.M), out.data(),
+               path);
       EXPECT_EQ(out, c.expected) << PathName(path);
     }
   }
@@ -162,7 +188,10 @@ TEST(Convolve, ExtendedPrecisionDecidesHalfPixelTies) {
   // arithmetic rounds them up to .5 (and so to the next pixel); extended keeps
   // them below.
   const ConvolveCase cases[] = {
-      {"three sixths evaluated in double", {{0, 0}, {3, 3}, {0, 0}, {0, 0}}, 4, {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
+      {"three sixths evaluated in double",
+       {{0, 0}, {3, 3}, {0, 0}, {0, 0}},
+       4,
+       {{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
       {"fifteen thirtieths evaluated in double",
        {{0, 0}, {0, 0}, {0, 0}, {15, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
        8,
@@ -235,8 +264,8 @@ TEST(Convolve, MatchesTheStepByStepLoopOnRandomPolylines) {
         ThreadCount tc(threads);
         std::vector<TPoint> got(s.N, TPoint{-7, -7});
         Convolve(pts.data(), s.N, k, got.data(), path);
-        EXPECT_EQ(got, want) << s.fault << " (N " << s.N << ", M " << s.M << ", " << PathName(path) << ", "
-                             << threads << " threads)";
+        EXPECT_EQ(got, want) << s.fault << " (N " << s.N << ", M " << s.M << ", " << PathName(path)
+                             << ", " << threads << " threads)";
       }
     }
   }

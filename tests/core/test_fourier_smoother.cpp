@@ -30,8 +30,8 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameRecords(const std::vector<TComplexRec>& a, const std::vector<TComplexRec>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (!SameBits(a[i].re, b[i].re) || !SameBits(a[i].im, b[i].im) || !SameBits(a[i].mag, b[i].mag) ||
-        !SameBits(a[i].phase, b[i].phase)) {
+    if (!SameBits(a[i].re, b[i].re) || !SameBits(a[i].im, b[i].im) ||
+        !SameBits(a[i].mag, b[i].mag) || !SameBits(a[i].phase, b[i].phase)) {
       return false;
     }
   }
@@ -57,7 +57,9 @@ const char* PathName(TrigKernel k) {
       return "platform sin/cos";
   }
 }
-const char* PlanName(SumPlan p) { return p == SumPlan::Paired ? "paired sums" : "per-element sums"; }
+const char* PlanName(SumPlan p) {
+  return p == SumPlan::Paired ? "paired sums" : "per-element sums";
+}
 constexpr SumPlan kPlans[] = {SumPlan::PerElement, SumPlan::Paired};
 
 // The sine/cosine routines this machine runs; says which one it cannot test.
@@ -67,7 +69,9 @@ std::vector<TrigKernel> TrigPaths() {
     paths.push_back(TrigKernel::Vector);
     paths.push_back(TrigKernel::VectorCalls);
   } else {
-    std::printf("[ NOT TESTED ] vectorised sine/cosine: not built in (no SLEEF) or no AVX2/FMA on this CPU\n");
+    std::printf(
+        "[ NOT TESTED ] vectorised sine/cosine: not built in (no SLEEF) or no AVX2/FMA on this "
+        "CPU\n");
   }
   return paths;
 }
@@ -247,8 +251,8 @@ TEST(DFT, LengthArgumentAndAliasing) {
 TEST(DFT, PlatformTrigMatchesTheSequentialSumBitForBitAtEveryThreadCount) {
   std::mt19937 gen(3);
   const std::vector<std::vector<TPoint>> inputs = {
-      DefaultRing(), NoisyRing(gen, 301, 180, 45), RandomWalk(gen, 257), Scattered(gen, 333, -70000, 70000),
-      Scattered(gen, 7, 0, 499)};
+      DefaultRing(), NoisyRing(gen, 301, 180, 45), RandomWalk(gen, 257),
+      Scattered(gen, 333, -70000, 70000), Scattered(gen, 7, 0, 499)};
   for (const auto& pts : inputs) {
     SCOPED_TRACE(pts.size());
     const std::vector<TComplexRec> x = AsComplex(pts);
@@ -330,8 +334,8 @@ TEST(DFT, ReusedAnglesGiveThePerElementBitsOnEveryPathAndThreadCount) {
           std::vector<TComplexRec> got;
           DFT(x, got, c.dir, -1, path, plan);
           EXPECT_EQ(FirstDifference(got, want), -1)
-              << c.fault << " (n " << c.n << ", dir " << c.dir << ", " << PathName(path) << ", " << PlanName(plan)
-              << ", " << threads << " threads)";
+              << c.fault << " (n " << c.n << ", dir " << c.dir << ", " << PathName(path) << ", "
+              << PlanName(plan) << ", " << threads << " threads)";
         }
       }
     }
@@ -384,7 +388,8 @@ TEST(DFT, ZeroInputsLeftOutChangeNoBit) {
     std::bernoulli_distribution negative(0.5);
     for (int j = 0; j < c.n; ++j) {
       const bool zeroed = c.onlyNonzero >= 0 ? j != c.onlyNonzero : zero(gen);
-      if (zeroed) x[j] = c.negativeZeros && negative(gen) ? TComplexRec{-0.0, -0.0, 0, 0} : MakeComplex(0, 0);
+      if (zeroed)
+        x[j] = c.negativeZeros && negative(gen) ? TComplexRec{-0.0, -0.0, 0, 0} : MakeComplex(0, 0);
     }
     for (const TrigKernel path : TrigPaths()) {
       for (int dir : {1, -1}) {
@@ -393,8 +398,8 @@ TEST(DFT, ZeroInputsLeftOutChangeNoBit) {
         for (const SumPlan plan : {SumPlan::Best, SumPlan::PerElement, SumPlan::Paired}) {
           std::vector<TComplexRec> got;
           DFT(x, got, dir, -1, path, plan);
-          EXPECT_EQ(FirstDifference(got, want), -1)
-              << c.fault << " (" << PathName(path) << ", " << PlanName(plan) << ", dir " << dir << ")";
+          EXPECT_EQ(FirstDifference(got, want), -1) << c.fault << " (" << PathName(path) << ", "
+                                                    << PlanName(plan) << ", dir " << dir << ")";
         }
       }
     }
@@ -408,13 +413,13 @@ TEST(SmoothSpectrum, DefaultRingAtThreshold200) {
   int survivors = 0;
   int calls = 0;
   double mag0 = 0;
-  const SpectrumStats st = SmoothSpectrum(ring.data(), 200, 200, out.data(), buffers,
-                                          [&](int j, const TComplexRec& c) {
-                                            EXPECT_EQ(j, calls) << "coefficients in order";
-                                            ++calls;
-                                            if (j == 0) mag0 = c.mag;
-                                            if (!(200 > c.mag)) ++survivors;
-                                          });
+  const SpectrumStats st =
+      SmoothSpectrum(ring.data(), 200, 200, out.data(), buffers, [&](int j, const TComplexRec& c) {
+        EXPECT_EQ(j, calls) << "coefficients in order";
+        ++calls;
+        if (j == 0) mag0 = c.mag;
+        if (!(200 > c.mag)) ++survivors;
+      });
   char text[64];
   std::snprintf(text, sizeof text, "%.2f %.2f", st.avg, st.mx);
   EXPECT_STREQ(text, "847.32 352.80");
@@ -441,10 +446,11 @@ TEST(SmoothSpectrum, StatisticsDescribeTheUnfilteredSpectrum) {
   SpectrumBuffers b2;
   std::vector<TComplexRec> seenLow;
   std::vector<TComplexRec> seenHigh;
-  const SpectrumStats s1 =
-      SmoothSpectrum(ring.data(), 200, 200, low.data(), b1, [&](int, const TComplexRec& c) { seenLow.push_back(c); });
-  const SpectrumStats s2 = SmoothSpectrum(ring.data(), 200, 3000, high.data(), b2,
-                                          [&](int, const TComplexRec& c) { seenHigh.push_back(c); });
+  const SpectrumStats s1 = SmoothSpectrum(ring.data(), 200, 200, low.data(), b1,
+                                          [&](int, const TComplexRec& c) { seenLow.push_back(c); });
+  const SpectrumStats s2 =
+      SmoothSpectrum(ring.data(), 200, 3000, high.data(), b2,
+                     [&](int, const TComplexRec& c) { seenHigh.push_back(c); });
   EXPECT_EQ(s1.avg, s2.avg);
   EXPECT_EQ(s1.mx, s2.mx);
   EXPECT_TRUE(SameRecords(seenLow, seenHigh));
@@ -474,8 +480,8 @@ std::vector<TPoint> Centroids(const std::vector<TPoint>& pts) {
     sy += p.y;
   }
   const int n = static_cast<int>(pts.size());
-  return std::vector<TPoint>(
-      n, TPoint{RoundHalfUp(static_cast<double>(sx) / n), RoundHalfUp(static_cast<double>(sy) / n)});
+  return std::vector<TPoint>(n, TPoint{RoundHalfUp(static_cast<double>(sx) / n),
+                                       RoundHalfUp(static_cast<double>(sy) / n)});
 }
 
 // What keeping every coefficient gives for integer input: the points again,
@@ -493,17 +499,22 @@ TEST(SmoothSpectrum, ThresholdExtremes) {
   const std::vector<TPoint> ring = DefaultRing();
   const std::vector<TPoint> walk = RandomWalk(gen, 150);
   const std::vector<TPoint> wide = Scattered(gen, 120, -30000, 30000);
-  const std::vector<TPoint> square = {{1000, 1000}, {1011, 1000}, {1011, 1011}, {1000, 1011}, {1000, 1005}};
+  const std::vector<TPoint> square = {
+      {1000, 1000}, {1011, 1000}, {1011, 1011}, {1000, 1011}, {1000, 1005}};
   const ThresholdCase cases[] = {
       // Every magnitude is >= 0, so nothing is removed and integers come back.
       {"threshold 0 removes a coefficient of the ring", ring, 0, ring},
       {"threshold 0 removes a coefficient of a walk", walk, 0, IntegerRoundTrip(walk)},
-      {"threshold 0 changes negative coordinates other than by the rounding rule", wide, 0, IntegerRoundTrip(wide)},
+      {"threshold 0 changes negative coordinates other than by the rounding rule", wide, 0,
+       IntegerRoundTrip(wide)},
       // Coefficient 0 (about 70 560) is the only one above 50 000 on the ring;
       // the circle itself, coefficient 1, is about 36 000.
-      {"a threshold above all but coefficient 0 does not give the ring's centroid", ring, 50000, Centroids(ring)},
-      {"a threshold above all but coefficient 0 does not give the square's centroid", square, 1000, Centroids(square)},
-      {"no surviving coefficient does not give the origin", ring, 1e12, std::vector<TPoint>(200, TPoint{0, 0})},
+      {"a threshold above all but coefficient 0 does not give the ring's centroid", ring, 50000,
+       Centroids(ring)},
+      {"a threshold above all but coefficient 0 does not give the square's centroid", square, 1000,
+       Centroids(square)},
+      {"no surviving coefficient does not give the origin", ring, 1e12,
+       std::vector<TPoint>(200, TPoint{0, 0})},
   };
   for (const ThresholdCase& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -528,11 +539,14 @@ double ExcessDeviation(const std::vector<TComplexRec>& got, const std::vector<TC
   return worst;
 }
 
-double Uniform(std::mt19937_64& g, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(g); }
+double Uniform(std::mt19937_64& g, double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(g);
+}
 
 TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBits) {
   if (!VectorTrigInUse()) GTEST_SKIP() << "no vectorised sine/cosine in this build or on this CPU";
-  EXPECT_TRUE(detail::SinCosInlineAgrees()) << "the installed library no longer computes as the in-line routine";
+  EXPECT_TRUE(detail::SinCosInlineAgrees())
+      << "the installed library no longer computes as the in-line routine";
   struct Case {
     const char* fault;
     bool inLine;  // every vector of the row is one the routine takes
@@ -541,16 +555,20 @@ TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBits) {
   const Case cases[] = {
       {"angles of the 32768-point transform", true,
        [](std::mt19937_64& g, int) {
-         return static_cast<double>(g() % 32768) * ((-6.283185307179586) * static_cast<double>(g() % 32768) / 32768);
+         return static_cast<double>(g() % 32768) *
+                ((-6.283185307179586) * static_cast<double>(g() % 32768) / 32768);
        }},
       {"angles of an odd-sized inverse transform", true,
        [](std::mt19937_64& g, int) {
-         return static_cast<double>(g() % 30011) * (6.283185307179586 * static_cast<double>(g() % 30011) / 30011);
+         return static_cast<double>(g() % 30011) *
+                (6.283185307179586 * static_cast<double>(g() % 30011) / 30011);
        }},
-      {"any size below 2^24", true, [](std::mt19937_64& g, int) { return Uniform(g, -16777215.0, 16777215.0); }},
+      {"any size below 2^24", true,
+       [](std::mt19937_64& g, int) { return Uniform(g, -16777215.0, 16777215.0); }},
       {"multiples of pi/2's first part: the reduction cancels to zero", true,
        [](std::mt19937_64& g, int) {
-         return static_cast<double>(static_cast<int64_t>(g() % 20000000) - 10000000) * 1.5707963109016418;
+         return static_cast<double>(static_cast<int64_t>(g() % 20000000) - 10000000) *
+                1.5707963109016418;
        }},
       {"next to a quadrant's edge", true,
        [](std::mt19937_64& g, int) {
@@ -560,12 +578,14 @@ TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBits) {
       {"zeros, subnormals and tiny values beside a large lane", true,
        [](std::mt19937_64& g, int lane) {
          if (lane == 0) return Uniform(g, 15.0, 200000.0);
-         const double tiny[] = {0.0, -0.0, 5e-324, -5e-324, 1e-300, -2.2e-308, 1e-9, -0.5, 3.0, 14.999999999999998};
+         const double tiny[] = {0.0,       -0.0, 5e-324, -5e-324, 1e-300,
+                                -2.2e-308, 1e-9, -0.5,   3.0,     14.999999999999998};
          return tiny[g() % 10];
        }},
       {"the range's edges: 15 and just below 2^24", true,
        [](std::mt19937_64& g, int lane) {
-         return lane == 0 ? ((g() & 1) ? 15.0 : -15.0) : ((g() & 1) ? 16777215.999999998 : -16777215.999999998);
+         return lane == 0 ? ((g() & 1) ? 15.0 : -15.0)
+                          : ((g() & 1) ? 16777215.999999998 : -16777215.999999998);
        }},
       {"all four lanes below 15: the library's short path", false,
        [](std::mt19937_64& g, int) { return Uniform(g, -14.999999999999998, 14.999999999999998); }},
@@ -584,11 +604,13 @@ TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBits) {
       for (int l = 0; l < 4; ++l) a[4 * v + l] = c.angle(gen, l);
     }
     std::vector<double> s(a.size()), co(a.size()), ws(a.size()), wc(a.size());
-    const int taken = detail::VectorSinCosInline(a.data(), static_cast<int>(a.size()), s.data(), co.data());
+    const int taken =
+        detail::VectorSinCosInline(a.data(), static_cast<int>(a.size()), s.data(), co.data());
     detail::VectorSinCos(a.data(), static_cast<int>(a.size()), ws.data(), wc.data());
     EXPECT_EQ(taken, c.inLine ? kVectors : 0) << c.fault;
     int differ = 0;
-    for (size_t i = 0; i < a.size(); ++i) differ += SameBits(s[i], ws[i]) && SameBits(co[i], wc[i]) ? 0 : 1;
+    for (size_t i = 0; i < a.size(); ++i)
+      differ += SameBits(s[i], ws[i]) && SameBits(co[i], wc[i]) ? 0 : 1;
     EXPECT_EQ(differ, 0) << c.fault;
   }
 }
@@ -623,7 +645,8 @@ TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBitsOnEveryAngleOf32768Points) {
       std::vector<double> ss(count), sc(count), ts(count), tc(count);
       notTaken += count / 4 - detail::VectorSinCosInline(side.data(), count, ss.data(), sc.data());
       detail::VectorSinCos(side.data(), count, ts.data(), tc.data());
-      for (int i = 0; i < count; ++i) differ += SameBits(ss[i], ts[i]) && SameBits(sc[i], tc[i]) ? 0 : 1;
+      for (int i = 0; i < count; ++i)
+        differ += SameBits(ss[i], ts[i]) && SameBits(sc[i], tc[i]) ? 0 : 1;
     }
     EXPECT_EQ(differ, 0) << "direction " << dir;
     EXPECT_EQ(notTaken, 0) << "direction " << dir;
@@ -635,7 +658,8 @@ TEST(DFT, VectorisedSumsStayWithinOnePartIn1e12OfThePlatformSums) {
   // The raw sums, before the truncation to 8 decimals hides most differences.
   std::mt19937 gen(8);
   const std::vector<std::vector<TPoint>> inputs = {DefaultRing(), NoisyRing(gen, 509, 180, 45),
-                                                   RandomWalk(gen, 300), Scattered(gen, 256, -20000, 20000)};
+                                                   RandomWalk(gen, 300),
+                                                   Scattered(gen, 256, -20000, 20000)};
   constexpr int L = detail::kVectorTrigLanes;
   for (const auto& pts : inputs) {
     const int n = static_cast<int>(pts.size());
@@ -664,7 +688,8 @@ TEST(DFT, VectorisedSumsStayWithinOnePartIn1e12OfThePlatformSums) {
           wantIm = wantIm + xi[j] * c + xr[j] * s;
         }
         const double size = std::hypot(wantRe, wantIm);
-        worst = std::max(worst, std::max(std::fabs(re[l] - wantRe), std::fabs(im[l] - wantIm)) / size);
+        worst =
+            std::max(worst, std::max(std::fabs(re[l] - wantRe), std::fabs(im[l] - wantIm)) / size);
       }
     }
     EXPECT_LE(worst, 1e-12);
@@ -682,9 +707,11 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
   };
   std::vector<Input> inputs = {{"the default ring", DefaultRing(), 200}};
   for (int t = 0; t < 4; ++t) {
-    inputs.push_back({"a noisy ring", NoisyRing(gen, 150 + 97 * t, 180, 45 + 10 * t), 200.0 + 300 * t});
+    inputs.push_back(
+        {"a noisy ring", NoisyRing(gen, 150 + 97 * t, 180, 45 + 10 * t), 200.0 + 300 * t});
     inputs.push_back({"a random walk", RandomWalk(gen, 211 + 50 * t), 100.0 + 400 * t});
-    inputs.push_back({"scattered points", Scattered(gen, 173 + 31 * t, -2000, 2000), 2000.0 * (t + 1)});
+    inputs.push_back(
+        {"scattered points", Scattered(gen, 173 + 31 * t, -2000, 2000), 2000.0 * (t + 1)});
   }
   inputs.push_back({"large coordinates", Scattered(gen, 256, -2000000, 2000000), 1e6});
   const std::vector<TrigKernel> paths = TrigPaths();
@@ -693,7 +720,8 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
     const int n = static_cast<int>(in.points.size());
     std::vector<TPoint> want(n);
     SpectrumBuffers ref;
-    const SpectrumStats sw = reference::SmoothSpectrum(in.points.data(), n, in.threshold, want.data(), ref);
+    const SpectrumStats sw =
+        reference::SmoothSpectrum(in.points.data(), n, in.threshold, want.data(), ref);
     std::vector<TComplexRec> refForward;
     reference::DFT(ref.xin, refForward, 1, -1);
     for (const TrigKernel path : paths) {
@@ -702,8 +730,9 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
         std::vector<TPoint> got(n);
         SpectrumBuffers b;
         std::vector<TComplexRec> forward;
-        const SpectrumStats sg = SmoothSpectrum(in.points.data(), n, in.threshold, got.data(), b,
-                                                [&](int, const TComplexRec& c) { forward.push_back(c); }, path, plan);
+        const SpectrumStats sg = SmoothSpectrum(
+            in.points.data(), n, in.threshold, got.data(), b,
+            [&](int, const TComplexRec& c) { forward.push_back(c); }, path, plan);
         EXPECT_EQ(got, want);
         EXPECT_LE(ExcessDeviation(forward, refForward), 0);
         EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
@@ -719,8 +748,8 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
           // The vectorised routine: the bits of one evaluation per pair.
           std::vector<TPoint> perElement(n);
           SpectrumBuffers pe;
-          const SpectrumStats sp =
-              reference::SmoothSpectrumPerElement(in.points.data(), n, in.threshold, perElement.data(), pe, path);
+          const SpectrumStats sp = reference::SmoothSpectrumPerElement(
+              in.points.data(), n, in.threshold, perElement.data(), pe, path);
           std::vector<TComplexRec> peForward;
           reference::DftPerElement(pe.xin, peForward, 1, path);
           EXPECT_EQ(got, perElement);

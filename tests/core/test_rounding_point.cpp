@@ -60,11 +60,10 @@ TEST(RoundHalfUp, LongDoubleKeepsItsExtraBits) {
     int32_t expected;
   } cases[] = {
       {"2^64 + 2 exists only in extended precision", 18446744073709551618.0L, 2},
-      {"half added in extended precision: 0.5 - 2^-60 stays below 1",
-       0.5L - 0x1p-60L, 0},
+      {"half added in extended precision: 0.5 - 2^-60 stays below 1", 0.5L - 0x1p-60L, 0},
       {"159.5 rounds up", 159.5L, 160},
-      {"-2^63 + 0.5 is exact in extended precision: -(2^63 - 1) keeps 1",
-       -9223372036854775808.0L, 1},
+      {"-2^63 + 0.5 is exact in extended precision: -(2^63 - 1) keeps 1", -9223372036854775808.0L,
+       1},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundHalfUp(c.v), c.expected) << c.fault;
 }

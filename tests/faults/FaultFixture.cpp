@@ -31,8 +31,8 @@ std::set<std::string> Sandbox::Entries(const std::string& dir) {
 std::set<std::string> Sandbox::Tree() const {
   std::set<std::string> paths;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(Root(), ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(Root(), ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     paths.insert(it->path().lexically_relative(Root()).string());
   }
   return paths;
@@ -83,7 +83,8 @@ State RunAlone(const std::function<void(Program&)>& call) {
 namespace {
 
 template <class T>
-void DiffBuffer(std::ostringstream& out, const char* name, const std::vector<T>& a, const std::vector<T>& b) {
+void DiffBuffer(std::ostringstream& out, const char* name, const std::vector<T>& a,
+                const std::vector<T>& b) {
   if (a.size() != b.size()) {
     out << name << " size " << a.size() << " -> " << b.size() << "; ";
     return;
@@ -94,7 +95,8 @@ void DiffBuffer(std::ostringstream& out, const char* name, const std::vector<T>&
 
 void DiffImage(std::ostringstream& out, const QImage& a, const QImage& b) {
   if (a.size() != b.size()) {
-    out << "surface " << a.width() << "x" << a.height() << " -> " << b.width() << "x" << b.height() << "; ";
+    out << "surface " << a.width() << "x" << a.height() << " -> " << b.width() << "x" << b.height()
+        << "; ";
     return;
   }
   if (a == b) return;
@@ -132,11 +134,15 @@ std::string Diff(const State& a, const State& b) {
     const std::vector<std::string> none;
     const auto& la = ia == a.lists.end() ? none : ia->second;
     const auto& lb = ib == b.lists.end() ? none : ib->second;
-    if (la != lb) out << "list " << pelorin::testing::ListName(id) << " " << la.size() << " -> " << lb.size() << " lines; ";
+    if (la != lb)
+      out << "list " << pelorin::testing::ListName(id) << " " << la.size() << " -> " << lb.size()
+          << " lines; ";
   }
   if (a.labels != b.labels) out << "labels changed; ";
-  if (a.pointCountBox != b.pointCountBox) out << "point count box " << a.pointCountBox << " -> " << b.pointCountBox << "; ";
-  if (a.seedText != b.seedText) out << "seed text \"" << a.seedText << "\" -> \"" << b.seedText << "\"; ";
+  if (a.pointCountBox != b.pointCountBox)
+    out << "point count box " << a.pointCountBox << " -> " << b.pointCountBox << "; ";
+  if (a.seedText != b.seedText)
+    out << "seed text \"" << a.seedText << "\" -> \"" << b.seedText << "\"; ";
   return out.str();
 }
 

@@ -42,7 +42,8 @@ std::vector<Polyline> Polylines() {
                   Cycle({{kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {kMin, kMax}, {kMin, 0}}, 49)});
   {
     std::vector<TPoint> ring = ReferenceRing(2021, 60);
-    for (size_t i = 0; i < ring.size(); i += 5) ring[i] = (i / 5) % 2 ? TPoint{kMax, kMin} : TPoint{kMin, kMax};
+    for (size_t i = 0; i < ring.size(); i += 5)
+      ring[i] = (i / 5) % 2 ? TPoint{kMax, kMin} : TPoint{kMin, kMax};
     rows.push_back({"ring points with every fifth at a limit", ring});
   }
   {
@@ -118,7 +119,8 @@ std::vector<AlgorithmRun> AlgorithmRuns() {
 // The result each algorithm must give, from a literal statement of it here
 // (LiteralCount, LiteralFir, ...) or from what its result must keep; a
 // command without one here is held to what every command is (below).
-using ResultCheck = std::function<void(const std::vector<TPoint>& in, const Workspace& ws, int kernelParam)>;
+using ResultCheck =
+    std::function<void(const std::vector<TPoint>& in, const Workspace& ws, int kernelParam)>;
 
 const std::map<std::string_view, ResultCheck>& ResultChecks() {
   static const std::map<std::string_view, ResultCheck> checks = {
@@ -134,8 +136,10 @@ const std::map<std::string_view, ResultCheck>& ResultChecks() {
            loY = std::min(loY, p.y), hiY = std::max(hiY, p.y);
          }
          for (int j = 0; j < M; ++j) {
-           EXPECT_TRUE(ws.pout[j].x >= loX && ws.pout[j].x <= hiX + 1LL) << j << ": " << ws.pout[j].x;
-           EXPECT_TRUE(ws.pout[j].y >= loY && ws.pout[j].y <= hiY + 1LL) << j << ": " << ws.pout[j].y;
+           EXPECT_TRUE(ws.pout[j].x >= loX && ws.pout[j].x <= hiX + 1LL)
+               << j << ": " << ws.pout[j].x;
+           EXPECT_TRUE(ws.pout[j].y >= loY && ws.pout[j].y <= hiY + 1LL)
+               << j << ": " << ws.pout[j].y;
            EXPECT_EQ(ws.pcur[j], ws.pout[j]) << j;
          }
        }},
@@ -166,7 +170,8 @@ const std::map<std::string_view, ResultCheck>& ResultChecks() {
          // input back; the half-up rounding then lifts negative integers by one.
          ASSERT_EQ(ws.nCount, static_cast<int>(in.size()));
          for (size_t i = 0; i < in.size(); ++i) {
-           const TPoint want{in[i].x < 0 ? in[i].x + 1 : in[i].x, in[i].y < 0 ? in[i].y + 1 : in[i].y};
+           const TPoint want{in[i].x < 0 ? in[i].x + 1 : in[i].x,
+                             in[i].y < 0 ? in[i].y + 1 : in[i].y};
            EXPECT_EQ(ws.pcur[i], want) << i;
          }
        }},
@@ -174,8 +179,9 @@ const std::map<std::string_view, ResultCheck>& ResultChecks() {
   return checks;
 }
 
-class ExtremeCoordinates : public FaultTest,
-                           public ::testing::WithParamInterface<std::tuple<Polyline, AlgorithmRun>> {
+class ExtremeCoordinates
+    : public FaultTest,
+      public ::testing::WithParamInterface<std::tuple<Polyline, AlgorithmRun>> {
  protected:
   // Loads the polyline through a points file; ResetPoints draws it.
   void LoadPolyline(const std::vector<TPoint>& items) {
@@ -206,11 +212,13 @@ TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
 }
 
 std::string ExtremeName(const ::testing::TestParamInfo<std::tuple<Polyline, AlgorithmRun>>& info) {
-  return test_support::IdentifierOf(std::get<0>(info.param).fault) + "_" + std::get<1>(info.param).name;
+  return test_support::IdentifierOf(std::get<0>(info.param).fault) + "_" +
+         std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ExtremeCoordinates,
-                         ::testing::Combine(::testing::ValuesIn(Polylines()), ::testing::ValuesIn(AlgorithmRuns())),
+                         ::testing::Combine(::testing::ValuesIn(Polylines()),
+                                            ::testing::ValuesIn(AlgorithmRuns())),
                          ExtremeName);
 
 // ---------------------------------------------------------------- figures
@@ -230,18 +238,27 @@ const FigureCase kFigures[] = {
      Cycle({{kMax, kMax}}, 3), "SmoothFIR", 2, Cycle({{kMin, kMin}}, 3)},
     {"FIR M 2 at -2^31: -1073741823 + -1073741824 + 0.5 truncates to -2147483646",
      Cycle({{kMin, kMin}}, 3), "SmoothFIR", 2, Cycle({{-2147483646, -2147483646}}, 3)},
-    {"the mean -2^31 plus 0.5 truncates to -2147483647",
-     Cycle({{kMin, kMin}}, 11), "SmartDecimation", 2, Cycle({{-2147483647, -2147483647}}, 5)},
-    {"the mean 2^31-1 stays 2^31-1", Cycle({{kMax, kMax}}, 11), "SmartDecimation", 2, Cycle({{kMax, kMax}}, 5)},
-    {"a constant -2^31 comes back as -2^31 + 0.5 truncated",
-     Cycle({{kMin, kMin}}, 16), "SmoothFFT", 2, Cycle({{-2147483647, -2147483647}}, 16)},
+    {"the mean -2^31 plus 0.5 truncates to -2147483647", Cycle({{kMin, kMin}}, 11),
+     "SmartDecimation", 2, Cycle({{-2147483647, -2147483647}}, 5)},
+    {"the mean 2^31-1 stays 2^31-1", Cycle({{kMax, kMax}}, 11), "SmartDecimation", 2,
+     Cycle({{kMax, kMax}}, 5)},
+    {"a constant -2^31 comes back as -2^31 + 0.5 truncated", Cycle({{kMin, kMin}}, 16), "SmoothFFT",
+     2, Cycle({{-2147483647, -2147483647}}, 16)},
     {"points on one line across the whole plane have distance 0",
-     {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}}, "DouglasPeucker", 2,
+     {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}},
+     "DouglasPeucker",
+     2,
      {{kMin, kMin}, {2147483646, 2147483646}}},
     {"the apex of a plane-sized triangle lies 2^32 from its base",
-     {{kMin, kMin}, {0, kMax}, {kMax, kMin}}, "DouglasPeucker", 2, {{kMin, kMin}, {0, kMax}, {kMax, kMin}}},
+     {{kMin, kMin}, {0, kMax}, {kMax, kMin}},
+     "DouglasPeucker",
+     2,
+     {{kMin, kMin}, {0, kMax}, {kMax, kMin}}},
     {"one unit off a chord 2^32 long is 0.7 pixels: below tolerance 2, not split",
-     {{kMin, kMin}, {1, 0}, {kMax, kMax}}, "DouglasPeucker", 2, {{kMin, kMin}, {kMax, kMax}}},
+     {{kMin, kMin}, {1, 0}, {kMax, kMax}},
+     "DouglasPeucker",
+     2,
+     {{kMin, kMin}, {kMax, kMax}}},
 };
 
 class ExtremeFigures : public FaultTest, public ::testing::WithParamInterface<FigureCase> {};
@@ -266,9 +283,11 @@ TEST_F(FaultTest, LinesToTheLimitsCrossTheSurface) {
   const std::string text = "250,250\n2147483647,250\n250,250\n-2147483648,-2147483648\n";
   ASSERT_EQ(ErrorOf([&] { Drop(Input("rays.txt", text)); }), "<no error>");
   const QImage& image = program.surface().Image();
-  for (int x : {251, 300, 400, 499}) EXPECT_TRUE(AnyColourNear(image, x, 250, 0, clGreen)) << "x " << x;
+  for (int x : {251, 300, 400, 499})
+    EXPECT_TRUE(AnyColourNear(image, x, 250, 0, clGreen)) << "x " << x;
   // The ray to (-2^31, -2^31) has slope 1 exactly.
-  for (int d : {0, 100, 200, 249}) EXPECT_TRUE(AnyColourNear(image, d, d, 1, clGreen)) << "at " << d;
+  for (int d : {0, 100, 200, 249})
+    EXPECT_TRUE(AnyColourNear(image, d, d, 1, clGreen)) << "at " << d;
   EXPECT_FALSE(AnyColourNear(image, 400, 100, 3, clGreen));
 }
 

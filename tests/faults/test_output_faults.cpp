@@ -63,8 +63,8 @@ struct OutputCase {
   std::string command;
   // The file the error must name, in the directory the host writes to.
   const char* file;
-  const char* verb;    // "create" or "write"
-  const char* reason;  // the system's reason
+  const char* verb;                                 // "create" or "write"
+  const char* reason;                               // the system's reason
   std::function<ChildSetup(const Sandbox&)> child;  // null: no child process
   std::function<void(OutputFaults&)> make;          // brings the fault about (in the child)
   std::function<void(OutputFaults&)> mend;          // takes it away again
@@ -86,7 +86,8 @@ class OutputFaults : public FaultTest, public ::testing::WithParamInterface<Outp
 
     const std::string error = ErrorOf([&] { program.Run(c.command); });
 
-    EXPECT_EQ(error, std::string("Cannot ") + c.verb + " file \"" + expectedPath + "\". " + c.reason);
+    EXPECT_EQ(error,
+              std::string("Cannot ") + c.verb + " file \"" + expectedPath + "\". " + c.reason);
     EXPECT_EQ(DiffDrawnAndCommitted(working, Now()), "") << "the failure lost or changed a result";
     // The command ended at the failure as STOP ends it: idle, not busy.
     EXPECT_EQ(host.Cursor(), CursorKind::Default);
@@ -175,54 +176,56 @@ std::string EarlierRuns() {
 }
 
 const OutputCase kOutputs[] = {
-    {"the executable's directory is read-only (as nobody)",
-     "DouglasPeucker", "vertices.txt", "create", "Permission denied", AsNobody,
+    {"the executable's directory is read-only (as nobody)", "DouglasPeucker", "vertices.txt",
+     "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0555), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0755), 0); }},
-    {"ResetPoints in a read-only directory (as nobody)",
-     "ResetPoints", "zzzPolyline.bmp", "create", "Permission denied", AsNobody,
+    {"ResetPoints in a read-only directory (as nobody)", "ResetPoints", "zzzPolyline.bmp", "create",
+     "Permission denied", AsNobody,
      [](OutputFaults& t) {
        ::unlink(t.box.ExePath("zzzPolyline.bmp").c_str());
        ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0555), 0);
      },
      [](OutputFaults& t) { ASSERT_EQ(::chmod(t.box.Exe().c_str(), 0755), 0); }},
-    {"a directory holds the snapshot's name", "DouglasPeucker",
-     "zzzDP-175.bmp", "create", "Is a directory", nullptr,
+    {"a directory holds the snapshot's name", "DouglasPeucker", "zzzDP-175.bmp", "create",
+     "Is a directory", nullptr,
      [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("zzzDP-175.bmp").c_str(), 0755), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("zzzDP-175.bmp").c_str()), 0); }},
-    {"a directory holds the name vertices.txt", "SmartDecimation",
-     "vertices.txt", "create", "Is a directory", nullptr,
+    {"a directory holds the name vertices.txt", "SmartDecimation", "vertices.txt", "create",
+     "Is a directory", nullptr,
      [](OutputFaults& t) { ASSERT_EQ(::mkdir(t.box.ExePath("vertices.txt").c_str(), 0755), 0); },
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("vertices.txt").c_str()), 0); }},
-    {"the executable's directory moved away and a regular file took its name",
-     "SmoothFIR", "vertices.txt", "create", "Not a directory", nullptr,
+    {"the executable's directory moved away and a regular file took its name", "SmoothFIR",
+     "vertices.txt", "create", "Not a directory", nullptr,
      [](OutputFaults& t) { MoveFolderAway(t, true); }, MoveFolderBack},
-    {"ResetPoints with a regular file at its directory's name", "ResetPoints",
-     "zzzPolyline.bmp", "create", "Not a directory", nullptr, [](OutputFaults& t) { MoveFolderAway(t, true); },
+    {"ResetPoints with a regular file at its directory's name", "ResetPoints", "zzzPolyline.bmp",
+     "create", "Not a directory", nullptr, [](OutputFaults& t) { MoveFolderAway(t, true); },
      MoveFolderBack},
-    {"the executable's directory no longer exists", "DouglasPeucker",
-     "vertices.txt", "create", "No such file or directory", nullptr,
-     [](OutputFaults& t) { MoveFolderAway(t, false); }, MoveFolderBack},
-    {"a read-only vertices.txt (as nobody) was replaced silently, its mode reset",
-     "DouglasPeucker", "vertices.txt", "create", "Permission denied", AsNobody,
+    {"the executable's directory no longer exists", "DouglasPeucker", "vertices.txt", "create",
+     "No such file or directory", nullptr, [](OutputFaults& t) { MoveFolderAway(t, false); },
+     MoveFolderBack},
+    {"a read-only vertices.txt (as nobody) was replaced silently, its mode reset", "DouglasPeucker",
+     "vertices.txt", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "vertices.txt", "5, 5\r\n"); },
      [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "vertices.txt", "5, 5\r\n"); }},
-    {"a read-only snapshot (as nobody) was replaced silently", "ResetPoints",
-     "zzzPolyline.bmp", "create", "Permission denied", AsNobody,
+    {"a read-only snapshot (as nobody) was replaced silently", "ResetPoints", "zzzPolyline.bmp",
+     "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "zzzPolyline.bmp", "an earlier picture"); },
-     [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "zzzPolyline.bmp", "an earlier picture"); }},
-    {"a snapshot write past the file-size limit (RLIMIT_FSIZE, holds for root) said \"Cannot create\"",
+     [](OutputFaults& t) {
+       ExpectUnchangedAndMakeWritable(t, "zzzPolyline.bmp", "an earlier picture");
+     }},
+    {"a snapshot write past the file-size limit (RLIMIT_FSIZE, holds for root) said \"Cannot "
+     "create\"",
      "SmartDecimation", "zzzSD-101.bmp", "write", "File too large", FileSizeLimit, Nothing,
      [](OutputFaults&) { LiftFileSizeLimit(); }},
-    {"vertices.txt past a 100-byte file-size limit", "DouglasPeucker",
-     "vertices.txt", "write", "File too large",
+    {"vertices.txt past a 100-byte file-size limit", "DouglasPeucker", "vertices.txt", "write",
+     "File too large",
      [](const Sandbox&) {
        ChildSetup s;
        s.fileSizeLimit = 100;
        return s;
      },
-     Nothing,
-     [](OutputFaults&) { LiftFileSizeLimit(); }},
+     Nothing, [](OutputFaults&) { LiftFileSizeLimit(); }},
     {"a full small file system (tmpfs) leaves no room for the snapshot: said \"Cannot create\"",
      "DouglasPeucker", "zzzDP-175.bmp", "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
@@ -240,7 +243,9 @@ const OutputCase kOutputs[] = {
     {"a read-only runs.csv (as nobody) was replaced by a new record, its rows lost",
      "SmartDecimation", "runs.csv", "create", "Permission denied", AsNobody,
      [](OutputFaults& t) { ReadOnlyFile(t, "runs.csv", "time,command\r\nearlier,run\r\n"); },
-     [](OutputFaults& t) { ExpectUnchangedAndMakeWritable(t, "runs.csv", "time,command\r\nearlier,run\r\n"); }},
+     [](OutputFaults& t) {
+       ExpectUnchangedAndMakeWritable(t, "runs.csv", "time,command\r\nearlier,run\r\n");
+     }},
     {"a row past the file-size limit left a part of itself at the end of runs.csv",
      "DouglasPeucker", "runs.csv", "write", "File too large",
      [](const Sandbox&) {
@@ -251,10 +256,11 @@ const OutputCase kOutputs[] = {
      [](OutputFaults& t) { WriteBytes(t.box.ExePath("runs.csv"), EarlierRuns()); },
      [](OutputFaults& t) {
        LiftFileSizeLimit();
-       EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns()) << "the earlier rows were not kept whole";
+       EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns())
+           << "the earlier rows were not kept whole";
      }},
-    {"a completely full file system refuses vertices.txt", "SmartDecimation",
-     "vertices.txt", "write", "No space left on device", SmallDisk,
+    {"a completely full file system refuses vertices.txt", "SmartDecimation", "vertices.txt",
+     "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
        WriteBytes(t.box.ExePath("vertices.txt"), "1, 2\r\n");
        FillUp(t.box.Exe());
@@ -279,17 +285,20 @@ std::vector<const Command*> SnapshotWriters() {
   return writers;
 }
 
-class SnapshotTakenByDirectory : public FaultTest, public ::testing::WithParamInterface<const Command*> {};
+class SnapshotTakenByDirectory : public FaultTest,
+                                 public ::testing::WithParamInterface<const Command*> {};
 
 TEST_P(SnapshotTakenByDirectory, TheErrorNamesItNothingLost) {
   const Command& c = *GetParam();
   host.checks[CheckSetting::AutoMode] = false;
   const State working = WorkingRun(std::string(c.name));
-  const std::string path = JoinPath(box.Exe(), SnapshotName(c.snapshot, c.name, host.seedText, working.nCount));
+  const std::string path =
+      JoinPath(box.Exe(), SnapshotName(c.snapshot, c.name, host.seedText, working.nCount));
   ::unlink(path.c_str());  // zzzPolyline.bmp, from the start
   ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
 
-  EXPECT_EQ(ErrorOf([&] { program.Run(c); }), "Cannot create file \"" + path + "\". Is a directory");
+  EXPECT_EQ(ErrorOf([&] { program.Run(c); }),
+            "Cannot create file \"" + path + "\". Is a directory");
   EXPECT_EQ(DiffDrawnAndCommitted(working, Now()), "") << "the failure lost or changed a result";
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_TRUE(program.ws().bStop);
@@ -299,7 +308,8 @@ TEST_P(SnapshotTakenByDirectory, TheErrorNamesItNothingLost) {
   ExpectNextCommandRuns();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, SnapshotTakenByDirectory, ::testing::ValuesIn(SnapshotWriters()),
+INSTANTIATE_TEST_SUITE_P(EveryCommand, SnapshotTakenByDirectory,
+                         ::testing::ValuesIn(SnapshotWriters()),
                          [](const ::testing::TestParamInfo<const Command*>& info) {
                            return std::string(info.param->name);
                          });
@@ -319,8 +329,8 @@ TEST_F(FaultTest, FailedSnapshotKeepsTheEarlierFile) {
     host.checks[CheckSetting::Vertices] = false;  // another picture under the same name
     EXPECT_NE(ErrorOf([&] { program.Run("SmartDecimation"); }), "<no error>");
     const std::string now = ReadBytes(path);
-    EXPECT_TRUE(now == earlier) << "the failed write cut the earlier snapshot from " << earlier.size()
-                                << " to " << now.size() << " bytes";
+    EXPECT_TRUE(now == earlier) << "the failed write cut the earlier snapshot from "
+                                << earlier.size() << " to " << now.size() << " bytes";
   });
 }
 
@@ -330,7 +340,8 @@ TEST_F(FaultTest, FailedSnapshotKeepsTheEarlierFile) {
 constexpr const char* kNotes = "my notes, not a picture";
 
 void ExpectInputsUntouched(const Sandbox& b) {
-  EXPECT_EQ(Sandbox::Entries(b.InPath("")), std::set<std::string>{"notes.txt"}) << "something was made outside";
+  EXPECT_EQ(Sandbox::Entries(b.InPath("")), std::set<std::string>{"notes.txt"})
+      << "something was made outside";
   EXPECT_TRUE(ReadBytes(b.InPath("notes.txt")) == kNotes) << "the link's target was written";
 }
 
@@ -381,7 +392,9 @@ TEST_P(OutputNames, AreReplacedNeverWrittenThroughNorBlocking) {
   });
 }
 
-bool LinkTo(const std::string& target, const std::string& path) { return ::symlink(target.c_str(), path.c_str()) == 0; }
+bool LinkTo(const std::string& target, const std::string& path) {
+  return ::symlink(target.c_str(), path.c_str()) == 0;
+}
 bool Device(const std::string& path, unsigned major, unsigned minor) {
   return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0;
 }
@@ -390,25 +403,28 @@ const NameCase kNames[] = {
     {"a named pipe at the snapshot name blocked the command for ever (opened for writing)",
      "DouglasPeucker", "zzzDP-175.bmp",
      [](const Sandbox&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
-    {"a named pipe at vertices.txt (must not block either)", "DouglasPeucker",
-     "vertices.txt", [](const Sandbox&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
-    {"a tty device node at the snapshot name was opened for writing: the picture went to a terminal, "
+    {"a named pipe at vertices.txt (must not block either)", "DouglasPeucker", "vertices.txt",
+     [](const Sandbox&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+    {"a tty device node at the snapshot name was opened for writing: the picture went to a "
+     "terminal, "
      "or the command failed",
-     "ResetPoints", "zzzPolyline.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 5, 0); }},
+     "ResetPoints", "zzzPolyline.bmp",
+     [](const Sandbox&, const std::string& p) { return Device(p, 5, 0); }},
     {"a device node (like /dev/null) at the snapshot name swallowed the picture silently",
-     "SmartDecimation", "zzzSD-101.bmp", [](const Sandbox&, const std::string& p) { return Device(p, 1, 3); }},
+     "SmartDecimation", "zzzSD-101.bmp",
+     [](const Sandbox&, const std::string& p) { return Device(p, 1, 3); }},
     {"a link at the snapshot name made the program overwrite the link's target (a user's notes)",
      "ResetPoints", "zzzPolyline.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("notes.txt"), p); }},
-    {"a link at vertices.txt (treated as the snapshot is)", "DouglasPeucker",
-     "vertices.txt", [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("notes.txt"), p); }},
-    {"a link to /dev/full at the snapshot name made the command fail",
-     "DouglasPeucker", "zzzDP-175.bmp", [](const Sandbox&, const std::string& p) { return LinkTo("/dev/full", p); }},
-    {"a dangling link at the snapshot name made a file where it pointed, outside",
-     "DouglasPeucker", "zzzDP-175.bmp",
+    {"a link at vertices.txt (treated as the snapshot is)", "DouglasPeucker", "vertices.txt",
+     [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("notes.txt"), p); }},
+    {"a link to /dev/full at the snapshot name made the command fail", "DouglasPeucker",
+     "zzzDP-175.bmp", [](const Sandbox&, const std::string& p) { return LinkTo("/dev/full", p); }},
+    {"a dangling link at the snapshot name made a file where it pointed, outside", "DouglasPeucker",
+     "zzzDP-175.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath("made.bmp"), p); }},
-    {"a link to a folder at the snapshot name failed with \"Is a directory\"",
-     "DouglasPeucker", "zzzDP-175.bmp",
+    {"a link to a folder at the snapshot name failed with \"Is a directory\"", "DouglasPeucker",
+     "zzzDP-175.bmp",
      [](const Sandbox& b, const std::string& p) { return LinkTo(b.InPath(""), p); }},
 };
 
@@ -530,7 +546,8 @@ TEST_F(FaultTest, TerminatedDuringASnapshotLeavesNoTemporary) {
         [&] {
           for (const std::string& name : Sandbox::Entries(box.Exe())) {
             struct stat st {};
-            if (name.rfind(".pelorin-", 0) == 0 && ::stat(box.ExePath(name).c_str(), &st) == 0 && st.st_size > 0) {
+            if (name.rfind(".pelorin-", 0) == 0 && ::stat(box.ExePath(name).c_str(), &st) == 0 &&
+                st.st_size > 0) {
               return true;
             }
           }
@@ -576,14 +593,14 @@ TEST_P(LogAppend, LosesNothingFollowsNoLinkAndNeverBlocks) {
     if (!want.empty()) want.replace(want.find('%'), 1, path);
     EXPECT_EQ(error, want.empty() ? "<no error>" : want);
     ASSERT_TRUE(IsRegularFile(path));
-    EXPECT_TRUE(ReadBytes(path) == expected) << "the log holds " << ReadBytes(path).size() << " bytes";
+    EXPECT_TRUE(ReadBytes(path) == expected)
+        << "the log holds " << ReadBytes(path).size() << " bytes";
     ExpectInputsUntouched(box);
   });
 }
 
 const LogCase kLogs[] = {
-    {"a link at the log's name would have the records appended to the user's file",
-     nullptr,
+    {"a link at the log's name would have the records appended to the user's file", nullptr,
      [](const Sandbox& b) {
        EXPECT_EQ(::symlink(b.InPath("notes.txt").c_str(), b.ExePath("experiments.log").c_str()), 0);
        return "header\n" + kRecord;
@@ -628,11 +645,11 @@ TEST(OutputFolderMissing, OneMessageAndNoFileWritten) {
   EXPECT_EQ(ErrorOf([&] { program.Start(); }), "<no error>");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0],
-            "The program's folder cannot be found (No such file or directory). No output files will be written.");
-  for (const auto& run : std::vector<std::function<void()>>{[&] { program.Run("DouglasPeucker"); },
-                                                             [&] { program.Run("SmoothFIR"); },
-                                                             [&] { program.Run("SmartDecimation"); },
-                                                             [&] { program.Run("ResetPoints"); }}) {
+            "The program's folder cannot be found (No such file or directory). No output files "
+            "will be written.");
+  for (const auto& run : std::vector<std::function<void()>>{
+           [&] { program.Run("DouglasPeucker"); }, [&] { program.Run("SmoothFIR"); },
+           [&] { program.Run("SmartDecimation"); }, [&] { program.Run("ResetPoints"); }}) {
     EXPECT_EQ(ErrorOf(run), "<no error>");
   }
   EXPECT_EQ(host.messages.size(), 1u) << host.messages.back();

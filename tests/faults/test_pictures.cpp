@@ -30,7 +30,9 @@ std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); 
 std::string Cut(const std::string& bytes, size_t keep) { return bytes.substr(0, keep); }
 
 // A BMP kept as it was found (tests/render/fixtures).
-std::string Fixture(const char* name) { return ReadBytes(std::string(PELORIN_RENDER_FIXTURES) + "/" + name); }
+std::string Fixture(const char* name) {
+  return ReadBytes(std::string(PELORIN_RENDER_FIXTURES) + "/" + name);
+}
 
 // A BMP of 20 x 10 with one header field changed.
 std::string BmpWith(size_t at, uint32_t value, bool wide = true) {
@@ -45,11 +47,12 @@ std::string BmpWith(size_t at, uint32_t value, bool wide = true) {
 
 struct PictureCase {
   const char* fault;
-  const char* file;                     // name in in/ (its extension picks the decoder)
-  std::function<std::string()> bytes;   // the content (not written for a missing file); empty function: a directory of that name
-  std::string error;                    // "" : loads; else the error text
-  bool prefixOnly = false;              // the error starts with `error` (a libjpeg code that varies by cut)
-  int width = 0, height = 0;            // the surface after a load
+  const char* file;                    // name in in/ (its extension picks the decoder)
+  std::function<std::string()> bytes;  // the content (not written for a missing file); empty
+                                       // function: a directory of that name
+  std::string error;                   // "" : loads; else the error text
+  bool prefixOnly = false;    // the error starts with `error` (a libjpeg code that varies by cut)
+  int width = 0, height = 0;  // the surface after a load
 };
 
 const PictureCase kPictures[] = {
@@ -58,8 +61,8 @@ const PictureCase kPictures[] = {
      [] { return JpegBytes(64, 48); }, "", false, 64, 48},
     {"a JPEG cut inside its header tables", "cut-header.jpg",
      [] { return Cut(JpegBytes(64, 48), 100); }, "JPEG error #", true},
-    {"a JPEG of only its start marker", "soi.jpg",
-     [] { return std::string("\xFF\xD8", 2); }, "JPEG error #", true},
+    {"a JPEG of only its start marker", "soi.jpg", [] { return std::string("\xFF\xD8", 2); },
+     "JPEG error #", true},
     {"a JPEG cut inside its scan decodes with warnings, gray filled", "cut-data.jpg",
      [] {
        const std::string j = JpegBytes(256, 256);
@@ -72,17 +75,18 @@ const PictureCase kPictures[] = {
        return Cut(j, j.size() / 2);
      },
      "", false, 256, 256},
-    {"a 4000 x 3000 header over the data of a small picture: decoded, thousands of warnings counted",
-     "declares-big.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 4000, 3000); }, "", false, 4000, 3000},
-    {"a header declaring 65000 x 65000 is refused before any allocation",
-     "huge.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 65000, 65000); },
+    {"a 4000 x 3000 header over the data of a small picture: decoded, thousands of warnings "
+     "counted",
+     "declares-big.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 4000, 3000); }, "", false,
+     4000, 3000},
+    {"a header declaring 65000 x 65000 is refused before any allocation", "huge.jpg",
+     [] { return JpegDeclaring(JpegBytes(64, 48), 65000, 65000); },
      "JPEG image too large: 65000 x 65000 pixels (limit 40000000)"},
     {"a header declaring 65535 x 65535, past libjpeg's own limit", "huger.jpg",
      [] { return JpegDeclaring(JpegBytes(64, 48), 65535, 65535); }, JpegError(JERR_IMAGE_TOO_BIG)},
     {"a header declaring width 0", "zero-width.jpg",
      [] { return JpegDeclaring(JpegBytes(64, 48), 0, 48); }, JpegError(JERR_EMPTY_IMAGE)},
-    {"random bytes named .jpg", "noise.jpg", [] { return Noise(4096, 7); },
-     JpegError(JERR_NO_SOI)},
+    {"random bytes named .jpg", "noise.jpg", [] { return Noise(4096, 7); }, JpegError(JERR_NO_SOI)},
     {"a start marker followed by random bytes", "soi-noise.jpg",
      [] { return std::string("\xFF\xD8", 2) + Noise(4096, 8); }, "JPEG error #", true},
     {"a zero-byte .jpg", "empty.jpg", [] { return std::string(); }, JpegError(JERR_INPUT_EMPTY)},
@@ -92,14 +96,14 @@ const PictureCase kPictures[] = {
     // ---- BMP
     {"a sound BMP loads at its own size (the makers are right)", "sound.bmp",
      [] { return BmpBytes(20, 10); }, "", false, 20, 10},
-    {"random bytes named .bmp", "noise.bmp", [] { return Noise(4096, 9); },
+    {"random bytes named .bmp", "noise.bmp", [] { return Noise(4096, 9); }, kBitmapNotValid},
+    {"BM followed by random bytes", "bm-noise.bmp", [] { return "BM" + Noise(4096, 10); },
      kBitmapNotValid},
-    {"BM followed by random bytes", "bm-noise.bmp", [] { return "BM" + Noise(4096, 10); }, kBitmapNotValid},
     {"a zero-byte .bmp", "empty.bmp", [] { return std::string(); }, kBitmapNotValid},
     {"a BMP of its 54 header bytes only", "header.bmp", [] { return Cut(BmpBytes(20, 10), 54); },
      kBitmapNotValid},
-    {"a BMP missing half its rows (the image library would paint them black)",
-     "half.bmp", [] { return Cut(BmpBytes(20, 10), 54 + 5 * 60); }, kBitmapNotValid},
+    {"a BMP missing half its rows (the image library would paint them black)", "half.bmp",
+     [] { return Cut(BmpBytes(20, 10), 54 + 5 * 60); }, kBitmapNotValid},
     {"a header declaring 1000 rows over 10 rows of data", "rows.bmp",
      [] { return BmpWith(22, 1000); }, kBitmapNotValid},
     {"a header declaring 65000 x 65000", "huge.bmp",
@@ -109,14 +113,15 @@ const PictureCase kPictures[] = {
        return b;
      },
      kBitmapNotValid},
-    {"a file-size field far past the end", "size.bmp", [] { return BmpWith(2, 10u << 20); }, kBitmapNotValid},
-    {"pixel data said to start past the end", "offset.bmp",
-     [] { return BmpWith(10, 1u << 20); }, kBitmapNotValid},
+    {"a file-size field far past the end", "size.bmp", [] { return BmpWith(2, 10u << 20); },
+     kBitmapNotValid},
+    {"pixel data said to start past the end", "offset.bmp", [] { return BmpWith(10, 1u << 20); },
+     kBitmapNotValid},
     {"a negative width", "negw.bmp", [] { return BmpWith(18, static_cast<uint32_t>(-20)); },
      kBitmapNotValid},
     {"height 0", "zeroh.bmp", [] { return BmpWith(22, 0); }, kBitmapNotValid},
-    {"height -2^31 (no magnitude in 32 bits)", "minh.bmp",
-     [] { return BmpWith(22, 0x80000000u); }, kBitmapNotValid},
+    {"height -2^31 (no magnitude in 32 bits)", "minh.bmp", [] { return BmpWith(22, 0x80000000u); },
+     kBitmapNotValid},
     {"7 bits per pixel", "bpp.bmp", [] { return BmpWith(28, 7, false); }, kBitmapNotValid},
     {"compression 9", "comp.bmp", [] { return BmpWith(30, 9); }, kBitmapNotValid},
     {"an info header size of 1 000 000", "info.bmp", [] { return BmpWith(14, 1000000); },
@@ -187,7 +192,8 @@ TEST_F(FaultTest, SoundPicturesShowTheirPixels) {
 // after trying: the load runs where the address space cannot hold such a
 // picture, and still ends with the size message rather than a memory failure.
 TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
-  if (test_support::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+  if (test_support::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
   const std::string jpeg = Input("huge.jpg", JpegDeclaring(JpegBytes(64, 48), 65000, 65000));
   std::string bmp = BmpBytes(20, 10);
   PutU32(bmp, 18, 6000);
@@ -197,7 +203,8 @@ TEST_F(FaultTest, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
   setup.addressSpaceMargin = 1LL << 30;  // 1 GiB over what the process maps now
   RUN_IN_CHILD(setup, [&] {
     const State before = Now();
-    EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }), "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
+    EXPECT_EQ(ErrorOf([&] { Drop(jpeg); }),
+              "JPEG image too large: 65000 x 65000 pixels (limit 40000000)");
     EXPECT_EQ(ErrorOf([&] { Drop(bmpPath); }), kBitmapNotValid);
     EXPECT_EQ(Diff(before, Now()), "");
     ExpectNextCommandRuns();
@@ -213,7 +220,8 @@ struct UndefinedCase {
   int width, height;
 };
 
-class UndefinedBitmapPixels : public FaultTest, public ::testing::WithParamInterface<UndefinedCase> {};
+class UndefinedBitmapPixels : public FaultTest,
+                              public ::testing::WithParamInterface<UndefinedCase> {};
 
 TEST_P(UndefinedBitmapPixels, AreBlack) {
   const UndefinedCase& c = GetParam();
@@ -251,7 +259,8 @@ TEST_F(FaultTest, BitmapWithItsPixelOffsetInsideThePaletteShowsItsOwnPixels) {
   };
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      EXPECT_EQ(program.surface().Pixel(x, y), std::optional<TColor>(entry(1 + (7 - y) * 8 + x))) << x << "," << y;
+      EXPECT_EQ(program.surface().Pixel(x, y), std::optional<TColor>(entry(1 + (7 - y) * 8 + x)))
+          << x << "," << y;
     }
   }
   ExpectNextCommandRuns();
@@ -281,7 +290,8 @@ TEST_F(FaultTest, BitmapOverTheFileLimitSaysTooLarge) {
 // the decoder's buffer). Read straight into one buffer it loads where the
 // address space has room for it once, not twice.
 TEST_F(FaultTest, APictureAtTheFileLimitIsHeldOnce) {
-  if (test_support::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+  if (test_support::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
   // A small picture and then junk up to the limit: both decoders stop where
   // the picture ends.
   const std::string jpeg = Input("big.jpg", JpegBytes(64, 48));
@@ -293,7 +303,8 @@ TEST_F(FaultTest, APictureAtTheFileLimitIsHeldOnce) {
     ASSERT_EQ(::fstat(fd, &st), 0);
     const std::string junk(1 << 20, 'j');
     for (long long size = st.st_size; size < kMaxImageFileBytes;) {
-      const size_t n = static_cast<size_t>(std::min<long long>(junk.size(), kMaxImageFileBytes - size));
+      const size_t n =
+          static_cast<size_t>(std::min<long long>(junk.size(), kMaxImageFileBytes - size));
       ASSERT_EQ(::write(fd, junk.data(), n), static_cast<ssize_t>(n));
       size += static_cast<long long>(n);
     }

@@ -44,9 +44,9 @@ std::string ItemLines(int n, const char* eol = "\n") {
 struct LoadedCase {
   const char* fault;
   std::function<std::string()> text;
-  int items;                                  // k: what info 1 and 2 show
+  int items;                                   // k: what info 1 and 2 show
   std::vector<std::pair<int, TPoint>> probes;  // pinn entries the load must give
-  int lines;                                  // lines of the points list (trimmed text)
+  int lines;                                   // lines of the points list (trimmed text)
 };
 
 class PointsFileLoads : public FaultTest, public ::testing::WithParamInterface<LoadedCase> {};
@@ -81,7 +81,10 @@ TEST_P(PointsFileLoads, GivesTheItemsOfTheTextRule) {
 std::string NoiseFile() {
   // Known lines first: a NUL inside a line is no end of the text, and a line
   // of NULs alone trims away. Then noise, then a last known line.
-  std::string text = std::string("7,8\n9,\0" "10\n\0\0\0\n", 14);
+  std::string text = std::string(
+      "7,8\n9,\0"
+      "10\n\0\0\0\n",
+      14);
   text += Noise(64 * 1024, 2021);
   text += "\n123,456";
   return text;
@@ -125,39 +128,69 @@ int NoiseLines() {
 
 const LoadedCase kLoaded[] = {
     {"empty file: no items, the box clamps to 3, the ring's first points stay",
-     [] { return std::string(); }, 0, {}, 0},
+     [] { return std::string(); },
+     0,
+     {},
+     0},
     {"only blank lines (spaces, tabs, CR LF, LF, CR) give no items",
-     [] { return std::string(" \r\n\t\n\n\r  \r\n\x01\x1f\n"); }, 0, {}, 0},
+     [] { return std::string(" \r\n\t\n\n\r  \r\n\x01\x1f\n"); },
+     0,
+     {},
+     0},
     {"only separators: three break items, no point",
-     [] { return std::string("stroke\nbreak\r\n--\n"); }, 3,
-     {{0, kSeparator}, {1, kSeparator}, {2, kSeparator}}, 3},
+     [] { return std::string("stroke\nbreak\r\n--\n"); },
+     3,
+     {{0, kSeparator}, {1, kSeparator}, {2, kSeparator}},
+     3},
     {"binary noise with NUL bytes is read whole, NULs included",
-     [] { return NoiseFile(); }, NoiseItems(),
-     {{0, {7, 8}}, {1, {9, 0}}, {NoiseItems() - 1, {123, 456}}}, NoiseLines()},
+     [] { return NoiseFile(); },
+     NoiseItems(),
+     {{0, {7, 8}}, {1, {9, 0}}, {NoiseItems() - 1, {123, 456}}},
+     NoiseLines()},
     {"a 1 MB line of digits: y past the 128-character cut is not an integer",
-     [] { return "1," + std::string(1 << 20, '9'); }, 1, {{0, {1, 0}}}, 1},
+     [] { return "1," + std::string(1 << 20, '9'); },
+     1,
+     {{0, {1, 0}}},
+     1},
     {"a 1 MB line: y is read from its first 128 characters only",
-     [] { return "1," + std::string(127, ' ') + "7" + std::string(1 << 20, 'x'); }, 1,
-     {{0, {1, 7}}}, 1},
+     [] { return "1," + std::string(127, ' ') + "7" + std::string(1 << 20, 'x'); },
+     1,
+     {{0, {1, 7}}},
+     1},
     {"a 1 MB line without a delimiter is one separator",
-     [] { return std::string(1 << 20, 'a'); }, 1, {{0, kSeparator}}, 1},
+     [] { return std::string(1 << 20, 'a'); },
+     1,
+     {{0, kSeparator}},
+     1},
     {"200 000 lines of which 20 000 hold items",
      [] {
        std::string t;
        for (int i = 0; i < 200000; ++i) t += (i % 10 == 0) ? std::to_string(i / 10) + ",5\n" : "\n";
        return t;
      },
-     20000, {{0, {0, 5}}, {19999, {19999, 5}}}, 199991},
+     20000,
+     {{0, {0, 5}}, {19999, {19999, 5}}},
+     199991},
     {"exactly 32768 items fill the workspace",
-     [] { return ItemLines(32768); }, 32768, {{0, {0, 0}}, {32767, {267, 65}}}, 32768},
+     [] { return ItemLines(32768); },
+     32768,
+     {{0, {0, 0}}, {32767, {267, 65}}},
+     32768},
     {"a file of exactly the size cap (8 MiB) still loads",
-     [] { return "1,2\n3,4\n5,6" + std::string(kMaxPointsFileBytes - 11, ' '); }, 3,
-     {{0, {1, 2}}, {2, {5, 6}}}, 3},
+     [] { return "1,2\n3,4\n5,6" + std::string(kMaxPointsFileBytes - 11, ' '); },
+     3,
+     {{0, {1, 2}}, {2, {5, 6}}},
+     3},
     {"CR-only line endings",
-     [] { return std::string("1,2\r3,4\r5,6\r"); }, 3, {{0, {1, 2}}, {1, {3, 4}}, {2, {5, 6}}}, 3},
+     [] { return std::string("1,2\r3,4\r5,6\r"); },
+     3,
+     {{0, {1, 2}}, {1, {3, 4}}, {2, {5, 6}}},
+     3},
     {"mixed CR LF, LF and CR endings; LF CR is two breaks with a blank line between",
-     [] { return std::string("1,2\r\n3,4\n5,6\r7,8\n\r9,10"); }, 5,
-     {{0, {1, 2}}, {1, {3, 4}}, {2, {5, 6}}, {3, {7, 8}}, {4, {9, 10}}}, 6},
+     [] { return std::string("1,2\r\n3,4\n5,6\r7,8\n\r9,10"); },
+     5,
+     {{0, {1, 2}}, {1, {3, 4}}, {2, {5, 6}}, {3, {7, 8}}, {4, {9, 10}}},
+     6},
     {"coordinates at the 32-bit limits, decimal and hex",
      [] {
        return std::string(
@@ -165,8 +198,12 @@ const LoadedCase kLoaded[] = {
            "-2147483648 -2147483648\n2147483648,1\n-2147483649,-0x80000000\n");
      },
      6,
-     {{0, {kMax, kMin}}, {1, {-kMax, kMax}}, {2, {kMax, kMin}}, {3, {kMin, kMin}},
-      {4, {0, 1}}, {5, {0, kMin}}},
+     {{0, {kMax, kMin}},
+      {1, {-kMax, kMax}},
+      {2, {kMax, kMin}},
+      {3, {kMin, kMin}},
+      {4, {0, 1}},
+      {5, {0, kMin}}},
      6},
 };
 
@@ -231,7 +268,8 @@ TEST_P(PointsFileTooLarge, IsRefusedAfterTheCapAndChangesNothing) {
   ASSERT_EQ(ErrorOf([&] { Drop(path); }), "<no error>");
 
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], "The points file \"" + path + "\" is larger than 8388608 bytes and was not loaded.");
+  EXPECT_EQ(host.messages[0],
+            "The points file \"" + path + "\" is larger than 8388608 bytes and was not loaded.");
   EXPECT_EQ(Diff(before, Now()), "");
   EXPECT_EQ(box.Tree(), treeBefore);
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
@@ -305,8 +343,8 @@ const NotAFileCase kNotAFile[] = {
        return b.InPath("pipe.txt");
      },
      "Not a regular file"},
-    {"a device that never ends (/dev/zero) is refused", [](const Sandbox&) { return std::string("/dev/zero"); },
-     "Not a regular file"},
+    {"a device that never ends (/dev/zero) is refused",
+     [](const Sandbox&) { return std::string("/dev/zero"); }, "Not a regular file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadPath, PointsFileNotAFile, ::testing::ValuesIn(kNotAFile), RowName());

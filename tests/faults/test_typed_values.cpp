@@ -40,7 +40,11 @@ const SeedCase kSeeds[] = {
     {"-2147483648 fits", "-2147483648", INT32_MIN},
     {"2147483647 fits", "2147483647", INT32_MAX},
     {"$FFFFFFFF is -1", "$FFFFFFFF", -1},
-    {"a NUL between digits", std::string("1\0" "2", 3), 2021},
+    {"a NUL between digits",
+     std::string("1\0"
+                 "2",
+                 3),
+     2021},
     {"a NUL at the end is trimmed with the blanks", std::string("12\0", 3), 12},
     {"the seed text is trimmed before it is read as an integer", "12 ", 12},
     {"a space between digits", "1 2", 2021},
@@ -82,7 +86,8 @@ const NameCase kNames[] = {
     {"the directory itself alone", ".", "..bmp"},
     {"a lone slash", "/", "_.bmp"},
     {"an absolute path", "/tmp/evil", "_tmp_evil.bmp"},
-    {"unchanged, it would climb out through the directory named after the prefix", "/../../x", "_.._.._x.bmp"},
+    {"unchanged, it would climb out through the directory named after the prefix", "/../../x",
+     "_.._.._x.bmp"},
     {"a NUL inside", std::string("a\0b", 3), "a_b.bmp"},
     {"an empty text", "", ".bmp"},
     {"spaces are kept as typed", " 2021 ", " 2021 .bmp"},
@@ -112,7 +117,8 @@ TEST_P(SnapshotNames, LandBesideTheExecutableOnly) {
     if (before.count(p) == 0) added.insert(p);
   }
   // The seed text is also a field of the runs' record, never a name.
-  const std::set<std::string> want = {"exe/vertices.txt", "exe/runs.csv", "exe/zzzSmoothFIR-" + c.fileName,
+  const std::set<std::string> want = {"exe/vertices.txt", "exe/runs.csv",
+                                      "exe/zzzSmoothFIR-" + c.fileName,
                                       "exe/zzzSmoothFFT-" + c.fileName};
   EXPECT_EQ(added, want);
   EXPECT_TRUE(IsRegularFile(box.ExePath("zzzSmoothFIR-" + c.fileName)));
@@ -131,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(PathLikeSeed, SnapshotNames, ::testing::ValuesIn(kNames
 TEST_F(FaultTest, SeedTooLongForAFileName) {
   host.seedText = std::string(300, '7');
   const std::string path = box.ExePath("zzzSmoothFIR-" + host.seedText + ".bmp");
-  EXPECT_EQ(ErrorOf([&] { program.Run("SmoothFIR"); }), "Cannot create file \"" + path + "\". File name too long");
+  EXPECT_EQ(ErrorOf([&] { program.Run("SmoothFIR"); }),
+            "Cannot create file \"" + path + "\". File name too long");
   EXPECT_TRUE(IsRegularFile(box.ExePath("vertices.txt")));
   EXPECT_EQ(program.ws().pcur[0], program.ws().pout[0]);
   EXPECT_EQ(host.Lines(ListId::Vertices).size(), 200u);
@@ -156,7 +163,8 @@ const SpinCase kSpins[] = {
     {"point count -1 for ResetPoints", SpinSetting::NumPoints, -1, 3, "ResetPoints"},
     {"base radius 2^31-1", SpinSetting::BLRadius, INT_MAX, 3000, "InitRandom"},
     {"base radius -2^31", SpinSetting::BLRadius, INT_MIN, 30, "InitRandom"},
-    {"random range -2^31 (its negation overflows)", SpinSetting::RndRange, INT_MIN, 0, "InitRandom"},
+    {"random range -2^31 (its negation overflows)", SpinSetting::RndRange, INT_MIN, 0,
+     "InitRandom"},
     {"random range 2^31-1", SpinSetting::RndRange, INT_MAX, 100, "InitRandom"},
     {"KernelParam 0 (a division by zero)", SpinSetting::KernelParam, 0, 2, "SmartDecimation"},
     {"KernelParam -2^31", SpinSetting::KernelParam, INT_MIN, 2, "SmartDecimation"},
@@ -212,7 +220,8 @@ std::vector<SpinCase> EverySpinEveryCommandReads() {
   return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommand, SpinValues, ::testing::ValuesIn(EverySpinEveryCommandReads()), RowName());
+INSTANTIATE_TEST_SUITE_P(EveryCommand, SpinValues,
+                         ::testing::ValuesIn(EverySpinEveryCommandReads()), RowName());
 
 }  // namespace
 }  // namespace pelorin::faults

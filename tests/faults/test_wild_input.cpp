@@ -32,14 +32,16 @@ TEST_F(WildInput, StrokePastTheCapacityStopsRecording) {
   program.StrokeEnd();
   EXPECT_EQ(program.ws().nCount, kCapacity - 1);
   EXPECT_EQ(host.spins[SpinSetting::NumPoints], kCapacity - 1);
-  EXPECT_EQ(program.ws().pinn[kCapacity - 1], (TPoint{267, 65}));  // recorded, then dropped as the last
+  EXPECT_EQ(program.ws().pinn[kCapacity - 1],
+            (TPoint{267, 65}));  // recorded, then dropped as the last
   EXPECT_EQ(program.ws().pcur[kCapacity - 2], (TPoint{266, 65}));
   ExpectNextCommandRuns();
 }
 
 TEST_F(WildInput, StrokeAtTheLimitsIsRecordedAndDrawn) {
   host.checks[CheckSetting::AutoMode] = false;
-  const TPoint moves[] = {{250, 250}, {kMax, 250}, {kMin, kMin}, {kMax, kMax}, {250, kMin}, {0, 0}, {1, 1}};
+  const TPoint moves[] = {{250, 250},  {kMax, 250}, {kMin, kMin}, {kMax, kMax},
+                          {250, kMin}, {0, 0},      {1, 1}};
   program.DrawModeToggled(true);
   for (const TPoint& p : moves) program.StrokeMove(p.x, p.y, true);
   program.StrokeEnd();
@@ -79,7 +81,8 @@ TEST_F(WildInput, ProbeOutsideTheSurfaceChangesNothing) {
   ASSERT_TRUE(host.panelSet);
   const std::string label = host.labels[LabelId::CurColor];
   const TColor panel = host.panelColour;
-  for (const auto& [x, y] : {std::pair{-1, 0}, {500, 0}, {0, 500}, {kMin, kMin}, {kMax, kMax}, {kMin, 5}}) {
+  for (const auto& [x, y] :
+       {std::pair{-1, 0}, {500, 0}, {0, 500}, {kMin, kMin}, {kMax, kMax}, {kMin, 5}}) {
     program.Probe(x, y);
     EXPECT_EQ(host.labels[LabelId::CurColor], label) << x << ", " << y;
     EXPECT_EQ(host.panelColour, panel);
@@ -119,14 +122,14 @@ std::vector<ClickCase> Clicks() {
                     }});
   clicks.push_back({"a drop of a missing file showed its box halfway",
                     [](ClickContext& x) { x.program.FileDropped("/nonexistent/points.txt"); }});
-  clicks.push_back({"draw mode and a stroke recorded, or the toggle left down",
-                    [](ClickContext& x) {
-                      x.host.drawMode = true;  // the toggle went down by the click
-                      x.program.DrawModeToggled(true);
-                      x.program.StrokeMove(1, 1, true);
-                      x.program.StrokeMove(2, 2, true);
-                      x.program.StrokeEnd();
-                    }});
+  clicks.push_back(
+      {"draw mode and a stroke recorded, or the toggle left down", [](ClickContext& x) {
+         x.host.drawMode = true;  // the toggle went down by the click
+         x.program.DrawModeToggled(true);
+         x.program.StrokeMove(1, 1, true);
+         x.program.StrokeMove(2, 2, true);
+         x.program.StrokeEnd();
+       }});
   // The window's keys: Ctrl+Z would put back the running command's own
   // level halfway through it.
   clicks.push_back({"undo and redo acted on the levels halfway", [](ClickContext& x) {
@@ -138,8 +141,9 @@ std::vector<ClickCase> Clicks() {
   clicks.push_back({"a result saved halfway", [](ClickContext& x) {
                       x.program.SaveResult(x.box.InPath("during.txt"), ResultFormat::Vertices);
                     }});
-  clicks.push_back({"a save to an unwritable place raised its error halfway",
-                    [](ClickContext& x) { x.program.SaveResult("/nonexistent/result.txt", ResultFormat::Vertices); }});
+  clicks.push_back({"a save to an unwritable place raised its error halfway", [](ClickContext& x) {
+                      x.program.SaveResult("/nonexistent/result.txt", ResultFormat::Vertices);
+                    }});
   return clicks;
 }
 
@@ -173,9 +177,10 @@ TEST_P(ClicksDuringPump, AreIgnoredUntilTheCommandEnds) {
   auto rest = [this] {
     const DrawSurface& s = program.surface();
     std::ostringstream out;
-    out << program.ws().dataFileName << "|" << program.ws().dataFileExt << "|" << program.rng().randSeed << "|"
-        << s.PenColor() << "|" << s.BrushColor() << "|" << s.PenWidth() << "|" << s.BrushIsClear() << "|"
-        << s.PenPos().x << "," << s.PenPos().y << "|";
+    out << program.ws().dataFileName << "|" << program.ws().dataFileExt << "|"
+        << program.rng().randSeed << "|" << s.PenColor() << "|" << s.BrushColor() << "|"
+        << s.PenWidth() << "|" << s.BrushIsClear() << "|" << s.PenPos().x << "," << s.PenPos().y
+        << "|";
     for (const double k : program.ws().kernel) out << k << ",";
     return out.str();
   };

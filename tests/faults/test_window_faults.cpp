@@ -70,7 +70,8 @@ struct Shown {
 
   static Shown Of(TfrmMain* w) {
     Shown s;
-    for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet}) s.labels << l->text();
+    for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet})
+      s.labels << l->text();
     s.points = w->ListLines(ListId::Points);
     s.vertices = w->ListLines(ListId::Vertices);
     s.surface = w->program().surface().Image().copy();
@@ -79,8 +80,8 @@ struct Shown {
     return s;
   }
   bool operator==(const Shown& o) const {
-    return labels == o.labels && points == o.points && vertices == o.vertices && surface == o.surface &&
-           nCount == o.nCount && pcur == o.pcur;
+    return labels == o.labels && points == o.points && vertices == o.vertices &&
+           surface == o.surface && nCount == o.nCount && pcur == o.pcur;
   }
 };
 
@@ -142,8 +143,10 @@ void TestWindowFaults::refusedPointsFile_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("boxText");
   QTest::addColumn<bool>("error");
-  QTest::newRow("one item past the capacity") << "over" << "32769" << false;
-  QTest::newRow("a named pipe with no writer") << "fifo" << "Not a regular file" << true;
+  QTest::newRow("one item past the capacity") << "over"
+                                              << "32769" << false;
+  QTest::newRow("a named pipe with no writer") << "fifo"
+                                               << "Not a regular file" << true;
 }
 
 void TestWindowFaults::refusedPointsFile() {
@@ -165,7 +168,8 @@ void TestWindowFaults::refusedPointsFile() {
   const QString path = o->Input("refused.txt");
   if (kind == "over") {
     std::string text;
-    for (int i = 0; i < 32769; ++i) text += std::to_string(i % 500) + "," + std::to_string(i / 100) + "\n";
+    for (int i = 0; i < 32769; ++i)
+      text += std::to_string(i % 500) + "," + std::to_string(i / 100) + "\n";
     Write(path, text);
   } else {
     QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0644), 0);
@@ -211,14 +215,16 @@ void TestWindowFaults::unwritableOutputDirectory() {
   QVERIFY(QTest::qWaitForWindowExposed(o->w.get()));
   TfrmMain* w = o->w.get();
   QCOMPARE(answer.texts.size(), 1);
-  QCOMPARE(answer.texts[0], QString("Cannot create file \"%1/zzzPolyline.bmp\". Not a directory").arg(out));
+  QCOMPARE(answer.texts[0],
+           QString("Cannot create file \"%1/zzzPolyline.bmp\". Not a directory").arg(out));
   // The ring was drawn and made current before the save failed.
   QCOMPARE(w->program().ws().nCount, 200);
   QVERIFY(faults::CountColour(w->program().surface().Image(), 0x008000) > 1000);
 
   Click(w->CommandButton("SmartDecimation"));
   QCOMPARE(answer.texts.size(), 2);
-  QCOMPARE(answer.texts[1], QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
+  QCOMPARE(answer.texts[1],
+           QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
   QCOMPARE(w->program().ws().nCount, 101);
   QCOMPARE(w->lblInfo2->text(), QString("nCount: 101"));
   // Ended by its error box as by STOP: the window is idle and says so.
@@ -233,7 +239,8 @@ void TestWindowFaults::unwritableOutputDirectory() {
   Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
   const int n = w->program().ws().nCount;
-  QVERIFY(QFile::exists(QString("%1/%2").arg(out, QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
+  QVERIFY(QFile::exists(
+      QString("%1/%2").arg(out, QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
   QVERIFY(QFile::exists(out + "/vertices.txt"));
 }
 
@@ -249,7 +256,8 @@ void TestWindowFaults::runsRecordTakenByADirectory() {
   Click(w->CommandButton("SmartDecimation"));
   QCOMPARE(answer.texts.size(), 1);
   QCOMPARE(answer.icons[0], QMessageBox::Critical);
-  QCOMPARE(answer.texts[0], QString("Cannot create file \"%1\". Is a directory").arg(o->Path("runs.csv")));
+  QCOMPARE(answer.texts[0],
+           QString("Cannot create file \"%1\". Is a directory").arg(o->Path("runs.csv")));
   QCOMPARE(w->program().ws().nCount, 101);
   QVERIFY(QFile::exists(o->Path("zzzSD-101.bmp")));
   QVERIFY(!QFile::exists(o->Path("zzzSD-50.bmp")));
@@ -354,7 +362,8 @@ void TestWindowFaults::programInAFolderNamedInLatin1() {
     const QByteArray bytes = from.readAll();
     const int fd = ::open(program.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
     QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), static_cast<ssize_t>(bytes.size()));
+    QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())),
+             static_cast<ssize_t>(bytes.size()));
     ::close(fd);
   }
   struct stat rootBefore {};
@@ -381,9 +390,10 @@ void TestWindowFaults::programInAFolderNamedInLatin1() {
 
   struct stat rootAfter {};
   const bool rootHasOne = ::stat("/zzzPolyline.bmp", &rootAfter) == 0;
-  const bool rootChanged = rootHasOne && (!rootHadOne || rootAfter.st_mtim.tv_sec != rootBefore.st_mtim.tv_sec ||
-                                          rootAfter.st_mtim.tv_nsec != rootBefore.st_mtim.tv_nsec ||
-                                          rootAfter.st_ino != rootBefore.st_ino);
+  const bool rootChanged =
+      rootHasOne && (!rootHadOne || rootAfter.st_mtim.tv_sec != rootBefore.st_mtim.tv_sec ||
+                     rootAfter.st_mtim.tv_nsec != rootBefore.st_mtim.tv_nsec ||
+                     rootAfter.st_ino != rootBefore.st_ino);
   QVERIFY2(!rootChanged, "the program wrote its snapshot to /");
   QVERIFY2(written, "no snapshot in the program's folder");
 }
@@ -396,10 +406,12 @@ void TestWindowFaults::programInAFolderNamedInLatin1() {
 void TestWindowFaults::droppedFileNamedInAnyBytes_data() {
   QTest::addColumn<QByteArray>("folder");
   QTest::addColumn<QByteArray>("file");
-  QTest::newRow("a folder and a file named in UTF-8") << QByteArray("Zeichnung-\xc3\xa4\xc3\xb6\xc3\xbc")
-                                                      << QByteArray("Strich \xc3\xbc %25.txt");
-  QTest::newRow("a folder named in Latin-1 (byte 0xE9)") << QByteArray("caf\xe9") << QByteArray("points.txt");
-  QTest::newRow("a file named in Latin-1 (byte 0xE9)") << QByteArray("plain") << QByteArray("r\xe9sum\xe9.txt");
+  QTest::newRow("a folder and a file named in UTF-8")
+      << QByteArray("Zeichnung-\xc3\xa4\xc3\xb6\xc3\xbc") << QByteArray("Strich \xc3\xbc %25.txt");
+  QTest::newRow("a folder named in Latin-1 (byte 0xE9)")
+      << QByteArray("caf\xe9") << QByteArray("points.txt");
+  QTest::newRow("a file named in Latin-1 (byte 0xE9)")
+      << QByteArray("plain") << QByteArray("r\xe9sum\xe9.txt");
 }
 
 void TestWindowFaults::droppedFileNamedInAnyBytes() {

@@ -26,11 +26,13 @@ struct FolderCase {
 };
 
 const FolderCase kFolders[] = {
-    {"a folder named caf\\xe9 (Latin-1, not UTF-8) became \"/\"", "/opt/caf\xe9/pelorin", true, "/opt/caf\xe9/"},
+    {"a folder named caf\\xe9 (Latin-1, not UTF-8) became \"/\"", "/opt/caf\xe9/pelorin", true,
+     "/opt/caf\xe9/"},
     {"a plain folder", "/usr/local/bin/pelorin", true, "/usr/local/bin/"},
     {"an executable replaced while it runs", "/opt/app/pelorin (deleted)", true, "/opt/app/"},
-    {"a folder path longer than the first buffer", "/" + std::string(300, 'd') + "/" + std::string(200, 'e') + "/p",
-     true, "/" + std::string(300, 'd') + "/" + std::string(200, 'e') + "/"},
+    {"a folder path longer than the first buffer",
+     "/" + std::string(300, 'd') + "/" + std::string(200, 'e') + "/p", true,
+     "/" + std::string(300, 'd') + "/" + std::string(200, 'e') + "/"},
     {"the executable at the root", "/pelorin", true, "/"},
     {"a path that names no folder", "pelorin", false, ""},
     {"no link to read (no /proc)", "", false, ""},

@@ -50,10 +50,19 @@ const IntCase kIntCases[] = {
     {"space_after_sign", "- 5", std::nullopt},
     {"trailing_space", "12 ", std::nullopt},
     {"leading_tab_not_skipped", "\t12", std::nullopt},
-    {"leading_nbsp_byte_not_skipped", "\xA0" "12", std::nullopt},
-    {"embedded_nul", "1\0" "2"s, std::nullopt},
+    {"leading_nbsp_byte_not_skipped",
+     "\xA0"
+     "12",
+     std::nullopt},
+    {"embedded_nul",
+     "1\0"
+     "2"s,
+     std::nullopt},
     {"trailing_nul", "12\0"s, std::nullopt},
-    {"leading_nul", "\0" "12"s, std::nullopt},
+    {"leading_nul",
+     "\0"
+     "12"s,
+     std::nullopt},
     {"decimal_point", "1.5", std::nullopt},
     {"exponent", "1e3", std::nullopt},
     {"trailing_letters", "12abc", std::nullopt},
@@ -87,7 +96,10 @@ const IntCase kIntCases[] = {
     {"double_prefix", "$$1", std::nullopt},
     {"00x_is_no_prefix", "00x10", std::nullopt},
     {"hex_digits_without_prefix", "1F", std::nullopt},
-    {"hex_embedded_nul", "$1\0" "F"s, std::nullopt},
+    {"hex_embedded_nul",
+     "$1\0"
+     "F"s,
+     std::nullopt},
 };
 
 class IntegerRule : public ::testing::TestWithParam<IntCase> {};

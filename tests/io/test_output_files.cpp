@@ -39,12 +39,12 @@ using test_support::ChildSetup;
 using test_support::DirectoryNames;
 using test_support::ErrorOf;
 using test_support::GiveToNobody;
+using test_support::kNobody;
 using test_support::PrintTo;
-using test_support::RowName;
 using test_support::ReadBytes;
+using test_support::RowName;
 using test_support::TempDir;
 using test_support::WriteBytes;
-using test_support::kNobody;
 
 struct stat LinkStat(const std::string& path) {
   struct stat st {};
@@ -87,30 +87,46 @@ void Untouched(const Outside& o) {
 
 const EntryCase kEntries[] = {
     {"a link to a user's file: the file became the output (and a failed write cut it)",
-     [](const std::string& name, const Outside& o) { return ::symlink(o.Path("notes.txt").c_str(), name.c_str()) == 0; },
+     [](const std::string& name, const Outside& o) {
+       return ::symlink(o.Path("notes.txt").c_str(), name.c_str()) == 0;
+     },
      Untouched},
     {"a dangling link: the output was created where it pointed",
-     [](const std::string& name, const Outside& o) { return ::symlink(o.Path("made.txt").c_str(), name.c_str()) == 0; },
+     [](const std::string& name, const Outside& o) {
+       return ::symlink(o.Path("made.txt").c_str(), name.c_str()) == 0;
+     },
      Untouched},
     {"a link to a directory: the output went into it or failed as a directory",
-     [](const std::string& name, const Outside& o) { return ::symlink(o.Path("sub").c_str(), name.c_str()) == 0; },
+     [](const std::string& name, const Outside& o) {
+       return ::symlink(o.Path("sub").c_str(), name.c_str()) == 0;
+     },
      [](const Outside& o) {
        Untouched(o);
        EXPECT_TRUE(DirectoryNames(o.Path("sub")).empty());
      }},
     {"a named pipe: opening it for writing blocked for ever",
-     [](const std::string& name, const Outside&) { return ::mkfifo(name.c_str(), 0644) == 0; }, Untouched},
+     [](const std::string& name, const Outside&) { return ::mkfifo(name.c_str(), 0644) == 0; },
+     Untouched},
     {"a link to a named pipe elsewhere: the same block",
      [](const std::string& name, const Outside& o) {
-       return ::mkfifo(o.Path("sub/pipe").c_str(), 0644) == 0 && ::symlink(o.Path("sub/pipe").c_str(), name.c_str()) == 0;
+       return ::mkfifo(o.Path("sub/pipe").c_str(), 0644) == 0 &&
+              ::symlink(o.Path("sub/pipe").c_str(), name.c_str()) == 0;
      },
-     [](const Outside& o) { EXPECT_EQ(DirectoryNames(o.Path("sub")), std::vector<std::string>{"pipe"}); }},
+     [](const Outside& o) {
+       EXPECT_EQ(DirectoryNames(o.Path("sub")), std::vector<std::string>{"pipe"});
+     }},
     {"a device node (a copy of /dev/null): the output vanished into it without an error",
-     [](const std::string& name, const Outside&) { return ::mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+     [](const std::string& name, const Outside&) {
+       return ::mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+     },
      Untouched},
     {"a link to /dev/full: the write failed with the device's error",
-     [](const std::string& name, const Outside&) { return ::symlink("/dev/full", name.c_str()) == 0; }, Untouched},
-    {"a socket", [](const std::string& name, const Outside&) {
+     [](const std::string& name, const Outside&) {
+       return ::symlink("/dev/full", name.c_str()) == 0;
+     },
+     Untouched},
+    {"a socket",
+     [](const std::string& name, const Outside&) {
        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
        sockaddr_un addr{};
        addr.sun_family = AF_UNIX;
@@ -145,7 +161,8 @@ TEST_P(EntryAtTheName, ReplaceMakesARegularFileAndLeavesTheTargetAlone) {
   }
   ASSERT_TRUE(IsRegular(name));
   EXPECT_EQ(ReadBytes(name), "new content");
-  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"zzzPolyline.bmp"}) << "a temporary was left";
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"zzzPolyline.bmp"})
+      << "a temporary was left";
   GetParam().check(outside);
 }
 
@@ -203,7 +220,8 @@ TEST(ReplaceFile, AnotherHardLinkKeepsTheEarlierContent) {
 // Permission bits do not stop root, so the writes below run as nobody (in a
 // child): this is a file only readable by its owner, nobody when the tests
 // run as root, in a folder out/ anyone may write. Returns its path.
-std::string ReadOnlyFileInOpenFolder(const TempDir& dir, const std::string& name, const std::string& content) {
+std::string ReadOnlyFileInOpenFolder(const TempDir& dir, const std::string& name,
+                                     const std::string& content) {
   const std::string folder = dir.Path("out");
   EXPECT_EQ(::mkdir(folder.c_str(), 0777), 0);
   EXPECT_EQ(::chmod(folder.c_str(), 0777), 0);
@@ -221,7 +239,8 @@ TEST(ReplaceFile, AFileTheProcessMayNotWriteStaysAndGivesThePlainOpensError) {
   ChildSetup setup;
   setup.asNobody = true;
   RUN_IN_CHILD(setup, [&] {
-    EXPECT_EQ(ErrorOf([&] { ReplaceFile(path, "1, 2\r\n"); }), "Cannot create file \"" + path + "\". Permission denied")
+    EXPECT_EQ(ErrorOf([&] { ReplaceFile(path, "1, 2\r\n"); }),
+              "Cannot create file \"" + path + "\". Permission denied")
         << "the read-only file was replaced silently";
   });
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
@@ -232,12 +251,13 @@ TEST(ReplaceFile, AFileTheProcessMayNotWriteStaysAndGivesThePlainOpensError) {
 
 struct LengthCase {
   const char* fault;
-  size_t length;       // of the file name
-  const char* error;   // "" : written
+  size_t length;      // of the file name
+  const char* error;  // "" : written
 };
 
 const LengthCase kLengths[] = {
-    {"a 247-byte name failed with \"File name too long\" (the temporary's name was longer)", 247, ""},
+    {"a 247-byte name failed with \"File name too long\" (the temporary's name was longer)", 247,
+     ""},
     {"a 255-byte name, the longest legal one, failed the same way", 255, ""},
     {"a 256-byte name is too long for the file system itself", 256, "File name too long"},
 };
@@ -278,7 +298,8 @@ const TemporaryNameCase kTemporaryNames[] = {
     {"a letter among the digits", ".pelorin-00000x4321-0007.tmp", false, 0},
     {"another suffix", ".pelorin-0000004321-0007.bmp", false, 0},
     {"a user's file", "notes.tmp", false, 0},
-    {"the earlier naming (.~<name>.<pid>.<n>) is not this naming", ".~vertices.txt.4321.1", false, 0},
+    {"the earlier naming (.~<name>.<pid>.<n>) is not this naming", ".~vertices.txt.4321.1", false,
+     0},
 };
 
 class TemporaryName : public ::testing::TestWithParam<TemporaryNameCase> {};
@@ -322,13 +343,13 @@ TEST_P(InterruptedReplace, RemovesTheTemporaryAndEndsAsTheSignalWould) {
   const std::string big(256u << 20, 'b');
   bool hit = false;
   for (int attempt = 0; attempt < 5 && !hit; ++attempt) {
-    const test_support::Interrupted r = test_support::InterruptWhileWriting(
-        [&] { ReplaceFile(path, big); },
-        [&] {
-          const std::string temp = TemporaryIn(dir.Root());
-          return !temp.empty() && SizeOf(temp) > 0;
-        },
-        sig);
+    const test_support::Interrupted r =
+        test_support::InterruptWhileWriting([&] { ReplaceFile(path, big); },
+                                            [&] {
+                                              const std::string temp = TemporaryIn(dir.Root());
+                                              return !temp.empty() && SizeOf(temp) > 0;
+                                            },
+                                            sig);
     if (!r.duringWrite) {
       WriteBytes(path, "earlier");  // the write won the race; try again
       continue;
@@ -361,7 +382,9 @@ TEST_P(InterruptedReplace, AnInterruptedAppendCutsTheLogBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedReplace, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 std::string TemporaryOf(pid_t pid, int serial) {
   char name[64];
@@ -387,8 +410,8 @@ TEST(StaleTemporaries, OnlyThoseOfEndedWritersAreRemoved) {
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
 
   const std::vector<std::string> stale = {TemporaryOf(gone, 1), TemporaryOf(::getpid(), 3)};
-  const std::vector<std::string> kept = {TemporaryOf(live.Pid(), 1), lockedByLiveWriter, ".pelorin-12-1.tmp", "notes.tmp",
-                                         "zzzPolyline.bmp"};
+  const std::vector<std::string> kept = {TemporaryOf(live.Pid(), 1), lockedByLiveWriter,
+                                         ".pelorin-12-1.tmp", "notes.tmp", "zzzPolyline.bmp"};
   for (const std::string& name : stale) WriteBytes(dir.Path(name), "left by a killed write");
   for (const std::string& name : kept) {
     if (name != lockedByLiveWriter) WriteBytes(dir.Path(name), "kept");
@@ -473,9 +496,10 @@ TEST(AppendFileContents, FailuresNameTheFileAndTheReason) {
     std::string path;
     const char* error;
   };
-  const Row rows[] = {{dir.Path("folder.log"), "Cannot create file \"%\". Is a directory"},
-                      {dir.Path("gone/x.log"), "Cannot create file \"%\". No such file or directory"},
-                      {dir.Path("plain/x.log"), "Cannot create file \"%\". Not a directory"}};
+  const Row rows[] = {
+      {dir.Path("folder.log"), "Cannot create file \"%\". Is a directory"},
+      {dir.Path("gone/x.log"), "Cannot create file \"%\". No such file or directory"},
+      {dir.Path("plain/x.log"), "Cannot create file \"%\". Not a directory"}};
   for (const Row& r : rows) {
     std::string expected = r.error;
     expected.replace(expected.find('%'), 1, r.path);

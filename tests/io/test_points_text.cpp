@@ -83,12 +83,21 @@ const LineCase kLineCases[] = {
     {"signed_values", "+3;-4", TPoint{3, -4}},
     // Bytes above 127 are characters, not blanks, and NUL is a stray character.
     {"high_byte_at_end_kept", "7,8\xFF", TPoint{7, 0}},
-    {"high_byte_at_start_kept", "\xFF" "7,8", TPoint{0, 8}},
+    {"high_byte_at_start_kept",
+     "\xFF"
+     "7,8",
+     TPoint{0, 8}},
     {"utf8_word_then_value", "\xC3\xA9,7", TPoint{0, 7}},
     {"high_byte_line_is_separator", "\xA0\xA0", kSeparator},
     {"nul_inside_x", "1\0,2"s, TPoint{0, 2}},
-    {"nul_inside_y", "1,2\0" "3"s, TPoint{1, 0}},
-    {"nul_is_no_delimiter", "1\0" "2"s, kSeparator},
+    {"nul_inside_y",
+     "1,2\0"
+     "3"s,
+     TPoint{1, 0}},
+    {"nul_is_no_delimiter",
+     "1\0"
+     "2"s,
+     kSeparator},
 };
 
 class LineRule : public ::testing::TestWithParam<LineCase> {};
@@ -125,7 +134,9 @@ TEST(LineRule, LinesOfThousandsOfCharacters) {
 
 TEST(TrimText, RemovesBytesUpToSpaceAndKeepsHighBytes) {
   EXPECT_EQ(TrimText("\r\n\t x y \x01\x1f"), "x y");
-  EXPECT_EQ(TrimText("\0\0" "a\0"s), "a");
+  EXPECT_EQ(TrimText("\0\0"
+                     "a\0"s),
+            "a");
   EXPECT_EQ(TrimText("\xFFx\x80"), "\xFFx\x80");
   EXPECT_EQ(TrimText("\xA0"), "\xA0");
   EXPECT_EQ(TrimText(""), "");
@@ -198,7 +209,10 @@ TEST(WholeText, EveryLineEndingGivesTheSameItems) {
   for (const std::string eol : {"\r\n", "\n", "\r"}) {
     std::string text;
     for (const char* line : lines) text += std::string(line) + eol;
-    EXPECT_EQ(ItemsOf(text), expected) << "line end " << (eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CRLF");
+    EXPECT_EQ(ItemsOf(text), expected) << "line end "
+                                       << (eol == "\r"   ? "CR"
+                                           : eol == "\n" ? "LF"
+                                                         : "CRLF");
     EXPECT_EQ(CountItems(text), 4);
   }
   const std::string mixed = "1,2\r\nstroke\n3;4\r-5 6";
@@ -208,7 +222,8 @@ TEST(WholeText, EveryLineEndingGivesTheSameItems) {
 TEST(WholeText, SeparatorLineBetweenStrokes) {
   EXPECT_EQ(ItemsOf("1,1\n2,2\n\nend of stroke\n3,3\n"),
             (std::vector<TPoint>{{1, 1}, {2, 2}, {0, 0}, {3, 3}}));
-  EXPECT_EQ(ItemsOf("1,1\n2,2\n-\n3,3\n"), (std::vector<TPoint>{{1, 1}, {2, 2}, kSeparator, {3, 3}}));
+  EXPECT_EQ(ItemsOf("1,1\n2,2\n-\n3,3\n"),
+            (std::vector<TPoint>{{1, 1}, {2, 2}, kSeparator, {3, 3}}));
 }
 
 TEST(WholeText, NulAndHighBytes) {
@@ -257,15 +272,18 @@ TEST(ReadTextFile, FailuresNameThePathAndTheReason) {
 
   const std::string sub = dir.Path("points.txt");
   ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(sub); }), "Cannot open file \"" + sub + "\". Is a directory");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(sub); }),
+            "Cannot open file \"" + sub + "\". Is a directory");
 
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }),
+            "Cannot open file \"" + fifo + "\". Not a regular file");
 
   WriteBytes(dir.Path("file"), "x");
   const std::string below = dir.Path("file/points.txt");
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(below); }), "Cannot open file \"" + below + "\". Not a directory");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(below); }),
+            "Cannot open file \"" + below + "\". Not a directory");
 }
 
 TEST(ReadTextFile, UnreadableFileForAnUnprivilegedUser) {
@@ -276,7 +294,8 @@ TEST(ReadTextFile, UnreadableFileForAnUnprivilegedUser) {
   ChildSetup setup;
   setup.asNobody = true;
   RUN_IN_CHILD(setup, [&] {
-    EXPECT_EQ(ErrorOf([&] { ReadTextFile(path); }), "Cannot open file \"" + path + "\". Permission denied");
+    EXPECT_EQ(ErrorOf([&] { ReadTextFile(path); }),
+              "Cannot open file \"" + path + "\". Permission denied");
   });
 }
 
@@ -319,7 +338,8 @@ TEST(ReadTextFile, APipeIsRefusedWithoutOpeningIt) {
   test_support::ChildProcess writer = test_support::FifoWriter(fifo);
   ASSERT_TRUE(writer.Started());
   ::usleep(50'000);
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }), "Cannot open file \"" + fifo + "\". Not a regular file");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(fifo); }),
+            "Cannot open file \"" + fifo + "\". Not a regular file");
   ::usleep(100'000);
   EXPECT_TRUE(writer.Running()) << "the read opened the pipe and released its writer";
 }

@@ -43,7 +43,11 @@ TEST(CsvField, HostileSeedTexts) {
       {"leading and trailing blanks survive readers that trim", "  7 ", "\"  7 \""},
       {"a tab at the end", "7\t", "\"7\t\""},
       {"inner blanks need no quotes", "a b", "a b"},
-      {"non-ASCII bytes pass unchanged", "Gr\xc3\xb6\xc3\x9f" "e \xff\xfe", "Gr\xc3\xb6\xc3\x9f" "e \xff\xfe"},
+      {"non-ASCII bytes pass unchanged",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xff\xfe",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xff\xfe"},
       {"a NUL byte passes unchanged", std::string("a\0b", 3), std::string("a\0b", 3)},
       {"everything at once", " \"x\",\r\n\xe2\x82\xac ", "\" \"\"x\"\",\r\n\xe2\x82\xac \""},
   };
@@ -65,7 +69,9 @@ TEST(FormatIso8601, Offsets) {
   const TimeRow rows[] = {
       {"UTC is +00:00", {2024, 5, 1, 13, 45, 7, 0}, "2024-05-01T13:45:07+00:00"},
       {"east of UTC", {2024, 5, 1, 15, 45, 7, 7200}, "2024-05-01T15:45:07+02:00"},
-      {"west of UTC, half hours", {2024, 12, 31, 23, 59, 59, -(3 * 3600 + 1800)}, "2024-12-31T23:59:59-03:30"},
+      {"west of UTC, half hours",
+       {2024, 12, 31, 23, 59, 59, -(3 * 3600 + 1800)},
+       "2024-12-31T23:59:59-03:30"},
       {"quarter hours", {2024, 1, 2, 3, 4, 5, 5 * 3600 + 45 * 60}, "2024-01-02T03:04:05+05:45"},
       {"years below 1000 keep four digits", {999, 1, 1, 0, 0, 0, 0}, "0999-01-01T00:00:00+00:00"},
   };
@@ -94,7 +100,7 @@ class TimeZoneScope {
 };
 
 TEST(LocalTimeOf, FollowsTheZoneAndItsSummerTime) {
-  const std::time_t may = 1714571107;     // 2024-05-01 13:45:07 UTC
+  const std::time_t may = 1714571107;      // 2024-05-01 13:45:07 UTC
   const std::time_t january = 1704164645;  // 2024-01-02 03:04:05 UTC
   {
     TimeZoneScope tz("UTC0");
@@ -128,8 +134,9 @@ RunLogRow SampleRow() {
   row.outputCount = 101;
   row.percent = 49.5;
   const std::vector<TPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
-  row.measures = MeasureRun(BuildDrawnCurve(square, {true, true, {0, 0}}),
-                            BuildDrawnCurve(std::vector<TPoint>{{0, 0}, {100, 100}}, {true, true, {0, 0}}));
+  row.measures =
+      MeasureRun(BuildDrawnCurve(square, {true, true, {0, 0}}),
+                 BuildDrawnCurve(std::vector<TPoint>{{0, 0}, {100, 100}}, {true, true, {0, 0}}));
   row.algorithmMs = 1.25;
   row.commandMs = 12.5;
   return row;
@@ -208,9 +215,10 @@ TEST(FormatRunLogRow, FiguresThatDoNotExistAreEmptyFields) {
   const auto row = ParseRecord(FormatRunLogRow(r));
   ASSERT_TRUE(row.has_value());
   ASSERT_EQ(row->size(), header.size());
-  for (const char* column : {"auto_mode", "safe_limit", "safe_percent", "ring_n", "ring_r", "ring_rr", "percent",
-                             "hausdorff", "hausdorff_upper", "hausdorff_from_x", "deviation_max", "deviation_mean",
-                             "input_area", "area_change_percent"}) {
+  for (const char* column :
+       {"auto_mode", "safe_limit", "safe_percent", "ring_n", "ring_r", "ring_rr", "percent",
+        "hausdorff", "hausdorff_upper", "hausdorff_from_x", "deviation_max", "deviation_mean",
+        "input_area", "area_change_percent"}) {
     EXPECT_EQ(FieldOf(header, *row, column), "") << column;
   }
   EXPECT_EQ(FieldOf(header, *row, "source"), "file");

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Table, VertexLine, ::testing::ValuesIn(kFormatCases), R
 TEST(WriteVertices, EveryLineEndsInCrLf) {
   TempDir dir;
   const std::string path = dir.Path("vertices.txt");
-  WriteVertices(path, {FormatVertex({10, 20}), FormatVertex({-1, -1}), FormatVertex({INT32_MAX, INT32_MIN})});
+  WriteVertices(
+      path, {FormatVertex({10, 20}), FormatVertex({-1, -1}), FormatVertex({INT32_MAX, INT32_MIN})});
   EXPECT_EQ(ReadBytes(path), "10, 20\r\n-1, -1\r\n2147483647, -2147483648\r\n");
   // Nothing but the file itself is left in the directory.
   EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"vertices.txt"});
@@ -123,7 +124,8 @@ TEST(WriteVertices, FailedWriteKeepsTheEarlierFile) {
   ChildSetup setup;
   setup.fileSizeLimit = 100;
   RUN_IN_CHILD(setup, [&] {
-    EXPECT_EQ(ErrorOf([&] { WriteVertices(path, lines); }), "Cannot write file \"" + path + "\". File too large");
+    EXPECT_EQ(ErrorOf([&] { WriteVertices(path, lines); }),
+              "Cannot write file \"" + path + "\". File too large");
   });
 
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
@@ -143,7 +145,8 @@ TEST(WriteVertices, ReadOnlyDirectoryForAnUnprivilegedUser) {
   ChildSetup setup;
   setup.asNobody = true;
   RUN_IN_CHILD(setup, [&] {
-    EXPECT_EQ(ErrorOf([&] { WriteVertices(path, {"1, 2"}); }), "Cannot create file \"" + path + "\". Permission denied");
+    EXPECT_EQ(ErrorOf([&] { WriteVertices(path, {"1, 2"}); }),
+              "Cannot create file \"" + path + "\". Permission denied");
   });
   EXPECT_EQ(ReadBytes(path), "5, 5\r\n");
 }

@@ -28,8 +28,8 @@ inline void MakeRing(TPoint* out, RandomSource& rng, int N, int R, int rr, int c
 // PointLineDistance, but in 128 bits so nothing wraps; then 2 * |cross * 0.5| / sqrt(len2).
 inline double PointLineDistance(TPoint A, TPoint B, TPoint P) {
   using I = __int128;
-  const I cross = I(A.x) * B.y + I(B.x) * P.y + I(P.x) * A.y - I(B.x) * A.y - I(P.x) * B.y -
-                  I(A.x) * P.y;
+  const I cross =
+      I(A.x) * B.y + I(B.x) * P.y + I(P.x) * A.y - I(B.x) * A.y - I(P.x) * B.y - I(A.x) * P.y;
   const I len2 = (I(A.x) - B.x) * (I(A.x) - B.x) + (I(A.y) - B.y) * (I(A.y) - B.y);
   return 2.0 * std::fabs(static_cast<double>(cross) * 0.5) / std::sqrt(static_cast<double>(len2));
 }
@@ -98,8 +98,10 @@ inline SimplifyOut Simplify(const TPoint* pcur, int nPoints, double eps) {
 inline int32_t GCD(int32_t a, int32_t b) {
   if (a < 1 || b < 1) return -1;
   while (a != b) {
-    if (a > b) a = a - b;
-    else b = b - a;
+    if (a > b)
+      a = a - b;
+    else
+      b = b - a;
   }
   return a;
 }

@@ -24,7 +24,8 @@ inline std::vector<Piece> Pieces(const DrawnCurve& c) {
     const double dx = double(s.b.x) - double(s.a.x), dy = double(s.b.y) - double(s.a.y);
     out.push_back({double(s.a.x), double(s.a.y), dx, dy, dx * dx + dy * dy});
   }
-  for (int32_t v : c.lonePoints) out.push_back({double(c.vertices[v].x), double(c.vertices[v].y), 0, 0, 0});
+  for (int32_t v : c.lonePoints)
+    out.push_back({double(c.vertices[v].x), double(c.vertices[v].y), 0, 0, 0});
   return out;
 }
 
@@ -59,8 +60,8 @@ inline double Radius2(double r) {
 
 // The pieces a midpoint search ends with: the radii lo + 0.5, lo + 1,
 // lo + 2, ... capped at hi, the first that holds the nearest piece.
-inline std::vector<Near> Within(const std::vector<Piece>& pieces, double px, double py, double lo, double hi,
-                                double nearest2) {
+inline std::vector<Near> Within(const std::vector<Piece>& pieces, double px, double py, double lo,
+                                double hi, double nearest2) {
   double r2 = INFINITY;
   for (double step = 0.5;; step *= 2) {
     const double r = std::min(hi, lo + step);
@@ -92,8 +93,8 @@ struct Segment {
 };
 
 // One span of the subdivision, then its left half, then its right half.
-inline void Subdivide(const Segment& s, const std::vector<Piece>& to, double floor, double t0, double t1,
-                      double f0, double f1, double ub, Found& r) {
+inline void Subdivide(const Segment& s, const std::vector<Piece>& to, double floor, double t0,
+                      double t1, double f0, double f1, double ub, Found& r) {
   if (ub <= std::max(floor, r.best) + kRefine) {
     r.upper = std::max(r.upper, ub);
     return;
@@ -102,8 +103,8 @@ inline void Subdivide(const Segment& s, const std::vector<Piece>& to, double flo
   const double mx = s.ax + tm * s.dx, my = s.ay + tm * s.dy;
   const double half = s.length * (t1 - t0) * 0.5;
   const Near n = Nearest(to, mx, my);
-  const std::vector<Near> near =
-      Within(to, mx, my, std::max(0.0, std::max(f0, f1) - half), std::min(ub, std::min(f0, f1) + half), n.d2);
+  const std::vector<Near> near = Within(to, mx, my, std::max(0.0, std::max(f0, f1) - half),
+                                        std::min(ub, std::min(f0, f1) + half), n.d2);
   const double fm = std::sqrt(n.d2);
   if (fm > r.best) r = {fm, tm, n.id, r.upper};
   auto child = [&](double te, double fe) {
@@ -146,12 +147,14 @@ inline DirectedDistance Directed(const DrawnCurve& from, const DrawnCurve& to) {
   for (const CurveSegment& cs : from.segments) {
     const Near& n0 = at[cs.va];
     const Near& n1 = at[cs.vb < 0 ? from.vertices.size() : size_t(cs.vb)];
-    Segment s{double(cs.a.x), double(cs.a.y), double(cs.b.x) - double(cs.a.x), double(cs.b.y) - double(cs.a.y), 0};
+    Segment s{double(cs.a.x), double(cs.a.y), double(cs.b.x) - double(cs.a.x),
+              double(cs.b.y) - double(cs.a.y), 0};
     s.length = std::sqrt(s.dx * s.dx + s.dy * s.dy);
     const double f0 = std::sqrt(n0.d2), f1 = std::sqrt(n1.d2);
     double ub = 0.5 * (f0 + f1 + s.length);
     for (uint32_t c : {n0.id, n1.id}) {
-      ub = std::min(ub, std::sqrt(std::max(Dist2(pieces[c], s.ax, s.ay), Dist2(pieces[c], s.ax + s.dx, s.ay + s.dy))));
+      ub = std::min(ub, std::sqrt(std::max(Dist2(pieces[c], s.ax, s.ay),
+                                           Dist2(pieces[c], s.ax + s.dx, s.ay + s.dy))));
     }
     Found r;
     Subdivide(s, pieces, floor, 0, 1, f0, f1, ub, r);
@@ -183,7 +186,8 @@ inline DirectedDistance Directed(const DrawnCurve& from, const DrawnCurve& to) {
 inline double SampledMax(const DrawnCurve& from, const DrawnCurve& to, double h) {
   const std::vector<Piece> pieces = Pieces(to);
   double best = 0;
-  for (const TPoint& v : from.vertices) best = std::max(best, std::sqrt(Nearest(pieces, v.x, v.y).d2));
+  for (const TPoint& v : from.vertices)
+    best = std::max(best, std::sqrt(Nearest(pieces, v.x, v.y).d2));
   for (const CurveSegment& s : from.segments) {
     const double dx = double(s.b.x) - s.a.x, dy = double(s.b.y) - s.a.y;
     const int n = static_cast<int>(std::ceil(std::sqrt(dx * dx + dy * dy) / h));
@@ -249,7 +253,8 @@ inline __int128 DoubledArea(const DrawnCurve& c) {
   __int128 sum = 0;
   for (size_t k = 0; k < c.strokeStarts.size(); ++k) {
     const size_t first = c.strokeStarts[k];
-    const size_t end = k + 1 < c.strokeStarts.size() ? size_t(c.strokeStarts[k + 1]) : c.vertices.size();
+    const size_t end =
+        k + 1 < c.strokeStarts.size() ? size_t(c.strokeStarts[k + 1]) : c.vertices.size();
     for (size_t j = first; j < end; ++j) {
       const TPoint p = c.vertices[j], q = c.vertices[j + 1 < end ? j + 1 : first];
       sum += __int128(p.x) * q.y - __int128(q.x) * p.y;

@@ -1,10 +1,10 @@
 #pragma once
 // Plain, sequential versions of the two smoothers (core/Fir.h,
-// core/FourierSmoother.h), one loop per step, nothing reused or threaded. The fast versions in core/ must match them bit for bit
-// (the transform with the platform's sine and cosine). DftPerElement is the
-// transform with one sine/cosine evaluation per (input, output) pair on
-// either routine, outputs in parallel: the yardstick for the transform's
-// reuse of equal angles, and the procedure the transform used before it.
+// core/FourierSmoother.h), one loop per step, nothing reused or threaded. The fast versions in
+// core/ must match them bit for bit (the transform with the platform's sine and cosine).
+// DftPerElement is the transform with one sine/cosine evaluation per (input, output) pair on either
+// routine, outputs in parallel: the yardstick for the transform's reuse of equal angles, and the
+// procedure the transform used before it.
 
 #include <cmath>
 #include <cstdint>
@@ -44,10 +44,12 @@ inline void Convolve(const TPoint* pcur, int N, const std::vector<double>& kerne
   for (int i = 0; i < N; ++i) {
     for (int j = 0; j < M; ++j) {
       const int f = (i + j) % N;
-      pout[i].x = RoundHalfUp(static_cast<long double>(pcur[f].x) * static_cast<long double>(kernel[j]) +
-                              static_cast<long double>(pout[i].x));
-      pout[i].y = RoundHalfUp(static_cast<long double>(pcur[f].y) * static_cast<long double>(kernel[j]) +
-                              static_cast<long double>(pout[i].y));
+      pout[i].x =
+          RoundHalfUp(static_cast<long double>(pcur[f].x) * static_cast<long double>(kernel[j]) +
+                      static_cast<long double>(pout[i].x));
+      pout[i].y =
+          RoundHalfUp(static_cast<long double>(pcur[f].y) * static_cast<long double>(kernel[j]) +
+                      static_cast<long double>(pout[i].y));
     }
   }
 }
@@ -131,7 +133,8 @@ inline void DftPerElement(const std::vector<TComplexRec>& X, std::vector<TComple
     double w[L];
     double re[L];
     double im[L];
-    for (int l = 0; l < L; ++l) w[l] = g * L + l < n ? dir * (-6.283185307179586) * (g * L + l) / n : 0.0;
+    for (int l = 0; l < L; ++l)
+      w[l] = g * L + l < n ? dir * (-6.283185307179586) * (g * L + l) / n : 0.0;
     if (kernel == TrigKernel::Vector || kernel == TrigKernel::VectorCalls) {
       detail::VectorTrigSums(xr.data(), xi.data(), n, w, re, im);
     } else {
@@ -147,7 +150,8 @@ inline void DftPerElement(const std::vector<TComplexRec>& X, std::vector<TComple
         }
       }
     }
-    for (int l = 0; l < L && g * L + l < n; ++l) Y[g * L + l] = FinishPerElement(re[l], im[l], dir, n);
+    for (int l = 0; l < L && g * L + l < n; ++l)
+      Y[g * L + l] = FinishPerElement(re[l], im[l], dir, n);
   }
 }
 
@@ -155,8 +159,8 @@ inline void DftPerElement(const std::vector<TComplexRec>& X, std::vector<TComple
 // ways: the spectrum of pcur, its magnitudes summed and the largest kept, the
 // coefficients below threshold zeroed, the inverse rounded into pout.
 template <class Transform>
-SpectrumStats SmoothSpectrumWith(const TPoint* pcur, int N, double threshold, TPoint* pout, SpectrumBuffers& b,
-                                 Transform transform) {
+SpectrumStats SmoothSpectrumWith(const TPoint* pcur, int N, double threshold, TPoint* pout,
+                                 SpectrumBuffers& b, Transform transform) {
   b.xin.assign(N, TComplexRec{});
   for (int i = 0; i < N; ++i) b.xin[i] = reference::MakeComplex(pcur[i].x, pcur[i].y);
   transform(b.xin, b.xout, 1);
@@ -171,25 +175,24 @@ SpectrumStats SmoothSpectrumWith(const TPoint* pcur, int N, double threshold, TP
   stats.avg = sum / N;
   stats.mx = mx / N;
   transform(b.xout, b.xtmp, -1);
-  for (int j = 0; j < N; ++j) pout[j] = TPoint{RoundHalfUp(b.xtmp[j].re), RoundHalfUp(b.xtmp[j].im)};
+  for (int j = 0; j < N; ++j)
+    pout[j] = TPoint{RoundHalfUp(b.xtmp[j].re), RoundHalfUp(b.xtmp[j].im)};
   return stats;
 }
 
 // SmoothSpectrum with DftPerElement for both transforms.
-inline SpectrumStats SmoothSpectrumPerElement(const TPoint* pcur, int N, double threshold, TPoint* pout,
-                                              SpectrumBuffers& b, TrigKernel kernel) {
+inline SpectrumStats SmoothSpectrumPerElement(const TPoint* pcur, int N, double threshold,
+                                              TPoint* pout, SpectrumBuffers& b, TrigKernel kernel) {
   return SmoothSpectrumWith(pcur, N, threshold, pout, b,
-                            [kernel](const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir) {
-                              DftPerElement(X, Y, dir, kernel);
-                            });
+                            [kernel](const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y,
+                                     int dir) { DftPerElement(X, Y, dir, kernel); });
 }
 
 inline SpectrumStats SmoothSpectrum(const TPoint* pcur, int N, double threshold, TPoint* pout,
                                     SpectrumBuffers& b) {
   return SmoothSpectrumWith(pcur, N, threshold, pout, b,
-                            [](const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir) {
-                              reference::DFT(X, Y, dir, -1);
-                            });
+                            [](const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y,
+                               int dir) { reference::DFT(X, Y, dir, -1); });
 }
 
 }  // namespace pelorin::reference

@@ -82,19 +82,38 @@ TEST_P(BrushRules, StateAndWhatFillRectPaints) {
 
 INSTANTIATE_TEST_SUITE_P(
     DrawSurface, BrushRules,
-    ::testing::Values(
-        BrushCase{"setting_colour_turns_clear_brush_solid",
-                  [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushColor(clRed); }, false, clRed},
-        BrushCase{"clearing_sets_colour_white",
-                  [](DrawSurface& s) { s.SetBrushColor(clRed); s.SetBrushClear(); }, true, clWhite},
-        BrushCase{"solid_brush_takes_new_colour", [](DrawSurface& s) { s.SetBrushColor(clGreen); }, false,
-                  clGreen},
-        BrushCase{"pen_changes_leave_brush_alone",
-                  [](DrawSurface& s) { s.SetBrushClear(); s.SetPen(clPurple, 2); }, true, clWhite},
-        BrushCase{"clearing_twice_stays_clear_white",
-                  [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushClear(); }, true, clWhite},
-        BrushCase{"white_after_clear_paints_white",
-                  [](DrawSurface& s) { s.SetBrushClear(); s.SetBrushColor(clWhite); }, false, clWhite}),
+    ::testing::Values(BrushCase{"setting_colour_turns_clear_brush_solid",
+                                [](DrawSurface& s) {
+                                  s.SetBrushClear();
+                                  s.SetBrushColor(clRed);
+                                },
+                                false, clRed},
+                      BrushCase{"clearing_sets_colour_white",
+                                [](DrawSurface& s) {
+                                  s.SetBrushColor(clRed);
+                                  s.SetBrushClear();
+                                },
+                                true, clWhite},
+                      BrushCase{"solid_brush_takes_new_colour",
+                                [](DrawSurface& s) { s.SetBrushColor(clGreen); }, false, clGreen},
+                      BrushCase{"pen_changes_leave_brush_alone",
+                                [](DrawSurface& s) {
+                                  s.SetBrushClear();
+                                  s.SetPen(clPurple, 2);
+                                },
+                                true, clWhite},
+                      BrushCase{"clearing_twice_stays_clear_white",
+                                [](DrawSurface& s) {
+                                  s.SetBrushClear();
+                                  s.SetBrushClear();
+                                },
+                                true, clWhite},
+                      BrushCase{"white_after_clear_paints_white",
+                                [](DrawSurface& s) {
+                                  s.SetBrushClear();
+                                  s.SetBrushColor(clWhite);
+                                },
+                                false, clWhite}),
     RowName());
 
 TEST(DrawSurfaceTest, PackedColoursKeepRedInTheLowByte) {
@@ -102,8 +121,8 @@ TEST(DrawSurfaceTest, PackedColoursKeepRedInTheLowByte) {
     TColor packed;
     QRgb qt;
   };
-  const Row rows[] = {{clRed, qRgb(255, 0, 0)},      {clBlue, qRgb(0, 0, 255)},
-                      {clGreen, qRgb(0, 128, 0)},    {clPurple, qRgb(128, 0, 128)},
+  const Row rows[] = {{clRed, qRgb(255, 0, 0)},       {clBlue, qRgb(0, 0, 255)},
+                      {clGreen, qRgb(0, 128, 0)},     {clPurple, qRgb(128, 0, 128)},
                       {clFuchsia, qRgb(255, 0, 255)}, {0x563412, qRgb(0x12, 0x34, 0x56)}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.packed);
@@ -155,15 +174,19 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"vertical_reversed", 30, 9, 30, 5, Rect(30, 6, 31, 10)},
         LineCase{"diagonal", 40, 40, 44, 44, PxSet{{40, 40}, {41, 41}, {42, 42}, {43, 43}}},
         LineCase{"anti_diagonal", 9, 1, 5, 5, PxSet{{9, 1}, {8, 2}, {7, 3}, {6, 4}}},
-        LineCase{"shallow_rounds_half_up", 0, 0, 10, 3,
-                 PxSet{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}}},
-        LineCase{"shallow_reversed_rounds_from_its_start", 10, 3, 0, 0,
-                 PxSet{{10, 3}, {9, 3}, {8, 2}, {7, 2}, {6, 2}, {5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 0}}},
+        LineCase{
+            "shallow_rounds_half_up", 0, 0, 10, 3,
+            PxSet{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}}},
+        LineCase{
+            "shallow_reversed_rounds_from_its_start", 10, 3, 0, 0,
+            PxSet{{10, 3}, {9, 3}, {8, 2}, {7, 2}, {6, 2}, {5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 0}}},
         LineCase{"steep", 0, 0, 2, 5, PxSet{{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
         LineCase{"zero_length_draws_nothing", 7, 7, 7, 7, PxSet{}},
         LineCase{"through_left_edge", -5, 3, 4, 3, Rect(0, 3, 4, 4)},
-        LineCase{"whole_row_across_32_bit_range", INT_MIN, 250, INT_MAX, 250, Rect(0, 250, 500, 251)},
-        LineCase{"whole_column_across_32_bit_range", 250, INT_MIN, 250, INT_MAX, Rect(250, 0, 251, 500)},
+        LineCase{"whole_row_across_32_bit_range", INT_MIN, 250, INT_MAX, 250,
+                 Rect(0, 250, 500, 251)},
+        LineCase{"whole_column_across_32_bit_range", 250, INT_MIN, 250, INT_MAX,
+                 Rect(250, 0, 251, 500)},
         LineCase{"to_largest_x", 250, 250, INT_MAX, 250, Rect(250, 250, 500, 251)},
         LineCase{"passing_far_off_the_surface", INT_MAX, 0, 0, INT_MAX, PxSet{}},
         LineCase{"entirely_off_the_surface", -100, -100, -10, -50, PxSet{}}),
@@ -183,7 +206,8 @@ TEST(DrawSurfaceTest, DiagonalAcrossWholeRangeHitsExactlyTheDiagonal) {
 PxSet ReferenceThinLine(long long x0, long long y0, long long x1, long long y1) {
   PxSet out;
   reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
-    if (x >= 0 && x < 500 && y >= 0 && y < 500) out.insert({static_cast<int>(x), static_cast<int>(y)});
+    if (x >= 0 && x < 500 && y >= 0 && y < 500)
+      out.insert({static_cast<int>(x), static_cast<int>(y)});
   });
   return out;
 }
@@ -201,14 +225,18 @@ TEST(DrawSurfaceTest, ThinLinesMatchTheRuleAppliedToEveryPixel) {
   std::mt19937_64 gen(99);
   auto coordinate = [&](int scale) -> int {
     switch (scale) {
-      case 0: return static_cast<int>(gen() % 600) - 50;
-      case 1: return static_cast<int>(gen() % 8001) - 4000;
-      default: return static_cast<int>(gen() % 2000001) - 1000000;
+      case 0:
+        return static_cast<int>(gen() % 600) - 50;
+      case 1:
+        return static_cast<int>(gen() % 8001) - 4000;
+      default:
+        return static_cast<int>(gen() % 2000001) - 1000000;
     }
   };
   for (int it = 0; it < 600; ++it) {
     const int scale = it < 400 ? it % 2 : 2;
-    const int x0 = coordinate(scale), y0 = coordinate(scale), x1 = coordinate(scale), y1 = coordinate(scale);
+    const int x0 = coordinate(scale), y0 = coordinate(scale), x1 = coordinate(scale),
+              y1 = coordinate(scale);
     SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
     DrawSurface s;
     s.MoveTo(x0, y0);
@@ -236,23 +264,26 @@ TEST(DrawSurfaceTest, LinesOfEveryLengthSlopeAndDirectionMatchTheRule) {
       for (const bool xMajor : {true, false}) {
         for (const int signs : {0, 1, 2, 3}) {
           if (major > 40 && signs % 3 != 0) continue;  // long ones: two directions
-          for (const int margin : {1, 0, -1}) {  // ends inside, on the edges, one beyond
+          for (const int margin : {1, 0, -1}) {        // ends inside, on the edges, one beyond
             if (major > 40 && margin == 0) continue;
             const int w = (xMajor ? major : minor) + 1 + 2 * margin;
             const int h = (xMajor ? minor : major) + 1 + 2 * margin;
             if (w < 1 || h < 1) continue;
-            const int ax = margin, ay = margin, bx = margin + (xMajor ? major : minor), by = margin + (xMajor ? minor : major);
+            const int ax = margin, ay = margin, bx = margin + (xMajor ? major : minor),
+                      by = margin + (xMajor ? minor : major);
             int x0 = ax, y0 = ay, x1 = bx, y1 = by;
             if (signs & 1) std::swap(x0, x1);
             if (signs & 2) std::swap(y0, y1);
-            SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") on " << w << "x" << h);
+            SCOPED_TRACE(::testing::Message() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1
+                                              << ") on " << w << "x" << h);
             DrawSurface s;
             s.Resize(w, h);
             const QRect dirty = DrawLine(s, x0, y0, x1, y1);
             reference::PlainCanvas want(w, h);
             want.pos = {x0, y0};
             want.LineTo(x1, y1);
-            ASSERT_TRUE(s.Image() == want.image) << "differs at " << ::testing::PrintToString(Changed(s));
+            ASSERT_TRUE(s.Image() == want.image)
+                << "differs at " << ::testing::PrintToString(Changed(s));
             reference::ThinLinePixels(x0, y0, x1, y1, [&](long long x, long long y) {
               if (x >= 0 && y >= 0 && x < w && y < h) {
                 ASSERT_TRUE(dirty.contains(static_cast<int>(x), static_cast<int>(y)));
@@ -293,10 +324,15 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
   std::mt19937_64 gen(20240611);
   auto pick = [&]() -> int {
     switch (gen() % 4) {
-      case 0: return static_cast<int>(gen() % 700) - 100;
-      case 1: return static_cast<int>(static_cast<uint32_t>(gen()));
-      case 2: return (gen() % 2) ? INT_MAX - static_cast<int>(gen() % 3) : INT_MIN + static_cast<int>(gen() % 3);
-      default: return static_cast<int>(static_cast<long long>(gen() % 4000001) - 2000000);
+      case 0:
+        return static_cast<int>(gen() % 700) - 100;
+      case 1:
+        return static_cast<int>(static_cast<uint32_t>(gen()));
+      case 2:
+        return (gen() % 2) ? INT_MAX - static_cast<int>(gen() % 3)
+                           : INT_MIN + static_cast<int>(gen() % 3);
+      default:
+        return static_cast<int>(static_cast<long long>(gen() % 4000001) - 2000000);
     }
   };
   int drawn = 0;
@@ -307,7 +343,8 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
     const double tolerance = width == 1 ? 0.5 + 1e-9 : 2.0;
     for (int it = 0; it < 400; ++it) {
       const int x0 = pick(), y0 = pick(), x1 = pick(), y1 = pick();
-      SCOPED_TRACE(::testing::Message() << "w" << width << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
+      SCOPED_TRACE(::testing::Message()
+                   << "w" << width << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")");
       DrawSurface s;
       s.SetPen(clBlack, width);
       const QRect dirty = DrawLine(s, x0, y0, x1, y1);
@@ -320,15 +357,18 @@ TEST(DrawSurfaceTest, ExtremeLinesStayOnTheIdealSegment) {
       }
       EXPECT_LE(worst, tolerance);
       if (width != 1) continue;
-      const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
+      const long double dx = static_cast<long double>(x1) - x0,
+                        dy = static_cast<long double>(y1) - y0;
       const bool xMajor = std::fabs(dx) >= std::fabs(dy);
       for (int m = 0; m < 500; ++m) {
-        const long double t = xMajor ? (m - static_cast<long double>(x0)) / dx : (m - static_cast<long double>(y0)) / dy;
+        const long double t = xMajor ? (m - static_cast<long double>(x0)) / dx
+                                     : (m - static_cast<long double>(y0)) / dy;
         if (!(t > 0.001L && t < 0.999L)) continue;
         const long long o = std::llround(xMajor ? y0 + t * dy : x0 + t * dx);
         if (o < 1 || o > 498) continue;
         bool hit = false;
-        for (int k = -1; k <= 1; ++k) hit |= px.count(xMajor ? Px{m, int(o + k)} : Px{int(o + k), m}) > 0;
+        for (int k = -1; k <= 1; ++k)
+          hit |= px.count(xMajor ? Px{m, int(o + k)} : Px{int(o + k), m}) > 0;
         EXPECT_TRUE(hit) << "gap at " << m;
       }
     }
@@ -348,8 +388,16 @@ TEST(DrawSurfaceTest, MarkerShapesRingAndWhiteDisc) {
   const Case cases[] = {
       {"three_by_three_ring", -1, 2, true, {".....", ".###.", ".#.#.", ".###.", "....."}},
       {"three_by_three_disc", -1, 2, false, {".....", ".###.", ".#o#.", ".###.", "....."}},
-      {"four_by_four_ring", -2, 2, true, {"......", "..##..", ".#..#.", ".#..#.", "..##..", "......"}},
-      {"four_by_four_disc", -2, 2, false, {"......", "..##..", ".#oo#.", ".#oo#.", "..##..", "......"}},
+      {"four_by_four_ring",
+       -2,
+       2,
+       true,
+       {"......", "..##..", ".#..#.", ".#..#.", "..##..", "......"}},
+      {"four_by_four_disc",
+       -2,
+       2,
+       false,
+       {"......", "..##..", ".#oo#.", ".#oo#.", "..##..", "......"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -375,9 +423,9 @@ TEST(DrawSurfaceTest, MarkerShapesRingAndWhiteDisc) {
     }
     EXPECT_EQ(got, c.rows);
     size_t drawnInPattern = 0;
-    for (const std::string& r : c.rows) drawnInPattern += std::count(r.begin(), r.end(), '#') + std::count(r.begin(), r.end(), 'o');
-    EXPECT_EQ(Changed(s, 0x00FFFF).size(), drawnInPattern)
-        << "nothing outside the box";
+    for (const std::string& r : c.rows)
+      drawnInPattern += std::count(r.begin(), r.end(), '#') + std::count(r.begin(), r.end(), 'o');
+    EXPECT_EQ(Changed(s, 0x00FFFF).size(), drawnInPattern) << "nothing outside the box";
   }
 }
 
@@ -388,13 +436,15 @@ TEST(DrawSurfaceTest, EllipseStaysInsideItsHalfOpenBox) {
     int x1, y1, x2, y2;
     bool reachesEdges;
   };
-  const Box boxes[] = {{10, 10, 13, 13, true},     {20, 20, 24, 24, true},   {30, 30, 35, 41, true},
-                       {50, 40, 90, 47, true},     {100, 100, 301, 251, true}, {0, 0, 500, 500, true},
-                       {-3, -3, 3, 3, true},       {10, 300, 11, 310, true},   {50, 40, 90, 42, false},
-                       {0, 200, 500, 204, false}};
+  const Box boxes[] = {{10, 10, 13, 13, true},     {20, 20, 24, 24, true},
+                       {30, 30, 35, 41, true},     {50, 40, 90, 47, true},
+                       {100, 100, 301, 251, true}, {0, 0, 500, 500, true},
+                       {-3, -3, 3, 3, true},       {10, 300, 11, 310, true},
+                       {50, 40, 90, 42, false},    {0, 200, 500, 204, false}};
   for (const Box& b : boxes) {
     for (bool swapped : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2 << (swapped ? " swapped" : ""));
+      SCOPED_TRACE(::testing::Message() << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2
+                                        << (swapped ? " swapped" : ""));
       DrawSurface s;
       s.SetBrushColor(clRed);
       if (swapped) {
@@ -450,8 +500,8 @@ TEST(DrawSurfaceTest, ShapesThatCannotTouchTheSurfaceChangeNothing) {
 
 // The ellipse's own definition evaluated for every pixel of the surface,
 // with nothing skipped.
-DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long y2, int pen, bool clear,
-                             int width = 500, int height = 500) {
+DrawSurface ReferenceEllipse(long long x1, long long y1, long long x2, long long y2, int pen,
+                             bool clear, int width = 500, int height = 500) {
   DrawSurface out;
   out.Resize(width, height);
   for (int y = 0; y < height; ++y) {
@@ -474,15 +524,19 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
   std::mt19937_64 gen(7);
   auto coordinate = [&](int scale) -> long long {
     switch (scale) {
-      case 0: return static_cast<long long>(gen() % 600) - 50;
-      case 1: return static_cast<long long>(gen() % 40001) - 20000;
-      default: return static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(gen())));
+      case 0:
+        return static_cast<long long>(gen() % 600) - 50;
+      case 1:
+        return static_cast<long long>(gen() % 40001) - 20000;
+      default:
+        return static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(gen())));
     }
   };
   int touched = 0;
   for (int it = 0; it < 60; ++it) {
     const int scale = it % 3;
-    long long x1 = coordinate(scale), x2 = coordinate(scale), y1 = coordinate(scale), y2 = coordinate(scale);
+    long long x1 = coordinate(scale), x2 = coordinate(scale), y1 = coordinate(scale),
+              y2 = coordinate(scale);
     if (it % 4 == 0) {  // boxes around the surface, so that the outline crosses it
       const long long r = 200 + static_cast<long long>(gen() % 30000);
       x1 = 250 - r + static_cast<long long>(gen() % 200);
@@ -492,12 +546,15 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
     }
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
-    x1 = std::max<long long>(x1, INT_MIN); y1 = std::max<long long>(y1, INT_MIN);
-    x2 = std::min<long long>(x2, INT_MAX); y2 = std::min<long long>(y2, INT_MAX);
+    x1 = std::max<long long>(x1, INT_MIN);
+    y1 = std::max<long long>(y1, INT_MIN);
+    x2 = std::min<long long>(x2, INT_MAX);
+    y2 = std::min<long long>(y2, INT_MAX);
     if (x2 - x1 < 1 || y2 - y1 < 1) continue;
     const int pen = 1 + it % 3;
     const bool clear = it % 2 == 1;
-    SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << "," << x2 << "," << y2 << " pen " << pen << (clear ? " clear" : ""));
+    SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << "," << x2 << "," << y2 << " pen " << pen
+                                      << (clear ? " clear" : ""));
     DrawSurface s;
     s.SetPen(clBlack, pen);
     if (clear) {
@@ -505,7 +562,8 @@ TEST(DrawSurfaceTest, EllipsesOfAnySizeMatchThePixelByPixelDefinition) {
     } else {
       s.SetBrushColor(clRed);
     }
-    s.Ellipse(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2));
+    s.Ellipse(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+              static_cast<int>(y2));
     const DrawSurface want = ReferenceEllipse(x1, y1, x2, y2, pen, clear);
     touched += !Changed(want).empty();
     ASSERT_EQ(s.Image(), want.Image());
@@ -524,7 +582,8 @@ TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
   struct Size {
     int w, h;
   };
-  const Size sizes[] = {{1, 1}, {1, 4}, {3, 3}, {4, 4}, {5, 2}, {7, 9}, {16, 15}, {64, 64}, {65, 64}, {64, 3}};
+  const Size sizes[] = {{1, 1}, {1, 4},   {3, 3},   {4, 4},   {5, 2},
+                        {7, 9}, {16, 15}, {64, 64}, {65, 64}, {64, 3}};
   int drawn = 0;
   for (const Size& b : sizes) {
     for (const int pen : {1, 2, 3, 5}) {
@@ -536,8 +595,8 @@ TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
       for (const int left : lefts) {
         for (const int top : tops) {
           for (const bool clear : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << b.w << "x" << b.h << " at " << left << "," << top << " pen " << pen
-                                              << (clear ? " clear" : " solid"));
+            SCOPED_TRACE(::testing::Message() << b.w << "x" << b.h << " at " << left << "," << top
+                                              << " pen " << pen << (clear ? " clear" : " solid"));
             DrawSurface s;
             s.Resize(kW, kH);
             s.SetPen(clBlack, pen);
@@ -547,7 +606,9 @@ TEST(DrawSurfaceTest, SmallEllipsesStampedOrClippedMatchTheDefinition) {
               s.SetBrushColor(clRed);
             }
             s.Ellipse(left, top, left + b.w, top + b.h);
-            ASSERT_EQ(s.Image(), ReferenceEllipse(left, top, left + b.w, top + b.h, pen, clear, kW, kH).Image());
+            ASSERT_EQ(
+                s.Image(),
+                ReferenceEllipse(left, top, left + b.w, top + b.h, pen, clear, kW, kH).Image());
             ++drawn;
           }
         }
@@ -602,8 +663,10 @@ TEST(DrawSurfaceTest, HugeEllipsesCoverOrRunDownTheSurface) {
 
 TEST(DrawSurfaceTest, PixelOutsideTheSurfaceIsNothing) {
   DrawSurface s;
-  const Px outside[] = {{-1, 0}, {0, -1}, {500, 0}, {0, 500}, {500, 500}, {INT_MIN, INT_MIN}, {INT_MAX, 0}};
-  for (const Px& p : outside) EXPECT_FALSE(s.Pixel(p.first, p.second).has_value()) << p.first << "," << p.second;
+  const Px outside[] = {{-1, 0},     {0, -1}, {500, 0}, {0, 500}, {500, 500}, {INT_MIN, INT_MIN},
+                        {INT_MAX, 0}};
+  for (const Px& p : outside)
+    EXPECT_FALSE(s.Pixel(p.first, p.second).has_value()) << p.first << "," << p.second;
   EXPECT_EQ(s.Pixel(0, 0), clWhite);
   EXPECT_EQ(s.Pixel(499, 499), clWhite);
 }
@@ -612,7 +675,7 @@ TEST(DrawSurfaceTest, ResizeKeepsWhatLiesInsideAndFillsNewAreaWhite) {
   DrawSurface s;
   s.SetBrushColor(clRed);
   s.FillRect(480, 380, 500, 500);  // crosses the new bottom edge
-  s.SetBrushColor(clBlue);        // the brush does not colour the new area
+  s.SetBrushColor(clBlue);         // the brush does not colour the new area
   s.Resize(600, 400);
   EXPECT_EQ(s.Width(), 600);
   EXPECT_EQ(s.Height(), 400);

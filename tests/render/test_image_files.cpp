@@ -96,14 +96,15 @@ TEST_P(BitmapVariants, LoadAtOwnSizeWithExactColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bitmap, BitmapVariants,
-    ::testing::Values(GoodBmp{"bottom_up_24_bit", [](const QImage& im) { return EncodeBmp(im); }},
-                      GoodBmp{"top_down_24_bit", [](const QImage& im) { return EncodeBmp(im, true); }},
-                      GoodBmp{"written_by_qt_24_bit",
-                              [](const QImage& im) { return SavedByQt(im, QImage::Format_RGB32); }},
-                      GoodBmp{"written_by_qt_from_alpha_image",
-                              [](const QImage& im) { return SavedByQt(im, QImage::Format_ARGB32); }},
-                      GoodBmp{"written_by_qt_8_bit_palette",
-                              [](const QImage& im) { return SavedByQt(im, QImage::Format_Indexed8); }}),
+    ::testing::Values(
+        GoodBmp{"bottom_up_24_bit", [](const QImage& im) { return EncodeBmp(im); }},
+        GoodBmp{"top_down_24_bit", [](const QImage& im) { return EncodeBmp(im, true); }},
+        GoodBmp{"written_by_qt_24_bit",
+                [](const QImage& im) { return SavedByQt(im, QImage::Format_RGB32); }},
+        GoodBmp{"written_by_qt_from_alpha_image",
+                [](const QImage& im) { return SavedByQt(im, QImage::Format_ARGB32); }},
+        GoodBmp{"written_by_qt_8_bit_palette",
+                [](const QImage& im) { return SavedByQt(im, QImage::Format_Indexed8); }}),
     RowName());
 
 TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
@@ -123,8 +124,13 @@ TEST(BitmapFileTest, HeaderFieldsOfAHandMadeFile) {
 // Run-length coded, 4 x 2, bottom-up: a run of four of colour 1, end of
 // line, a run of two of colour 0 and two of colour 1, end of bitmap.
 Bytes Rle8(uint32_t imageSize) {
-  return BmpFile({.width = 4, .height = 2, .bitsPerPixel = 8, .compression = 1, .imageSize = imageSize,
-                  .coloursUsed = 2, .palette = {0x000000, 0xFF8040}},  // B 0x40, G 0x80, R 0xFF
+  return BmpFile({.width = 4,
+                  .height = 2,
+                  .bitsPerPixel = 8,
+                  .compression = 1,
+                  .imageSize = imageSize,
+                  .coloursUsed = 2,
+                  .palette = {0x000000, 0xFF8040}},  // B 0x40, G 0x80, R 0xFF
                  {4, 1, 0, 0, 2, 0, 2, 1, 0, 1});
 }
 
@@ -162,8 +168,12 @@ uint32_t PaletteEntry(uint32_t index) { return 0xC80000u | ((index * 13 + 80) & 
 Bytes RunLength(int w, int h, int bpp, std::initializer_list<unsigned char> codes) {
   std::vector<uint32_t> palette(static_cast<size_t>(1) << bpp);
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = PaletteEntry(static_cast<uint32_t>(i));
-  return BmpFile({.width = w, .height = h, .bitsPerPixel = bpp, .compression = bpp == 8 ? 1u : 2u,
-                  .imageSize = static_cast<uint32_t>(codes.size()), .palette = palette},
+  return BmpFile({.width = w,
+                  .height = h,
+                  .bitsPerPixel = bpp,
+                  .compression = bpp == 8 ? 1u : 2u,
+                  .imageSize = static_cast<uint32_t>(codes.size()),
+                  .palette = palette},
                  Bytes(codes));
 }
 
@@ -180,16 +190,28 @@ struct UndefinedCase {
 
 const UndefinedCase kUndefined[] = {
     {"an RLE8 64 x 64 whose data is 00 01 (end of bitmap at once) showed heap memory",
-     [] { return ReadBytes<Bytes>(Fixture("rle8_64x64_ends_at_once.bmp")); }, {}},
+     [] { return ReadBytes<Bytes>(Fixture("rle8_64x64_ends_at_once.bmp")); },
+     {}},
     {"end-of-line and delta codes skipped pixels that kept heap memory",
      // Bottom row: two of colour 1, end of line. Top row: one of colour 1,
      // a delta of one pixel, one of colour 2, end of bitmap.
-     [] { return RunLength(4, 2, 8, {2, 1, 0, 0, 1, 1, 0, 2, 1, 0, 1, 2, 0, 1}); }, {"1.2.", "11.."}},
+     [] {
+       return RunLength(4, 2, 8, {2, 1, 0, 0, 1, 1, 0, 2, 1, 0, 1, 2, 0, 1});
+     },
+     {"1.2.", "11.."}},
     {"a delta that moves up a row skipped the rest of the row below",
-     [] { return RunLength(3, 3, 8, {1, 3, 0, 2, 0, 1, 1, 4, 0, 1}); }, {"...", ".4.", "3.."}},
-    {"an RLE4 line that ends early", [] { return RunLength(4, 1, 4, {2, 0x12, 0, 1}); }, {"12.."}},
+     [] {
+       return RunLength(3, 3, 8, {1, 3, 0, 2, 0, 1, 1, 4, 0, 1});
+     },
+     {"...", ".4.", "3.."}},
+    {"an RLE4 line that ends early",
+     [] {
+       return RunLength(4, 1, 4, {2, 0x12, 0, 1});
+     },
+     {"12.."}},
     {"a 74-byte file found by the fuzzer: runs and an absolute block that ends early",
-     [] { return ReadBytes<Bytes>(Fixture("rle8_fuzz_skips.bmp")); }, {}},
+     [] { return ReadBytes<Bytes>(Fixture("rle8_fuzz_skips.bmp")); },
+     {}},
 };
 
 class UndefinedPixels : public ::testing::TestWithParam<UndefinedCase> {};
@@ -200,11 +222,13 @@ TEST_P(UndefinedPixels, AreBlackWhateverTheMemoryHeld) {
   DirtyTheHeap(0x00);  // index 0 is a colour in every file here
   const QImage image = DecodeBitmap(b.data(), b.size());
   for (const uint32_t fill : {0x00000000u, 0xFFFFFFFFu, 0x5A5A5A5Au}) {
-    EXPECT_EQ(DecodeBitmap(b.data(), b.size(), fill), image) << "the picture depends on the memory (fill " << fill << ")";
+    EXPECT_EQ(DecodeBitmap(b.data(), b.size(), fill), image)
+        << "the picture depends on the memory (fill " << fill << ")";
   }
   if (c.rows.empty()) {
     for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), kBlackPixel) << x << "," << y;
+      for (int x = 0; x < image.width(); ++x)
+        ASSERT_EQ(image.pixel(x, y), kBlackPixel) << x << "," << y;
     return;
   }
   ASSERT_EQ(image.height(), static_cast<int>(c.rows.size()));
@@ -236,7 +260,8 @@ TEST(BitmapFileTest, PixelOffsetInsideThePaletteCountsFromThePalettesEnd) {
   // Bottom-up rows of the pixel bytes 1 .. 64, each naming a palette entry.
   const auto entry = [&](int i) { return 0xFF000000u | GetU32(b, 54 + 4 * i); };
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(im.pixel(x, y), entry(1 + (7 - y) * 8 + x)) << x << "," << y;
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(im.pixel(x, y), entry(1 + (7 - y) * 8 + x)) << x << "," << y;
 
   const Bytes cut(b.begin(), b.end() - 16);
   EXPECT_FALSE(ParseBitmapHeader(cut.data(), cut.size(), &h));
@@ -301,8 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadBmp{"pixel_offset_inside_header", [] { return Patched(10, 20); }},
         BadBmp{"width_lies_larger", [] { return Patched(18, 160); }},
         BadBmp{"height_lies_larger", [] { return Patched(22, 31); }},
-        BadBmp{"top_down_height_lies_larger", [] { return Patched(22, static_cast<uint32_t>(-31)); }},
-        BadBmp{"dimensions_beyond_pixel_limit", [] {
+        BadBmp{"top_down_height_lies_larger",
+               [] { return Patched(22, static_cast<uint32_t>(-31)); }},
+        BadBmp{"dimensions_beyond_pixel_limit",
+               [] {
                  Bytes b = Patched(18, 100000);
                  PutU32(b, 22, 100000);
                  return b;
@@ -334,7 +361,10 @@ TEST(BitmapFileTest, TruncatedFileIsAcceptedByQtButRefusedHere) {
 TEST(BitmapFileTest, PixelLimitBoundary) {
   auto oneBit = [](int w, int h) {
     const size_t stride = static_cast<size_t>((w + 31) / 32 * 4);
-    return BmpFile({.width = w, .height = h, .bitsPerPixel = 1, .coloursUsed = 2,
+    return BmpFile({.width = w,
+                    .height = h,
+                    .bitsPerPixel = 1,
+                    .coloursUsed = 2,
                     .palette = {0x000000, 0xFFFFFF}},  // black, white
                    Bytes(stride * h, 0));
   };
@@ -439,7 +469,8 @@ TEST(BitmapFileTest, AFailedWriteKeepsTheEarlierFileWhole) {
               "Cannot write file \"" + path + "\". File too large");
     EXPECT_TRUE(ReadBytes<Bytes>(path) == earlier) << "the earlier file changed";
   });
-  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"}) << "no temporary file left";
+  EXPECT_EQ(DirectoryNames(dir.Root()), std::vector<std::string>{"snap.bmp"})
+      << "no temporary file left";
 
   DrawSurface second;
   WriteBitmapFile(path, second.Image());  // replaces it when the write succeeds
@@ -554,39 +585,45 @@ TEST_P(BadJpegs, GiveLibjpegsCodeAndLeaveSurfaceUnchanged) {
   s.SetBrushColor(clRed);
   s.FillRect(0, 0, 50, 50);
   const QImage before = s.Image().copy();
-  EXPECT_EQ(ErrorOf([&] { s.AssignImage(DecodeJpegFile(path)); }), "JPEG error #" + std::to_string(c.code));
+  EXPECT_EQ(ErrorOf([&] { s.AssignImage(DecodeJpegFile(path)); }),
+            "JPEG error #" + std::to_string(c.code));
   EXPECT_EQ(s.Image(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Jpeg, BadJpegs,
-    ::testing::Values(
-        BadJpeg{"random_bytes_no_soi", [] { return RandomBytes(4096, 3); }, 53, JERR_NO_SOI},
-        BadJpeg{"empty_file", [] { return Bytes{}; }, 42, JERR_INPUT_EMPTY},
-        BadJpeg{"soi_only", [] { return Bytes{0xFF, 0xD8}; }, 51, JERR_NO_IMAGE},
-        BadJpeg{"cut_after_frame_header",
-                [] {
-                  Bytes b = SmallJpeg();
-                  b.resize(FindSof(b) + 19);  // SOF of 3 components is 19 bytes
-                  return b;
-                },
-                59, JERR_SOF_NO_SOS},
-        BadJpeg{"width_zero",
-                [] {
-                  Bytes b = SmallJpeg();
-                  SetJpegSize(b, 0, 48);
-                  return b;
-                },
-                32, JERR_EMPTY_IMAGE},
-        BadJpeg{"beyond_libjpeg_dimension_limit",
-                [] {
-                  Bytes b = SmallJpeg();
-                  SetJpegSize(b, 65535, 65535);
-                  return b;
-                },
-                41, JERR_IMAGE_TOO_BIG},
-        BadJpeg{"unknown_marker_after_soi", [] { return Bytes{0xFF, 0xD8, 0xFF, 0x02, 0x00, 0x04, 0x00, 0x00}; }, 68,
-                JERR_UNKNOWN_MARKER}),
+    ::testing::Values(BadJpeg{"random_bytes_no_soi", [] { return RandomBytes(4096, 3); }, 53,
+                              JERR_NO_SOI},
+                      BadJpeg{"empty_file", [] { return Bytes{}; }, 42, JERR_INPUT_EMPTY},
+                      BadJpeg{"soi_only",
+                              [] {
+                                return Bytes{0xFF, 0xD8};
+                              },
+                              51, JERR_NO_IMAGE},
+                      BadJpeg{"cut_after_frame_header",
+                              [] {
+                                Bytes b = SmallJpeg();
+                                b.resize(FindSof(b) + 19);  // SOF of 3 components is 19 bytes
+                                return b;
+                              },
+                              59, JERR_SOF_NO_SOS},
+                      BadJpeg{"width_zero",
+                              [] {
+                                Bytes b = SmallJpeg();
+                                SetJpegSize(b, 0, 48);
+                                return b;
+                              },
+                              32, JERR_EMPTY_IMAGE},
+                      BadJpeg{"beyond_libjpeg_dimension_limit",
+                              [] {
+                                Bytes b = SmallJpeg();
+                                SetJpegSize(b, 65535, 65535);
+                                return b;
+                              },
+                              41, JERR_IMAGE_TOO_BIG},
+                      BadJpeg{"unknown_marker_after_soi",
+                              [] { return Bytes{0xFF, 0xD8, 0xFF, 0x02, 0x00, 0x04, 0x00, 0x00}; },
+                              68, JERR_UNKNOWN_MARKER}),
     RowName());
 
 TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
@@ -662,7 +699,8 @@ TEST_P(JpegScans, WorkIsBoundedByScansTimesPixels) {
   const ScanCase& c = GetParam();
   QImage flat(c.width, c.height, QImage::Format_RGB32);
   flat.fill(qRgb(120, 130, 140));
-  const Bytes b = test_support::WithScans(EncodeJpeg(flat, {.quality = 90, .kind = JpegKind::Progressive}), c.scans);
+  const Bytes b = test_support::WithScans(
+      EncodeJpeg(flat, {.quality = 90, .kind = JpegKind::Progressive}), c.scans);
   const std::string error = ErrorOf([&] {
     const QImage im = DecodeJpegMemory(b.data(), b.size(), nullptr, 4'000'000);
     EXPECT_EQ(im.size(), flat.size());
@@ -677,7 +715,8 @@ TEST(JpegDecoderTest, UnopenableFileNamesPathAndReason) {
   TempDir dir;
   for (const OpenFailure& f : OpenFailures(dir, ".jpg")) {
     SCOPED_TRACE(f.fault);
-    EXPECT_EQ(ErrorOf([&] { DecodeJpegFile(f.path); }), "Cannot open file \"" + f.path + "\". " + f.reason);
+    EXPECT_EQ(ErrorOf([&] { DecodeJpegFile(f.path); }),
+              "Cannot open file \"" + f.path + "\". " + f.reason);
   }
 }
 

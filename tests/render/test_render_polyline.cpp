@@ -37,8 +37,8 @@ class FakeHooks : public RenderHooks {
   bool closed = false;
   int stopAtPoll = -1;  // the poll (counted from 0) after which the stop flag is set
 
-  std::vector<int> drawn;     // l of every PointDrawn
-  std::vector<int> pollsAt;   // the last drawn l at each poll
+  std::vector<int> drawn;    // l of every PointDrawn
+  std::vector<int> pollsAt;  // the last drawn l at each poll
 
   bool DrawMarkers() override { return vertices; }
   bool RandomColourPerPoint() override { return rndColors; }
@@ -93,80 +93,79 @@ TEST_P(Strokes, DrawTheMovesAndLinesOfTheStyle) {
 
 INSTANTIATE_TEST_SUITE_P(
     RenderPolyline, Strokes,
-    ::testing::Values(
-        StrokeCase{"separator_lifts_pen_and_closing_line_runs_from_second_stroke",
-                   kStrokesSmallBox,
-                   {{10, 10}, {60, 10}, kSep, {10, 100}, {60, 100}},
-                   true,
-                   {10, 10},
-                   [](DrawSurface& s) {
-                     s.MoveTo(10, 10);
-                     s.LineTo(60, 10);
-                     s.MoveTo(10, 100);
-                     s.LineTo(60, 100);
-                     s.LineTo(10, 10);
-                   }},
-        StrokeCase{"separators_also_lift_with_the_larger_box",
-                   kStrokes,
-                   {{10, 10}, {60, 10}, kSep, {10, 100}, {60, 100}},
-                   false,
-                   {0, 0},
-                   [](DrawSurface& s) {
-                     s.MoveTo(10, 10);
-                     s.LineTo(60, 10);
-                     s.MoveTo(10, 100);
-                     s.LineTo(60, 100);
-                   }},
-        StrokeCase{"a_curve_draws_the_separator_as_a_point",
-                   kCurve,
-                   {{10, 10}, {60, 10}, kSep, {10, 100}},
-                   false,
-                   {0, 0},
-                   [](DrawSurface& s) {
-                     s.MoveTo(10, 10);
-                     s.LineTo(60, 10);
-                     s.LineTo(-1, -1);
-                     s.LineTo(10, 100);
-                   }},
-        StrokeCase{"leading_separator_skipped_next_point_starts_stroke",
-                   kStrokes,
-                   {kSep, {20, 20}, {80, 20}},
-                   false,
-                   {0, 0},
-                   [](DrawSurface& s) {
-                     s.MoveTo(20, 20);
-                     s.LineTo(80, 20);
-                   }},
-        StrokeCase{"leading_separator_is_the_first_point_of_a_curve",
-                   kCurve,
-                   {kSep, {20, 20}},
-                   false,
-                   {0, 0},
-                   [](DrawSurface& s) {
-                     s.MoveTo(-1, -1);
-                     s.LineTo(20, 20);
-                   }},
-        StrokeCase{"closing_line_to_given_target",
-                   kCurve,
-                   {{100, 100}, {200, 100}, {200, 200}},
-                   true,
-                   {150, 300},
-                   [](DrawSurface& s) {
-                     s.MoveTo(100, 100);
-                     s.LineTo(200, 100);
-                     s.LineTo(200, 200);
-                     s.LineTo(150, 300);
-                   }},
-        StrokeCase{"closed_unchecked_leaves_it_open",
-                   kStrokesSmallBox,
-                   {{100, 100}, {200, 100}, {200, 200}},
-                   false,
-                   {100, 100},
-                   [](DrawSurface& s) {
-                     s.MoveTo(100, 100);
-                     s.LineTo(200, 100);
-                     s.LineTo(200, 200);
-                   }}),
+    ::testing::Values(StrokeCase{"separator_lifts_pen_and_closing_line_runs_from_second_stroke",
+                                 kStrokesSmallBox,
+                                 {{10, 10}, {60, 10}, kSep, {10, 100}, {60, 100}},
+                                 true,
+                                 {10, 10},
+                                 [](DrawSurface& s) {
+                                   s.MoveTo(10, 10);
+                                   s.LineTo(60, 10);
+                                   s.MoveTo(10, 100);
+                                   s.LineTo(60, 100);
+                                   s.LineTo(10, 10);
+                                 }},
+                      StrokeCase{"separators_also_lift_with_the_larger_box",
+                                 kStrokes,
+                                 {{10, 10}, {60, 10}, kSep, {10, 100}, {60, 100}},
+                                 false,
+                                 {0, 0},
+                                 [](DrawSurface& s) {
+                                   s.MoveTo(10, 10);
+                                   s.LineTo(60, 10);
+                                   s.MoveTo(10, 100);
+                                   s.LineTo(60, 100);
+                                 }},
+                      StrokeCase{"a_curve_draws_the_separator_as_a_point",
+                                 kCurve,
+                                 {{10, 10}, {60, 10}, kSep, {10, 100}},
+                                 false,
+                                 {0, 0},
+                                 [](DrawSurface& s) {
+                                   s.MoveTo(10, 10);
+                                   s.LineTo(60, 10);
+                                   s.LineTo(-1, -1);
+                                   s.LineTo(10, 100);
+                                 }},
+                      StrokeCase{"leading_separator_skipped_next_point_starts_stroke",
+                                 kStrokes,
+                                 {kSep, {20, 20}, {80, 20}},
+                                 false,
+                                 {0, 0},
+                                 [](DrawSurface& s) {
+                                   s.MoveTo(20, 20);
+                                   s.LineTo(80, 20);
+                                 }},
+                      StrokeCase{"leading_separator_is_the_first_point_of_a_curve",
+                                 kCurve,
+                                 {kSep, {20, 20}},
+                                 false,
+                                 {0, 0},
+                                 [](DrawSurface& s) {
+                                   s.MoveTo(-1, -1);
+                                   s.LineTo(20, 20);
+                                 }},
+                      StrokeCase{"closing_line_to_given_target",
+                                 kCurve,
+                                 {{100, 100}, {200, 100}, {200, 200}},
+                                 true,
+                                 {150, 300},
+                                 [](DrawSurface& s) {
+                                   s.MoveTo(100, 100);
+                                   s.LineTo(200, 100);
+                                   s.LineTo(200, 200);
+                                   s.LineTo(150, 300);
+                                 }},
+                      StrokeCase{"closed_unchecked_leaves_it_open",
+                                 kStrokesSmallBox,
+                                 {{100, 100}, {200, 100}, {200, 200}},
+                                 false,
+                                 {100, 100},
+                                 [](DrawSurface& s) {
+                                   s.MoveTo(100, 100);
+                                   s.LineTo(200, 100);
+                                   s.LineTo(200, 200);
+                                 }}),
     RowName());
 
 TEST(RenderPolylineTest, CountZeroDrawsOnlyTheClosingLineFromTheCurrentPosition) {
@@ -309,8 +308,10 @@ TEST(RenderPolylineTest, RandomColourBeforeEachDrawnPointOnlyWhenCheckedAndStyle
     hooks.rndColors = c.rnd;
     RandomSource rng;
     rng.randSeed = 2021;
-    const std::vector<TPoint>& input = c.style.honourSeparators ? pts : std::vector<TPoint>{pts[0], pts[1]};
-    RenderPolyline(s, rng, input.data(), static_cast<int>(input.size()), c.style, TPoint{0, 0}, hooks);
+    const std::vector<TPoint>& input =
+        c.style.honourSeparators ? pts : std::vector<TPoint>{pts[0], pts[1]};
+    RenderPolyline(s, rng, input.data(), static_cast<int>(input.size()), c.style, TPoint{0, 0},
+                   hooks);
     RandomSource expected;
     expected.randSeed = 2021;
     std::vector<TColor> colours;
@@ -330,9 +331,10 @@ TEST(RenderPolylineTest, RandomColourBeforeEachDrawnPointOnlyWhenCheckedAndStyle
 // Points anywhere in the 32-bit range, markers and separators included,
 // draw and finish; lines across the range still show where they cross.
 TEST(RenderPolylineTest, ExtremeCoordinatesDrawAndFinish) {
-  const std::vector<TPoint> pts = {{250, 250},  {INT_MAX, 250}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, kSep,
-                                   {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {-2147483647, 2147483647},
-                                   {3, 3},     {2147483647, -2147483647}};
+  const std::vector<TPoint> pts = {
+      {250, 250}, {INT_MAX, 250},           {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX},
+      kSep,       {INT_MIN, INT_MAX},       {INT_MAX, INT_MIN}, {-2147483647, 2147483647},
+      {3, 3},     {2147483647, -2147483647}};
   for (const RenderStyle& style : {kStrokesSmallBox, kStrokes, kCurve}) {
     SCOPED_TRACE(style.markerLow);
     SCOPED_TRACE(style.honourSeparators);
@@ -351,8 +353,8 @@ TEST(RenderPolylineTest, ExtremeCoordinatesDrawAndFinish) {
 // (tests/reference/reference_raster.h: the line and ellipse rules of
 // render/DrawSurface.h), in the order the style says, with the colour picks
 // of the same generator.
-QImage PlainRender(const std::vector<TPoint>& pts, const RenderStyle& style, int width, int height, bool clearBrush,
-                   bool rndColors, TPoint close) {
+QImage PlainRender(const std::vector<TPoint>& pts, const RenderStyle& style, int width, int height,
+                   bool clearBrush, bool rndColors, TPoint close) {
   reference::PlainCanvas c(width, height);
   c.pen = clBlue;
   c.brushClear = clearBrush;
@@ -366,7 +368,8 @@ QImage PlainRender(const std::vector<TPoint>& pts, const RenderStyle& style, int
       continue;
     }
     if (style.randomPerPoint && rndColors) c.pen = RandomColor24(rng);
-    c.Ellipse(p.x + style.markerLow, p.y + style.markerLow, p.x + style.markerHigh, p.y + style.markerHigh);
+    c.Ellipse(p.x + style.markerLow, p.y + style.markerLow, p.x + style.markerHigh,
+              p.y + style.markerHigh);
     const bool first = style.honourSeparators ? stroke == 0 : l == 0;
     if (first) {
       c.pos = p;
@@ -386,7 +389,8 @@ std::vector<TPoint> Spokes(int n, int cx, int cy, int reach) {
   for (int i = 0; i < n; ++i) {
     const double a = 6.283185307179586 * i / n;
     pts.push_back({cx, cy});
-    pts.push_back({cx + static_cast<int>(reach * std::cos(a)), cy + static_cast<int>(reach * std::sin(a))});
+    pts.push_back(
+        {cx + static_cast<int>(reach * std::cos(a)), cy + static_cast<int>(reach * std::sin(a))});
   }
   return pts;
 }
@@ -405,19 +409,20 @@ TEST(RenderPolylineTest, ResultsMatchThePlainPixelByPixelDrawing) {
     bool clearBrush, rndColors;
   };
   const Case cases[] = {
-      {"white discs on the full ring", kCurve, test_support::ReferenceRing(2021, kCapacity), 500, 500,
-       false, false},
-      {"rings and a random colour per point", kStrokes, test_support::ReferenceRing(2021, kCapacity),
-       500, 500, true, true},
-      {"3 x 3 boxes of the input", kStrokesSmallBox, test_support::ReferenceRing(5, 8000), 500, 500, true, true},
+      {"white discs on the full ring", kCurve, test_support::ReferenceRing(2021, kCapacity), 500,
+       500, false, false},
+      {"rings and a random colour per point", kStrokes,
+       test_support::ReferenceRing(2021, kCapacity), 500, 500, true, true},
+      {"3 x 3 boxes of the input", kStrokesSmallBox, test_support::ReferenceRing(5, 8000), 500, 500,
+       true, true},
       {"markers and lines clipped at every edge, separators", kStrokes, withSeparators, 500, 500,
        true, false},
-      {"a ring larger than the surface", kCurve, test_support::ReferenceRing(9, 4000, 2000, 100), 500,
-       500, false, false},
+      {"a ring larger than the surface", kCurve, test_support::ReferenceRing(9, 4000, 2000, 100),
+       500, 500, false, false},
       {"lines over 1000 pixels long on a large surface", kStrokes, Spokes(60, 700, 650, 1300), 1400,
        1300, true, true},
-      {"a surface narrower than it is tall", kCurve, test_support::ReferenceRing(3, 2000, 150, 60), 333,
-       517, false, false},
+      {"a surface narrower than it is tall", kCurve, test_support::ReferenceRing(3, 2000, 150, 60),
+       333, 517, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -428,7 +433,8 @@ TEST(RenderPolylineTest, ResultsMatchThePlainPixelByPixelDrawing) {
     hooks.rndColors = c.rndColors;
     hooks.closed = true;
     Render(s, c.style, c.points, c.points[0], hooks);
-    EXPECT_TRUE(s.Image() == PlainRender(c.points, c.style, c.width, c.height, c.clearBrush, c.rndColors, c.points[0]));
+    EXPECT_TRUE(s.Image() == PlainRender(c.points, c.style, c.width, c.height, c.clearBrush,
+                                         c.rndColors, c.points[0]));
   }
 }
 
@@ -454,7 +460,8 @@ TEST(RenderPolylineTest, ACopyTakenDuringAPumpKeepsThePixelsOfThatMoment) {
   for (size_t poll = 0; poll < hooks.copies.size(); ++poll) {
     SCOPED_TRACE(poll);
     // What the surface held at poll p: items 0 .. 100 p, nothing closed.
-    const std::vector<TPoint> drawnSoFar(ring.begin(), ring.begin() + 100 * static_cast<long>(poll) + 1);
+    const std::vector<TPoint> drawnSoFar(ring.begin(),
+                                         ring.begin() + 100 * static_cast<long>(poll) + 1);
     DrawSurface want = Prepared();
     FakeHooks plain;
     plain.vertices = true;

@@ -102,7 +102,8 @@ void SetUpChild(const ChildSetup& setup, int fd) {
       SendSkip(fd, Failed("cannot make the mounts private"));
     }
     const std::string options = "size=" + setup.tmpfsSize + ",mode=0755";
-    if (::mount("tmpfs", setup.tmpfsAt.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+    if (::mount("tmpfs", setup.tmpfsAt.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) !=
+        0) {
       SendSkip(fd, Failed("cannot mount a small tmpfs"));
     }
   }
@@ -165,7 +166,8 @@ ChildResult RunInChild(const ChildSetup& setup, const std::function<void()>& bod
   std::string got;
   char buffer[512];
   ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    got.append(buffer, static_cast<size_t>(n));
   ::close(fds[0]);
   const ChildProcess::End end = child.Wait();
   if (!got.empty() && got[0] == 'S') {
@@ -196,8 +198,8 @@ void GiveToNobody(const std::string& path) {
 
 // ----- InterruptWhileWriting
 
-Interrupted InterruptWhileWriting(const std::function<void()>& body, const std::function<bool()>& writing,
-                                  int sig) {
+Interrupted InterruptWhileWriting(const std::function<void()>& body,
+                                  const std::function<bool()>& writing, int sig) {
   Interrupted result;
   ChildProcess child(body);
   if (!child.Started()) return result;

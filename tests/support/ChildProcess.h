@@ -125,12 +125,13 @@ void GiveToNobody(const std::string& path);
 struct Interrupted {
   bool duringWrite = false;  // the signal went out while `writing` held
   bool killedBySignal = false;
-  int signal = 0;            // the signal that ended the child, if any
+  int signal = 0;  // the signal that ended the child, if any
 };
 
 // The child runs body and exits. The parent watches `writing` (say, a
 // temporary file that exists and has grown) and, once it holds, sends sig.
 // Gives up watching after about 20 s.
-Interrupted InterruptWhileWriting(const std::function<void()>& body, const std::function<bool()>& writing, int sig);
+Interrupted InterruptWhileWriting(const std::function<void()>& body,
+                                  const std::function<bool()>& writing, int sig);
 
 }  // namespace pelorin::test_support

@@ -36,7 +36,8 @@ inline std::optional<std::vector<CsvRecord>> ParseCsv(const std::string& s) {
           field += s[i++];
         }
       } else {
-        while (i < s.size() && s[i] != ',' && s[i] != '\r' && s[i] != '\n' && s[i] != '"') field += s[i++];
+        while (i < s.size() && s[i] != ',' && s[i] != '\r' && s[i] != '\n' && s[i] != '"')
+          field += s[i++];
         if (i < s.size() && s[i] == '"') return std::nullopt;
       }
       fields.push_back(field);
@@ -54,12 +55,14 @@ inline std::optional<std::vector<CsvRecord>> ParseCsv(const std::string& s) {
 }
 
 // The records after the header, each as a map from the header's names.
-inline std::vector<std::map<std::string, std::string>> CsvRows(const std::vector<CsvRecord>& records) {
+inline std::vector<std::map<std::string, std::string>> CsvRows(
+    const std::vector<CsvRecord>& records) {
   std::vector<std::map<std::string, std::string>> rows;
   if (records.empty()) return rows;
   for (size_t r = 1; r < records.size(); ++r) {
     std::map<std::string, std::string> row;
-    for (size_t c = 0; c < records[0].size() && c < records[r].size(); ++c) row[records[0][c]] = records[r][c];
+    for (size_t c = 0; c < records[0].size() && c < records[r].size(); ++c)
+      row[records[0][c]] = records[r][c];
     rows.push_back(std::move(row));
   }
   return rows;

@@ -14,7 +14,8 @@ template <class Bytes>
 std::vector<size_t> ScanStarts(const Bytes& jpeg) {
   std::vector<size_t> starts;
   for (size_t i = 2; i + 1 < jpeg.size(); ++i) {
-    if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xDA) {
+    if (static_cast<unsigned char>(jpeg[i]) == 0xFF &&
+        static_cast<unsigned char>(jpeg[i + 1]) == 0xDA) {
       starts.push_back(i);
     }
   }
@@ -31,7 +32,8 @@ Bytes WithScans(const Bytes& jpeg, int scans) {
   if (scans < have) throw std::runtime_error("the JPEG already holds more scans");
   Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
   for (int i = have; i < scans; ++i) {
-    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last),
+               jpeg.begin() + static_cast<std::ptrdiff_t>(end));
   }
   out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(end), jpeg.end());
   return out;

@@ -36,13 +36,13 @@ QImage FlatImage(int width, int height, TColor colour);
 // these fields, the palette, then the pixel data as given.
 struct BmpFields {
   int32_t width = 0;
-  int32_t height = 0;            // negative: rows stored top-down
+  int32_t height = 0;  // negative: rows stored top-down
   int bitsPerPixel = 24;
-  uint32_t compression = 0;      // 0 RGB, 1 RLE8, 2 RLE4
-  uint32_t imageSize = 0;        // the size of the pixel data it states
-  uint32_t pixelsPerMetre = 0;   // both ways
-  uint32_t coloursUsed = 0;      // 0: as many as the depth allows
-  std::vector<uint32_t> palette; // entries 0x00RRGGBB
+  uint32_t compression = 0;       // 0 RGB, 1 RLE8, 2 RLE4
+  uint32_t imageSize = 0;         // the size of the pixel data it states
+  uint32_t pixelsPerMetre = 0;    // both ways
+  uint32_t coloursUsed = 0;       // 0: as many as the depth allows
+  std::vector<uint32_t> palette;  // entries 0x00RRGGBB
 };
 Bytes BmpFile(const BmpFields& fields, const Bytes& pixels);
 
@@ -82,7 +82,8 @@ void PutU16(B& b, size_t at, uint32_t v) {
 }
 template <class B>
 void PutU32(B& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<typename B::value_type>((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<typename B::value_type>((v >> (8 * i)) & 0xFF);
 }
 template <class B>
 uint32_t GetU16(const B& b, size_t at) {
@@ -119,7 +120,8 @@ template <class B>
 size_t FindScanData(const B& b) {
   for (size_t i = 2; i + 4 < b.size(); ++i) {
     if (static_cast<unsigned char>(b[i]) == 0xFF && static_cast<unsigned char>(b[i + 1]) == 0xDA) {
-      return i + 2 + ((static_cast<unsigned char>(b[i + 2]) << 8) | static_cast<unsigned char>(b[i + 3]));
+      return i + 2 +
+             ((static_cast<unsigned char>(b[i + 2]) << 8) | static_cast<unsigned char>(b[i + 3]));
     }
   }
   return 0;

@@ -19,7 +19,9 @@ namespace test_support {
 
 // A row of a table of cases: it names the fault it guards.
 template <class Row>
-concept FaultRow = requires(const Row& row) { std::string_view(row.fault); };
+concept FaultRow = requires(const Row& row) {
+  std::string_view(row.fault);
+};
 
 // Prints a row as its fault. A test file brings it in with
 // `using test_support::PrintTo;` in the namespace of its rows, where the
@@ -51,8 +53,7 @@ inline std::string IdentifierOf(std::string_view text) {
 // A fault with no letter or digit is named by the row's position.
 struct RowName {
   template <class Info>
-    requires FaultRow<decltype(Info::param)>
-  std::string operator()(const Info& info) const {
+  requires FaultRow<decltype(Info::param)> std::string operator()(const Info& info) const {
     const std::string id = IdentifierOf(info.param.fault);
     return id.empty() ? "row_" + std::to_string(info.index) : id;
   }

@@ -29,8 +29,8 @@ class TempDir {
     std::error_code ec;
     // Read-only levels must become writable again before anything is removed.
     ::chmod(root_.c_str(), 0755);
-    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
     }
     fs::remove_all(root_, ec);

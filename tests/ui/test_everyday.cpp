@@ -32,7 +32,9 @@ using namespace pelorin::testing;
 namespace {
 
 // A table's text (UTF-8) as the widgets hold it.
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // What the user sees of a result.
 struct Seen {
@@ -46,8 +48,10 @@ struct Seen {
 
 Seen Look(Window& win) {
   TfrmMain* w = win.w.get();
-  Seen s{win.Shown(), {}, win.Lines(ListId::Vertices), w->seNumPoints->text(), w->txtRandSeed->text()};
-  for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet}) s.labels << l->text();
+  Seen s{
+      win.Shown(), {}, win.Lines(ListId::Vertices), w->seNumPoints->text(), w->txtRandSeed->text()};
+  for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet})
+    s.labels << l->text();
   return s;
 }
 
@@ -84,9 +88,11 @@ QList<QList<QPoint>> SvgPaths(const QString& path) {
   QXmlStreamReader xml(&f);
   QList<QList<QPoint>> paths;
   while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QStringLiteral("path")) continue;
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QStringLiteral("path"))
+      continue;
     QList<QPoint> points;
-    for (const QString& step : xml.attributes().value("d").toString().split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& step :
+         xml.attributes().value("d").toString().split(' ', Qt::SkipEmptyParts)) {
       const QStringList xy = step.mid(1).split(',');
       points << QPoint(xy.value(0).toInt(), xy.value(1).toInt());
     }
@@ -97,7 +103,8 @@ QList<QList<QPoint>> SvgPaths(const QString& path) {
 
 QList<QPoint> ResultPoints(Window& win) {
   QList<QPoint> points;
-  for (int i = 0; i < win.Ws().nCount; ++i) points << QPoint(win.Ws().pcur[i].x, win.Ws().pcur[i].y);
+  for (int i = 0; i < win.Ws().nCount; ++i)
+    points << QPoint(win.Ws().pcur[i].x, win.Ws().pcur[i].y);
   return points;
 }
 
@@ -176,8 +183,10 @@ void TestEveryday::undoOfADroppedFile() {
 void TestEveryday::undoKeyInAnEditBoxUndoesTheTyping_data() {
   QTest::addColumn<QString>("box");
   QTest::addColumn<QString>("typed");
-  QTest::newRow("the seed box") << "txtRandSeed" << "20217";
-  QTest::newRow("a spin box") << "seKernelParam" << "27";
+  QTest::newRow("the seed box") << "txtRandSeed"
+                                << "20217";
+  QTest::newRow("a spin box") << "seKernelParam"
+                              << "27";
 }
 
 void TestEveryday::undoKeyInAnEditBoxUndoesTheTyping() {
@@ -269,8 +278,9 @@ void TestEveryday::openKeyLoadsTheChosenFile() {
   TfrmMain* w = win->w.get();
   const QString file = WritePoints(*win, "four.txt", "10,10\n300,20\n300,300\n20,310\n");
   OnDialog([file](QFileDialog* d) {
-    QCOMPARE(d->nameFilters(), QStringList({"Points files (*.txt)", "Pictures (*.jpg *.jpe *.jpeg *.bmp)",
-                                            "All files (*)"}));
+    QCOMPARE(d->nameFilters(),
+             QStringList(
+                 {"Points files (*.txt)", "Pictures (*.jpg *.jpe *.jpeg *.bmp)", "All files (*)"}));
     QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
     d->selectFile(file);
     Accept(d);
@@ -336,7 +346,8 @@ void TestEveryday::openKeepsTheBytesOfAName() {
   const std::string dir = QFile::encodeName(win->dir.path()).toStdString();
   const std::string bytes = dir + "/caf\xe9.txt";
   std::ofstream(bytes, std::ios::binary) << "10,10\n200,10\n200,200\n10,200\n30,30\n";
-  const QUrl url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"));
+  const QUrl url =
+      QUrl::fromEncoded("file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"));
   w->SetFileChooser([url](QFileDialog&) { return TfrmMain::FileChoice{url, QString()}; });
   Press(w, Qt::Key_O, Qt::ControlModifier);
   const std::string loaded = win->Ws().dataFileName;
@@ -351,11 +362,16 @@ void TestEveryday::saveKey_data() {
   QTest::addColumn<int>("format");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("written");
-  QTest::newRow("vertices text, the extension added") << int(ResultFormat::Vertices) << "mine" << "mine.txt";
-  QTest::newRow("CSV, the extension added") << int(ResultFormat::Csv) << "mine" << "mine.csv";
-  QTest::newRow("SVG, the extension added") << int(ResultFormat::Svg) << "mine" << "mine.svg";
-  QTest::newRow("PNG, the extension added") << int(ResultFormat::Png) << "mine" << "mine.png";
-  QTest::newRow("an extension typed decides") << int(ResultFormat::Vertices) << "shot.png" << "shot.png";
+  QTest::newRow("vertices text, the extension added") << int(ResultFormat::Vertices) << "mine"
+                                                      << "mine.txt";
+  QTest::newRow("CSV, the extension added") << int(ResultFormat::Csv) << "mine"
+                                            << "mine.csv";
+  QTest::newRow("SVG, the extension added") << int(ResultFormat::Svg) << "mine"
+                                            << "mine.svg";
+  QTest::newRow("PNG, the extension added") << int(ResultFormat::Png) << "mine"
+                                            << "mine.png";
+  QTest::newRow("an extension typed decides") << int(ResultFormat::Vertices) << "shot.png"
+                                              << "shot.png";
 }
 
 void TestEveryday::saveKey() {
@@ -395,14 +411,19 @@ void TestEveryday::saveKey() {
   QFile vertices(win->Path("vertices.txt"));
   QVERIFY(vertices.open(QIODevice::ReadOnly));
   switch (saved) {
-    case ResultFormat::Vertices: QCOMPARE(bytes, vertices.readAll()); break;
+    case ResultFormat::Vertices:
+      QCOMPARE(bytes, vertices.readAll());
+      break;
     case ResultFormat::Csv: {
       QByteArray expected = "x,y\r\n";
-      for (const QPoint& p : ResultPoints(*win)) expected += QByteArray::number(p.x()) + "," + QByteArray::number(p.y()) + "\r\n";
+      for (const QPoint& p : ResultPoints(*win))
+        expected += QByteArray::number(p.x()) + "," + QByteArray::number(p.y()) + "\r\n";
       QCOMPARE(bytes, expected);
       break;
     }
-    case ResultFormat::Svg: QCOMPARE(SvgPaths(path), QList<QList<QPoint>>{ResultPoints(*win)}); break;
+    case ResultFormat::Svg:
+      QCOMPARE(SvgPaths(path), QList<QList<QPoint>>{ResultPoints(*win)});
+      break;
     case ResultFormat::Png:
       QVERIFY(SameImage(QImage::fromData(bytes, "PNG"), win->Surface().Image()));
       break;
@@ -429,7 +450,9 @@ void TestEveryday::saveOverAFileAsksFirst() {
   TfrmMain* w = win->w.get();
   const QString path = win->Path("kept.svg");
   WritePoints(*win, "kept.svg", "mine");
-  w->SetFileChooser([path](QFileDialog&) { return TfrmMain::FileChoice{QUrl::fromLocalFile(path), QString()}; });
+  w->SetFileChooser([path](QFileDialog&) {
+    return TfrmMain::FileChoice{QUrl::fromLocalFile(path), QString()};
+  });
   BoxAnswerer boxes;  // the default answer: No
   Press(w, Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(boxes.texts, QStringList{"\"" + path + "\" already exists. Replace it?"});
@@ -443,11 +466,14 @@ void TestEveryday::saveErrorIsShownInTheErrorBox() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   const QString path = win->Path("no-such-folder/r.csv");
-  w->SetFileChooser([path](QFileDialog&) { return TfrmMain::FileChoice{QUrl::fromLocalFile(path), QString()}; });
+  w->SetFileChooser([path](QFileDialog&) {
+    return TfrmMain::FileChoice{QUrl::fromLocalFile(path), QString()};
+  });
   BoxAnswerer boxes;
   Press(w, Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(boxes.texts.size(), 1);
-  QVERIFY2(boxes.texts[0].startsWith("Cannot create file \"" + path + "\". "), qPrintable(boxes.texts[0]));
+  QVERIFY2(boxes.texts[0].startsWith("Cannot create file \"" + path + "\". "),
+           qPrintable(boxes.texts[0]));
   QCOMPARE(boxes.icons[0], QMessageBox::Critical);
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   // And the window goes on.
@@ -469,7 +495,8 @@ void TestEveryday::tooltips() {
     QVERIFY(tip(c.button).startsWith(Text(c.summary)));
     QCOMPARE(w->CommandButton(c.name)->text(), Text(c.caption));
   }
-  for (const layout::Control& c : layout::Controls()) QVERIFY2(!tip(c.name).isEmpty(), c.name.data());
+  for (const layout::Control& c : layout::Controls())
+    QVERIFY2(!tip(c.name).isEmpty(), c.name.data());
   // KernelParam: what it means to every command that reads it, on the box
   // and on its caption.
   int readers = 0;

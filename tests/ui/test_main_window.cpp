@@ -238,10 +238,11 @@ void TestMainWindow::controls_data() {
   // what the commands do with them and by spinBoxRule below.
   auto spin = [&row](const char* name, QRect g, SpinSetting setting) {
     const SpinBox& box = SpinBoxOf(setting);
-    row(name, "pelorin::TSpinEdit", g, qPrintable(QString::number(box.value)), box.min, box.max, box.step,
-        box.value);
+    row(name, "pelorin::TSpinEdit", g, qPrintable(QString::number(box.value)), box.min, box.max,
+        box.step, box.value);
   };
-  auto check = [&row](const char* name, const char* kind, QRect g, const char* caption, CheckSetting setting) {
+  auto check = [&row](const char* name, const char* kind, QRect g, const char* caption,
+                      CheckSetting setting) {
     row(name, kind, g, caption, 0, 0, 0, CheckBoxOf(setting).checked ? 1 : 0);
   };
   spin("seNumPoints", {90, 20, 57, 22}, SpinSetting::NumPoints);
@@ -259,7 +260,8 @@ void TestMainWindow::controls_data() {
   spin("seSafePercent", {620, 55, 46, 22}, SpinSetting::SafePercent);
   spin("seFilterThresh", {740, 55, 71, 22}, SpinSetting::FilterThresh);
   check("chkVertices", "QCheckBox", {535, 85, 106, 17}, "chkVertices", CheckSetting::Vertices);
-  check("chkClosedCurve", "QCheckBox", {535, 105, 106, 17}, "chkClosedCurve", CheckSetting::ClosedCurve);
+  check("chkClosedCurve", "QCheckBox", {535, 105, 106, 17}, "chkClosedCurve",
+        CheckSetting::ClosedCurve);
   check("chkRndColors", "QCheckBox", {535, 125, 106, 17}, "chkRndColors", CheckSetting::RndColors);
   check("btnDebug", "QToolButton", {784, 165, 23, 22}, "D", CheckSetting::Debug);
   row("btnOverlay", "QToolButton", {754, 165, 23, 22}, "H", 0, 0, 0, 0);
@@ -332,7 +334,8 @@ void TestMainWindow::controls() {
   if (name == "memoDebug") {
     QCOMPARE(c->font().pointSize(), 8);
     QVERIFY(c->font().fixedPitch());
-    QCOMPARE(qobject_cast<QAbstractScrollArea*>(c)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(qobject_cast<QAbstractScrollArea*>(c)->verticalScrollBarPolicy(),
+             Qt::ScrollBarAlwaysOn);
   }
 }
 
@@ -386,8 +389,9 @@ void TestMainWindow::labelsShowTheirWholeText() {
     w->seNumPoints->setValue(2000);
     Click(w->CommandButton("InitRandom"));
     Click(w->CommandButton("SmoothFFT"));
-    QVERIFY2(QRegularExpression("^avg: \\d{4}\\.\\d\\d; mx: \\d+\\.\\d\\d$").match(l->text()).hasMatch(),
-             qPrintable(l->text()));
+    QVERIFY2(
+        QRegularExpression("^avg: \\d{4}\\.\\d\\d; mx: \\d+\\.\\d\\d$").match(l->text()).hasMatch(),
+        qPrintable(l->text()));
   } else {
     w->SetLabel(id, text.toStdString());
     QCOMPARE(l->text(), text);
@@ -456,9 +460,12 @@ void TestMainWindow::seedTextIsWrittenBack_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("shown");
   QTest::addColumn<bool>("defaultRing");
-  QTest::newRow("word falls back to 2021") << "abc" << "2021" << true;
-  QTest::newRow("blanks around are trimmed") << " 77 " << "77" << false;
-  QTest::newRow("hex seed shown in decimal") << "$10" << "16" << false;
+  QTest::newRow("word falls back to 2021") << "abc"
+                                           << "2021" << true;
+  QTest::newRow("blanks around are trimmed") << " 77 "
+                                             << "77" << false;
+  QTest::newRow("hex seed shown in decimal") << "$10"
+                                             << "16" << false;
 }
 
 void TestMainWindow::seedTextIsWrittenBack() {
@@ -518,21 +525,28 @@ void TestMainWindow::commandButtons_data() {
 
   QTest::newRow("SmartDecimation chains to 27 points")
       << "cmdSmartDecimation" << QStringList{"zzzSD-101.bmp", "zzzSD-50.bmp", "zzzSD-27.bmp"}
-      << "nPoints: 50" << "nCount: 27" << "Percent: 86.50" << 27 << uint(clRed);
+      << "nPoints: 50"
+      << "nCount: 27"
+      << "Percent: 86.50" << 27 << uint(clRed);
   QTest::newRow("DouglasPeucker keeps a subset")
-      << "cmdDouglasPeucker" << QStringList{} << "nPoints: 200" << "" << "Percent: 0.00" << -2
-      << uint(clPurple);
+      << "cmdDouglasPeucker" << QStringList{} << "nPoints: 200"
+      << ""
+      << "Percent: 0.00" << -2 << uint(clPurple);
   QTest::newRow("SmoothFIR names its snapshot by the seed")
       << "cmdSmoothFIR" << QStringList{"zzzSmoothFIR-2021.bmp"} << "nPoints: 200"
-      << "nCount: 200" << "Percent: 0.00" << 200 << uint(clBlue);
+      << "nCount: 200"
+      << "Percent: 0.00" << 200 << uint(clBlue);
   QTest::newRow("SmoothFFT names its snapshot by the seed")
       << "cmdSmoothFFT" << QStringList{"zzzSmoothFFT-2021.bmp"} << "nPoints: 200"
-      << "nCount: 200" << "Percent: 0.00" << 200 << uint(clBlue);
+      << "nCount: 200"
+      << "Percent: 0.00" << 200 << uint(clBlue);
   QTest::newRow("ResetPoints redraws the ring")
-      << "cmdResetDraw" << QStringList{"zzzPolyline.bmp"} << "nPoints: 200" << "nCount: 200"
+      << "cmdResetDraw" << QStringList{"zzzPolyline.bmp"} << "nPoints: 200"
+      << "nCount: 200"
       << "Percent: 0.00" << -1 << uint(clGreen);
   QTest::newRow("InitFromFile loads the default points.txt")
-      << "cmdInitFromFile" << QStringList{"zzzPolyline.bmp"} << "nPoints: 40" << "nCount: 40"
+      << "cmdInitFromFile" << QStringList{"zzzPolyline.bmp"} << "nPoints: 40"
+      << "nCount: 40"
       << "Percent: 0.00" << -1 << uint(clGreen);
 }
 
@@ -595,7 +609,9 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  auto text = [](std::string_view v) { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); };
+  auto text = [](std::string_view v) {
+    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+  };
   for (const Command& c : Commands()) {
     const QString name = text(c.name);
     QPushButton* b = w->CommandButton(c.name);
@@ -604,17 +620,19 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
     QCOMPARE(b->geometry(), QRect(c.rect.left, c.rect.top, c.rect.width, c.rect.height));
     QCOMPARE(b->text(), text(c.caption));
     for (LabelId id : c.shows) w->SetLabel(id, "untouched");
-    for (const QString& f : QDir(win->dir.path()).entryList({"zzz*.bmp", "vertices.txt"})) QFile::remove(win->Path(f));
+    for (const QString& f : QDir(win->dir.path()).entryList({"zzz*.bmp", "vertices.txt"}))
+      QFile::remove(win->Path(f));
     win->Ws().bStop = false;
 
     Click(b);
     QVERIFY2(win->Ws().bStop, qPrintable(name + " did not end idle"));
-    const std::map<LabelId, QLabel*> labels = {{LabelId::Info1, w->lblInfo1}, {LabelId::Info2, w->lblInfo2},
-                                               {LabelId::Info3, w->lblInfo3}, {LabelId::Info4, w->lblInfo4},
-                                               {LabelId::DataSet, w->lblDataSet},
-                                               {LabelId::CurColor, w->labelCurColor},
-                                               {LabelId::Measures, w->lblMeasures}};
-    for (LabelId id : c.shows) QVERIFY2(labels.at(id)->text() != "untouched", qPrintable(name + " left a label it shows"));
+    const std::map<LabelId, QLabel*> labels = {
+        {LabelId::Info1, w->lblInfo1},      {LabelId::Info2, w->lblInfo2},
+        {LabelId::Info3, w->lblInfo3},      {LabelId::Info4, w->lblInfo4},
+        {LabelId::DataSet, w->lblDataSet},  {LabelId::CurColor, w->labelCurColor},
+        {LabelId::Measures, w->lblMeasures}};
+    for (LabelId id : c.shows)
+      QVERIFY2(labels.at(id)->text() != "untouched", qPrintable(name + " left a label it shows"));
     QCOMPARE(QFile::exists(win->Path("vertices.txt")), c.algorithm);
     if (c.snapshot.kind != SnapshotRule::Kind::None) {
       const std::string file = SnapshotName(c.snapshot, c.name, w->SeedText(), win->Ws().nCount);
@@ -623,10 +641,14 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
   }
   // The buttons the window knows by name are those of their commands.
   const std::pair<QPushButton*, const char*> named[] = {
-      {w->cmdInitFromFile, "InitFromFile"},       {w->cmdInitRandom, "InitRandom"},
-      {w->cmdResetDraw, "ResetPoints"},           {w->cmdSTOP, "STOP"},
-      {w->cmdSmartDecimation, "SmartDecimation"}, {w->cmdDouglasPeucker, "DouglasPeucker"},
-      {w->cmdSmoothFIR, "SmoothFIR"},             {w->cmdSmoothFFT, "SmoothFFT"},
+      {w->cmdInitFromFile, "InitFromFile"},
+      {w->cmdInitRandom, "InitRandom"},
+      {w->cmdResetDraw, "ResetPoints"},
+      {w->cmdSTOP, "STOP"},
+      {w->cmdSmartDecimation, "SmartDecimation"},
+      {w->cmdDouglasPeucker, "DouglasPeucker"},
+      {w->cmdSmoothFIR, "SmoothFIR"},
+      {w->cmdSmoothFFT, "SmoothFFT"},
   };
   for (const auto& [member, command] : named) {
     QVERIFY2(member != nullptr && member == w->CommandButton(command), command);
@@ -671,7 +693,8 @@ void TestMainWindow::debugLogReachesTheBoxOncePerFrame() {
 
   const QStringList lines = win->Lines(ListId::Debug);
   QCOMPARE(lines.size(), 32768);
-  QCOMPARE(lines.first(), QString("points[0]: %1, %2").arg(win->Ws().pinn[0].x).arg(win->Ws().pinn[0].y));
+  QCOMPARE(lines.first(),
+           QString("points[0]: %1, %2").arg(win->Ws().pinn[0].x).arg(win->Ws().pinn[0].y));
   const QString all = lines.join('\n');
   // At the end every line is shown, in order.
   QCOMPARE(w->memoDebug->ShownText(), all);
@@ -685,9 +708,8 @@ void TestMainWindow::debugLogReachesTheBoxOncePerFrame() {
     if (i > 0) QVERIFY(shown[i].size() > shown[i - 1].size());
   }
   for (int i = 1; i + 1 < at.size(); ++i) {
-    QVERIFY2(at[i] - at[i - 1] >= 25'000'000, qPrintable(QString("update %1 after %2 ns")
-                                                              .arg(i)
-                                                              .arg(at[i] - at[i - 1])));
+    QVERIFY2(at[i] - at[i - 1] >= 25'000'000,
+             qPrintable(QString("update %1 after %2 ns").arg(i).arg(at[i] - at[i - 1])));
   }
 }
 
@@ -1087,15 +1109,20 @@ void TestMainWindow::spinBoxRule_data() {
   QTest::addColumn<QString>("textAfter");
   QTest::addColumn<int>("stepped");  // after one step up: BL radius steps by 10, the others by 1
   QTest::newRow("past the maximum is read as typed, then clamped")
-      << "seNumPoints" << "99999" << 99999 << 32768 << "32768" << 32768;
-  QTest::newRow("below the minimum is read as typed, then clamped")
-      << "seNumPoints" << "1" << 1 << 3 << "3" << 4;
-  QTest::newRow("a word reads as the minimum")
-      << "seNumPoints" << "abc" << 3 << 3 << "3" << 4;
-  QTest::newRow("a trailing blank is no integer") << "seBLRadius" << "77 " << 30 << 30 << "30" << 40;
-  QTest::newRow("hex is an integer") << "seBLRadius" << "$64" << 100 << 100 << "100" << 110;
-  QTest::newRow("negative below a zero minimum") << "seRndRange" << "-5" << -5 << 0 << "0" << 1;
-  QTest::newRow("in range stays as typed") << "seKernelParam" << "17" << 17 << 17 << "17" << 18;
+      << "seNumPoints"
+      << "99999" << 99999 << 32768 << "32768" << 32768;
+  QTest::newRow("below the minimum is read as typed, then clamped") << "seNumPoints"
+                                                                    << "1" << 1 << 3 << "3" << 4;
+  QTest::newRow("a word reads as the minimum") << "seNumPoints"
+                                               << "abc" << 3 << 3 << "3" << 4;
+  QTest::newRow("a trailing blank is no integer") << "seBLRadius"
+                                                  << "77 " << 30 << 30 << "30" << 40;
+  QTest::newRow("hex is an integer") << "seBLRadius"
+                                     << "$64" << 100 << 100 << "100" << 110;
+  QTest::newRow("negative below a zero minimum") << "seRndRange"
+                                                 << "-5" << -5 << 0 << "0" << 1;
+  QTest::newRow("in range stays as typed") << "seKernelParam"
+                                           << "17" << 17 << 17 << "17" << 18;
 }
 
 void TestMainWindow::spinBoxRule() {
@@ -1213,8 +1240,7 @@ void TestMainWindow::keepsWorkingAfterUnwritableOutput() {
     // A read-only directory, where permissions are enforced.
     QFile::setPermissions(win->dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     Click(w->CommandButton("SmoothFIR"));
-    QFile::setPermissions(win->dir.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(win->dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(answer.texts.size(), 2);
     Click(w->CommandButton("SmoothFIR"));
     QVERIFY(QFile::exists(win->Path("zzzSmoothFIR-2021.bmp")));
@@ -1290,9 +1316,15 @@ void TestMainWindow::unreachableDisplayIsNamed_data() {
   QTest::addColumn<QString>("display");   // empty: a display no server holds
   QTest::addColumn<QString>("fault");
   QTest::newRow("the default platform, no server on the display")
-      << "" << "" << "Qt aborted with its plugin message (exit 134)";
-  QTest::newRow("xcb named, no server on the display") << "xcb" << "" << "the same abort";
-  QTest::newRow("a display name that is none") << "" << "nonsense" << "the same abort";
+      << ""
+      << ""
+      << "Qt aborted with its plugin message (exit 134)";
+  QTest::newRow("xcb named, no server on the display") << "xcb"
+                                                       << ""
+                                                       << "the same abort";
+  QTest::newRow("a display name that is none") << ""
+                                               << "nonsense"
+                                               << "the same abort";
 }
 
 void TestMainWindow::unreachableDisplayIsNamed() {
@@ -1355,7 +1387,8 @@ void TestMainWindow::measuresLabelAndOverlay() {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }();
   QVERIFY(!snapshotOff.isEmpty());
-  const QImage surface = win->Surface().Image().copy(0, 0, 500, 500).convertToFormat(QImage::Format_RGB32);
+  const QImage surface =
+      win->Surface().Image().copy(0, 0, 500, 500).convertToFormat(QImage::Format_RGB32);
   QVERIFY(SameImage(win->Shown(), surface));
 
   // The key clicks the toggle wherever the focus is, and types nothing.
@@ -1421,10 +1454,12 @@ void TestMainWindow::measuresLabelFollowsTheDataSetName_data() {
   QTest::addColumn<QString>("place");  // "its row", "beside" or "below"
   QTest::addColumn<QString>("fault");
   const QString usual = QString::fromUtf8(
-      "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
+      "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % "
+      "\u00b7 "
       "area -0.8 % \u00b7 0 crossings");
   const QString wide = QString::fromUtf8(
-      "Hausdorff 14.12 px (14.12 / 12.30) \u00b7 mean 11.03 \u00b7 rms 11.40 \u00b7 length -13.2 % \u00b7 "
+      "Hausdorff 14.12 px (14.12 / 12.30) \u00b7 mean 11.03 \u00b7 rms 11.40 \u00b7 length -13.2 % "
+      "\u00b7 "
       "area -10.8 % \u00b7 12 crossings \u00b7 3 touchings");
   QTest::newRow("the caption at start-up") << "lblDataSet" << usual << "its row"
                                            << "the measures moved although the name left room";
@@ -1437,8 +1472,9 @@ void TestMainWindow::measuresLabelFollowsTheDataSetName_data() {
   for (int i = 0; i < 3; ++i) path += "/" + QString(60, QChar('a' + i));
   QTest::newRow("a path that wraps") << path << usual << "below"
                                      << "the measures were put into the rows of a wrapped name";
-  QTest::newRow("measures longer than a row") << "lblDataSet" << usual + " " + usual + " " + usual << "below"
-                                              << "a text too long for the rest of the row was cut";
+  QTest::newRow("measures longer than a row")
+      << "lblDataSet" << usual + " " + usual + " " + usual << "below"
+      << "a text too long for the rest of the row was cut";
 }
 
 void TestMainWindow::measuresLabelFollowsTheDataSetName() {
