@@ -20,7 +20,7 @@ packages=(
 if [ "$mode" = test ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev
-    clang-14 libclang-rt-14-dev libomp-14-dev
+    clang-14 libclang-rt-14-dev libomp-14-dev clang-format clang-tidy
     locales xvfb xauth
   )
 fi
