@@ -68,7 +68,8 @@ const Algorithm kAlgorithms[] = {
      .kind = AlgorithmKind::Simplifier,
      .parameter =
          {.name = "factor", .unit = "", .min = 2, .max = 128, .preset = 2, .integer = true},
-     .run = &RunSmartDecimation},
+     .run = &RunSmartDecimation,
+     .honoursSeparators = true},
     {.name = "DouglasPeucker",
      .shortName = "dp",
      .summary = "Keeps only the vertices a Douglas-Peucker split with the tolerance needs",
@@ -79,14 +80,16 @@ const Algorithm kAlgorithms[] = {
                    .max = 100000,
                    .preset = 2,
                    .logarithmic = true},
-     .run = &RunDouglasPeucker},
+     .run = &RunDouglasPeucker,
+     .honoursSeparators = true},
     {.name = "SmoothFIR",
      .shortName = "fir",
      .summary = "Smooths with a circular window of power-of-two weights",
      .kind = AlgorithmKind::Smoother,
      .parameter =
          {.name = "window", .unit = "points", .min = 2, .max = 128, .preset = 2, .integer = true},
-     .run = &RunSmoothFir},
+     .run = &RunSmoothFir,
+     .honoursSeparators = false},
     {.name = "SmoothFFT",
      .shortName = "fft",
      .summary = "Removes the Fourier coefficients weaker than the threshold",
@@ -97,7 +100,8 @@ const Algorithm kAlgorithms[] = {
                    .max = 1e9,
                    .preset = 200,
                    .logarithmic = true},
-     .run = &RunSmoothFft},
+     .run = &RunSmoothFft,
+     .honoursSeparators = false},
 };
 
 }  // namespace

@@ -40,6 +40,10 @@ struct Algorithm {
   AlgorithmKind kind;
   AlgorithmParameter parameter;
   AlgorithmFunction run;
+  // Its result is drawn, and so measured, with a separator (-1, -1) lifting
+  // the pen; otherwise a separator is an ordinary point (the smoothers of
+  // the window average it with its neighbours). As its command draws it.
+  bool honoursSeparators;
 };
 
 // Every algorithm, the four of the window's buttons first.

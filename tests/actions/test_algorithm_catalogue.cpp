@@ -75,6 +75,17 @@ TEST(AlgorithmCatalogueChecks, NamesAreUniqueAndFoundByEitherName) {
   EXPECT_EQ(FindAlgorithm("nonesuch"), nullptr);
 }
 
+// The entry's drawing rule is its command's: the measures of a preview or a
+// batch run take the curves as the window draws them.
+TEST(AlgorithmCatalogueChecks, EachEntryDrawsAsItsCommand) {
+  for (const Algorithm& a : Algorithms()) {
+    const Command& command = CommandNamed(a.name);
+    ASSERT_TRUE(command.style.has_value()) << a.name;
+    EXPECT_EQ(a.honoursSeparators, command.style->honourSeparators) << a.name;
+    EXPECT_TRUE(command.algorithm) << a.name;
+  }
+}
+
 std::string InvalidArgumentOf(const std::function<void()>& call) {
   try {
     call();
