@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/Algorithms.h"
+#include "core/MeasuredRun.h"
+#include "tests/support/SameMeasures.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/Printing.h"
 
@@ -58,9 +60,12 @@ TEST_F(AlgorithmCatalogue, EachEntryCommitsWhatItsCommandCommits) {
       host.spins[row.box] = row.value;
       program.Run(row.name);
       const std::vector<TPoint> committed = Prefix(ws.pcur, ws.nCount);
-      const std::vector<TPoint> plain = RunAlgorithm(*algorithm, input, row.value, true);
-      EXPECT_EQ(plain, committed) << row.name << " " << row.value << (fromFile ? " file" : " ring")
-                                  << ": " << row.fault;
+      const MeasuredRun plain = RunAndMeasure(*algorithm, input, row.value, true);
+      EXPECT_EQ(plain.result, committed)
+          << row.name << " " << row.value << (fromFile ? " file" : " ring") << ": " << row.fault;
+      ASSERT_NE(program.judge().Last(), nullptr);
+      EXPECT_TRUE(test_support::SameMeasures(plain.measures, program.judge().Last()->measures))
+          << row.name << " " << row.value << ": the measures differ from the window's";
     }
   }
 }
