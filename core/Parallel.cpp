@@ -86,14 +86,16 @@ class Pool {
     sigfillset(&all);
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) sigdelset(&all, s);
     pthread_sigmask(SIG_BLOCK, &all, &saved);
-    while (static_cast<int>(workers_.size()) < wanted) workers_.emplace_back([this] { Work(); });
+    // A new thread may join the job about to be published: it starts from the
+    // generation before it.
+    while (static_cast<int>(workers_.size()) < wanted)
+      workers_.emplace_back([this, before = generation_] { Work(before); });
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   }
 
-  void Work() {
+  void Work(std::uint64_t seen) {
     tInsideParallelWork = true;
     std::unique_lock<std::mutex> lock(mutex_);
-    std::uint64_t seen = generation_;
     for (;;) {
       wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && openSeats_ > 0); });
       if (stopping_) return;
