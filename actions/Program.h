@@ -13,6 +13,7 @@
 #include "actions/History.h"
 #include "actions/SaveResult.h"
 #include "actions/RunJudge.h"
+#include "core/DrawnCurve.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
@@ -107,6 +108,8 @@ class Program {
   void Step(bool forward);
   // A new input: the last judgement and its label go.
   void ClearJudgement();
+  // The current result as the surface shows it (its strokes, the closing line).
+  DrawnCurve DrawnResult();
 
   enum class CloseState { Open, Pending, Closed };
 

@@ -421,9 +421,13 @@ void TestEveryday::saveKey() {
       QCOMPARE(bytes, expected);
       break;
     }
-    case ResultFormat::Svg:
-      QCOMPARE(SvgPaths(path), QList<QList<QPoint>>{ResultPoints(*win)});
+    case ResultFormat::Svg: {
+      // Closed back to the first point, as chkClosedCurve drew it.
+      QList<QPoint> closed = ResultPoints(*win);
+      closed.append(closed.front());
+      QCOMPARE(SvgPaths(path), QList<QList<QPoint>>{closed});
       break;
+    }
     case ResultFormat::Png:
       QVERIFY(SameImage(QImage::fromData(bytes, "PNG"), win->Surface().Image()));
       break;
