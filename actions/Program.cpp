@@ -77,7 +77,23 @@ void Program::Step(bool forward) {
 }
 
 void Program::SaveResult(const std::string& path, ResultFormat format) {
-  Guarded([this, &path, format] { WriteResult(path, format, ws_, surface_, DrawnResult()); });
+  Guarded([this, &path, format] {
+    // A large picture takes a while: the busy cursor, and the window's
+    // events between bands of rows, where STOP, Esc, a close or the
+    // progress box's Cancel end the save without writing anything.
+    host_.SetCursor(CursorKind::Busy);
+    ws_.bStop = false;
+    struct EndProgress {
+      ActionHost& host;
+      ~EndProgress() { host.EndProgress(); }
+    } end{host_};
+    const std::string what = "Saving " + path;
+    WriteResult(path, format, ws_, surface_, DrawnResult(), [this, &what](int done, int total) {
+      host_.PumpEvents();
+      return host_.ShowProgress(what, done, total) && !ws_.bStop;
+    });
+    Stop();
+  });
 }
 
 DrawnCurve Program::DrawnResult() {

@@ -83,7 +83,9 @@ class Program {
 
   // Writes the current result, pcur[0 .. nCount-1], to path in that format
   // (actions/SaveResult.h); ignored while a command runs. A failure throws
-  // PlatformError ("Cannot create file ...").
+  // PlatformError ("Cannot create file ..."). Busy cursor meanwhile; a PNG
+  // pumps events and reports its progress, and the stop flag (STOP, Esc, a
+  // close) or a cancelled progress ends it with nothing written.
   void SaveResult(const std::string& path, ResultFormat format);
 
   bool Busy() const { return busy_; }

@@ -3,7 +3,6 @@
 #include "actions/SaveResult.h"
 
 #include <QBuffer>
-#include <QByteArray>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -81,13 +80,6 @@ std::string SvgText(const Workspace& ws, const DrawSurface& surface, const Drawn
   return text;
 }
 
-std::string PngBytes(const DrawSurface& surface) {
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  surface.Image().save(&out, "PNG");
-  return out.data().toStdString();
-}
-
 }  // namespace
 
 const ResultFormatRow& ResultFormatOf(ResultFormat format) {
@@ -105,25 +97,28 @@ std::optional<ResultFormat> ResultFormatOfName(std::string_view path) {
   return std::nullopt;
 }
 
-void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
-                 const DrawSurface& surface, const DrawnCurve& drawn) {
+bool WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
+                 const DrawSurface& surface, const DrawnCurve& drawn, const PngProgress& progress) {
   std::string bytes;
   switch (format) {
     case ResultFormat::Vertices:
       WriteVertices(path, VertexLines(ws));
-      return;
+      return true;
     case ResultFormat::Csv:
       bytes = CsvText(ws);
       break;
     case ResultFormat::Svg:
       bytes = SvgText(ws, surface, drawn);
       break;
-    case ResultFormat::Png:
-      bytes = PngBytes(surface);
-      if (bytes.empty()) ThrowFileError("write", path, "The picture could not be encoded as PNG.");
+    case ResultFormat::Png: {
+      std::optional<std::string> png = EncodePng(surface.Image(), progress);
+      if (!png) return false;
+      bytes = std::move(*png);
       break;
+    }
   }
   ReplaceFile(path, bytes);
+  return true;
 }
 
 }  // namespace pelorin

@@ -9,6 +9,7 @@
 #include "core/DrawnCurve.h"
 #include "core/Workspace.h"
 #include "render/DrawSurface.h"
+#include "render/PngEncoder.h"
 
 namespace pelorin {
 
@@ -46,7 +47,10 @@ std::optional<ResultFormat> ResultFormatOfName(std::string_view path);
 // surface's in pixels. Its coordinates are written with six significant
 // digits: a point a million pixels or more off the origin loses its last
 // digits there.
-void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
-                 const DrawSurface& surface, const DrawnCurve& drawn);
+// A PNG is encoded with progress (render/PngEncoder.h); when progress stops
+// it, nothing is written and the result is false.
+bool WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
+                 const DrawSurface& surface, const DrawnCurve& drawn,
+                 const PngProgress& progress = {});
 
 }  // namespace pelorin

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -64,6 +65,9 @@ constexpr qint64 kViewIntervalNs = 25'000'000;
 // microseconds, most of a points file's load. Events are processed at most
 // this often, so STOP and Esc still act within about a millisecond.
 constexpr qint64 kEventIntervalNs = 1'000'000;
+// A long request shows its progress box after this long, in this many steps.
+constexpr qint64 kProgressDelayMs = 1000;
+constexpr int kProgressSteps = 1000;
 
 QFont LayoutCaptionFont() {
   QFont font;
@@ -485,6 +489,29 @@ void TfrmMain::PumpEvents() {
   SyncView(false);
   if (pumpHook_) pumpHook_();
   QCoreApplication::processEvents();
+}
+
+bool TfrmMain::ShowProgress(const std::string& what, long long done, long long total) {
+  if (!progressSince_.isValid()) progressSince_.start();
+  if (!progress_) {
+    // A request that ends within a second shows only the busy cursor.
+    if (progressSince_.elapsed() < kProgressDelayMs) return true;
+    progress_ = std::make_unique<QProgressDialog>(
+        QString::fromStdString(what), QStringLiteral("Cancel"), 0, kProgressSteps, this);
+    progress_->setWindowTitle(QGuiApplication::applicationDisplayName());
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
+  }
+  // A modal box processes events as its value changes: Cancel and Esc act here.
+  progress_->setValue(total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0);
+  return !progress_->wasCanceled();
+}
+
+void TfrmMain::EndProgress() {
+  progress_.reset();
+  progressSince_.invalidate();
 }
 
 void TfrmMain::Repaint() {

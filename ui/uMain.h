@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QMouseEvent;
+class QProgressDialog;
 class QPushButton;
 class QStyle;
 class QToolButton;
@@ -113,6 +115,8 @@ class TfrmMain : public QWidget, public ActionHost {
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
+  bool ShowProgress(const std::string& what, long long done, long long total) override;
+  void EndProgress() override;
   void Repaint() override;
   ViewState CaptureView() override;
   void RestoreView(const ViewState& view) override;
@@ -287,6 +291,9 @@ class TfrmMain : public QWidget, public ActionHost {
   QSize shownSize_;
   // The judgement the overlay shows (RunJudge::Generation).
   uint64_t overlayShown_ = 0;
+  // The progress box of a long request, shown once it has run a second.
+  std::unique_ptr<QProgressDialog> progress_;
+  QElapsedTimer progressSince_;
   QElapsedTimer sinceView_;    // since the last copy of the logs and repaint
   QElapsedTimer sinceEvents_;  // since a pump last processed events
 };
