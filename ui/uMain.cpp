@@ -111,13 +111,16 @@ std::string LocalPathBytes(const QUrl& url) {
 #endif
 }
 
-// The file URL of a path given as bytes, which LocalPathBytes gives back.
-QUrl UrlOfPathBytes(const std::string& path) {
-#ifdef _WIN32
-  return QUrl::fromLocalFile(QString::fromStdString(path));
-#else
-  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
-#endif
+// The folder a file dialog starts in, as Qt names it. Qt's dialog knows
+// folders only by text: a name whose bytes do not come back from that text
+// (not valid UTF-8, say) would leave it at no folder at all, where a typed
+// name lands in the current directory. Such a folder, a missing one or none
+// gives the home folder.
+QString DialogFolder(const std::string& bytes) {
+  const QString name = QFile::decodeName(QByteArray::fromStdString(bytes));
+  if (!bytes.empty() && QFile::encodeName(name).toStdString() == bytes && QDir(name).exists())
+    return name;
+  return QDir::homePath();
 }
 
 // The folder part of a path (bytes), without its last "/".
@@ -692,7 +695,15 @@ std::string TfrmMain::ChooseFile(QFileDialog& dialog, QString* nameFilter) {
   if (nameFilter != nullptr) *nameFilter = choice.nameFilter;
   if (choice.url.isEmpty() || !choice.url.isLocalFile()) return {};
   // The bytes of the name, as a drop keeps them.
-  return LocalPathBytes(choice.url);
+  const std::string path = LocalPathBytes(choice.url);
+  if (path.empty() || path.front() == '/') return path;
+  // A bare name belongs in the folder the dialog shows, not in the current
+  // directory.
+  return QFile::encodeName(dialog.directory().absolutePath()).toStdString() + "/" + path;
+}
+
+QString TfrmMain::StartFolder() const {
+  return DialogFolder(lastFolder_.empty() ? program_.outputs().path : lastFolder_);
 }
 
 void TfrmMain::cmdInitFromFileContextPopup(const QPoint& at) {
@@ -716,11 +727,10 @@ void TfrmMain::FormOpenFile() {
   dialog.setNameFilters({QStringLiteral("Points files (*.txt)"),
                          QStringLiteral("Pictures (*.jpg *.jpe *.jpeg *.bmp)"),
                          QStringLiteral("All files (*)")});
-  const std::string& last = program_.ws().dataFileName;
-  const std::string folder = last.empty() ? program_.outputs().path : FolderOf(last);
-  if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
+  dialog.setDirectory(StartFolder());
   const std::string path = ChooseFile(dialog, nullptr);
   if (path.empty()) return;
+  lastFolder_ = FolderOf(path);
   Run([this, &path] { program_.FileDropped(path); });
 }
 
@@ -735,8 +745,7 @@ void TfrmMain::FormSaveResult() {
   // The name may still get the format's extension: asked below, for the
   // name written.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  const std::string folder = saveFolder_.empty() ? program_.outputs().path : saveFolder_;
-  if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
+  dialog.setDirectory(StartFolder());
   dialog.selectFile(QStringLiteral("result.txt"));
   QString filter;
   std::string path = ChooseFile(dialog, &filter);
@@ -752,7 +761,7 @@ void TfrmMain::FormSaveResult() {
     format = chosen->format;
     if (UpperExtension(path).empty()) path += chosen->extension;
   }
-  saveFolder_ = FolderOf(path);
+  lastFolder_ = FolderOf(path);
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     SyncView(true);
@@ -773,6 +782,7 @@ void TfrmMain::FormDropFiles(const QMimeData* mime) {
   for (const QUrl& url : mime->urls()) {
     if (!url.isLocalFile()) continue;
     const std::string path = LocalPathBytes(url);
+    lastFolder_ = FolderOf(path);
     Run([this, &path] { program_.FileDropped(path); });
     return;  // further files of the drop are ignored
   }

@@ -241,8 +241,11 @@ class TfrmMain : public QWidget, public ActionHost {
   bool FormKeyDown(const QKeyEvent& key);
   void DoKey(KeyAction action);
   // Shows the dialog through the chooser; the choice's path as bytes
-  // (empty when cancelled).
+  // (empty when cancelled), a bare name taken as in the dialog's folder.
   std::string ChooseFile(QFileDialog& dialog, QString* nameFilter);
+  // Where Open and Save as start: the folder of the last file opened,
+  // dropped or saved, else the program's folder (or home, DialogFolder).
+  QString StartFolder() const;
   void FormClose();
   // The first local file of a drop goes to InitFromFile.
   void FormDropFiles(const QMimeData* mime);
@@ -285,8 +288,8 @@ class TfrmMain : public QWidget, public ActionHost {
   int runDepth_ = 0;
   std::function<void()> pumpHook_;
   FileChooser chooser_;
-  // Where the last result was saved (the Save dialog starts there).
-  std::string saveFolder_;
+  // The folder of the last file opened, dropped or saved, as bytes.
+  std::string lastFolder_;
   QRect pendingDirty_;
   QSize shownSize_;
   // The judgement the overlay shows (RunJudge::Generation).

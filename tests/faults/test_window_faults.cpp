@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +138,8 @@ class TestWindowFaults : public QObject {
   void programInAFolderNamedInLatin1();
   void droppedFileNamedInAnyBytes_data();
   void droppedFileNamedInAnyBytes();
+  void dialogsOfAProgramInAnyFolder_data();
+  void dialogsOfAProgramInAnyFolder();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -446,6 +449,84 @@ void TestWindowFaults::droppedFileNamedInAnyBytes() {
   QCOMPARE(w->program().ws().nCount, 5);
   QCOMPARE(w->program().ws().pcur[3], kSeparator);
   QCOMPARE(QByteArray::fromStdString(w->program().ws().dataFileName), path);
+}
+
+// A program whose folder's name is not valid UTF-8 ("n\xffu\xfe") gave its
+// dialogs a folder Qt cannot name: they opened at "Computer", and a name typed
+// there (r.csv, points.txt) was saved to or loaded from the current
+// directory. The dialogs start where Qt can list (the program's folder, else
+// home), a bare name lands in the folder the dialog shows, and the next
+// dialog starts in the folder of the last file saved or opened.
+void TestWindowFaults::dialogsOfAProgramInAnyFolder_data() {
+  QTest::addColumn<QByteArray>("folder");
+  QTest::addColumn<bool>("atHome");  // the dialogs start at home, not in the folder
+  QTest::newRow("a folder not named in UTF-8 sent the files to the current directory")
+      << QByteArray("n\xffu\xfe") << true;
+  QTest::newRow("a folder named in UTF-8: the dialogs start in it")
+      << QByteArray("Zeichnung-\xc3\xa4") << false;
+}
+
+void TestWindowFaults::dialogsOfAProgramInAnyFolder() {
+  QFETCH(QByteArray, folder);
+  QFETCH(bool, atHome);
+  test_support::TempDir base;  // removes by bytes, which QTemporaryDir cannot here
+  const QByteArray root = QByteArray::fromStdString(base.Root());
+  const QByteArray exe = root + "/" + folder;
+  const QByteArray home = root + "/home";
+  const QByteArray cwd = root + "/cwd";
+  for (const QByteArray& d : {exe, home, cwd}) QCOMPARE(::mkdir(d.constData(), 0755), 0);
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", home);
+  char oldCwd[4096];
+  QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
+  QCOMPARE(::chdir(cwd.constData()), 0);
+  struct Restore {
+    QByteArray home;
+    const char* cwd;
+    ~Restore() {
+      qputenv("HOME", home);
+      if (::chdir(cwd) != 0) qWarning("cannot return to %s", cwd);
+    }
+  } restore{oldHome, oldCwd};
+  const QByteArray start = atHome ? home : exe;
+  // A points file of the same name where the dialog starts and in the
+  // current directory: which one loads shows where the name went.
+  Write(QFile::decodeName(start + "/points.txt"), "10,10\n400,30\n250,450\n");
+  Write(QFile::decodeName(cwd + "/points.txt"), "1,1\n2,2\n3,3\n4,4\n");
+
+  TfrmMain w{OutputFolder(exe.toStdString())};
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QStringList shown;
+  QString typed;
+  w.SetFileChooser([&](QFileDialog& d) {
+    shown << d.directory().absolutePath();
+    // A name typed without a folder, as the dialog returns it.
+    return TfrmMain::FileChoice{QUrl::fromLocalFile(typed), d.selectedNameFilter()};
+  });
+  BoxAnswerer answer;
+  typed = "r.csv";
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  typed = "points.txt";
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+
+  QCOMPARE(answer.texts, QStringList{});
+  QCOMPARE(shown, QStringList({QFile::decodeName(start), QFile::decodeName(start)}));
+  QVERIFY2(QFile::exists(QFile::decodeName(start + "/r.csv")), "not saved where the dialog was");
+  QVERIFY2(!QFile::exists(QFile::decodeName(cwd + "/r.csv")), "saved to the current directory");
+  QCOMPARE(QByteArray::fromStdString(w.program().ws().dataFileName), start + "/points.txt");
+  QCOMPARE(w.program().ws().nCount, 3);
+
+  // The next dialog starts in the folder of the file last opened.
+  const QByteArray other = root + "/other";
+  QCOMPARE(::mkdir(other.constData(), 0755), 0);
+  typed = QFile::decodeName(other + "/again.csv");
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  typed = "points.txt";
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(shown.size(), 4);
+  QCOMPARE(shown[2], QFile::decodeName(start));
+  QVERIFY2(shown[3] == QFile::decodeName(other), "not the folder of the last file saved");
 }
 
 QTEST_MAIN(TestWindowFaults)
