@@ -301,4 +301,12 @@ class TfrmMain : public QWidget, public ActionHost {
   QElapsedTimer sinceEvents_;  // since a pump last processed events
 };
 
+template <class T>
+T* TfrmMain::Control(std::string_view name) const {
+  for (const Made& m : made_) {
+    if (m.name == name) return qobject_cast<T*>(m.widget);
+  }
+  return nullptr;
+}
+
 }  // namespace pelorin
