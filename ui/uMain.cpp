@@ -96,34 +96,30 @@ TfrmMain::~TfrmMain() {
   if (cursor_ != CursorKind::Default) QGuiApplication::restoreOverrideCursor();
 }
 
-namespace {
-
 // The command buttons the window knows by name, with their handlers. A
 // command without a row here is wired to CommandClick directly.
-struct NamedButton {
+struct TfrmMain::NamedButton {
   std::string_view command;
   QPushButton* TfrmMain::*member;
   void (TfrmMain::*click)();
 };
-constexpr NamedButton kNamedButtons[] = {
-    {"InitFromFile", &TfrmMain::cmdInitFromFile, &TfrmMain::cmdInitFromFileClick},
-    {"InitRandom", &TfrmMain::cmdInitRandom, &TfrmMain::cmdInitRandomClick},
-    {"ResetPoints", &TfrmMain::cmdResetDraw, &TfrmMain::cmdResetDrawClick},
-    {"STOP", &TfrmMain::cmdSTOP, &TfrmMain::cmdSTOPClick},
-    {"SmartDecimation", &TfrmMain::cmdSmartDecimation, &TfrmMain::cmdSmartDecimationClick},
-    {"DouglasPeucker", &TfrmMain::cmdDouglasPeucker, &TfrmMain::cmdDouglasPeuckerClick},
-    {"SmoothFIR", &TfrmMain::cmdSmoothFIR, &TfrmMain::cmdSmoothFIRClick},
-    {"SmoothFFT", &TfrmMain::cmdSmoothFFT, &TfrmMain::cmdSmoothFFTClick},
-};
 
-const NamedButton* NamedButtonOf(std::string_view command) {
+const TfrmMain::NamedButton* TfrmMain::NamedButtonOf(std::string_view command) {
+  static constexpr NamedButton kNamedButtons[] = {
+      {"InitFromFile", &TfrmMain::cmdInitFromFile, &TfrmMain::cmdInitFromFileClick},
+      {"InitRandom", &TfrmMain::cmdInitRandom, &TfrmMain::cmdInitRandomClick},
+      {"ResetPoints", &TfrmMain::cmdResetDraw, &TfrmMain::cmdResetDrawClick},
+      {"STOP", &TfrmMain::cmdSTOP, &TfrmMain::cmdSTOPClick},
+      {"SmartDecimation", &TfrmMain::cmdSmartDecimation, &TfrmMain::cmdSmartDecimationClick},
+      {"DouglasPeucker", &TfrmMain::cmdDouglasPeucker, &TfrmMain::cmdDouglasPeuckerClick},
+      {"SmoothFIR", &TfrmMain::cmdSmoothFIR, &TfrmMain::cmdSmoothFIRClick},
+      {"SmoothFFT", &TfrmMain::cmdSmoothFFT, &TfrmMain::cmdSmoothFFTClick},
+  };
   for (const NamedButton& b : kNamedButtons) {
     if (b.command == command) return &b;
   }
   return nullptr;
 }
-
-}  // namespace
 
 void TfrmMain::CreateControls() {
   for (const Command& command : Commands()) CreateCommandButton(command);
@@ -218,7 +214,7 @@ void TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
 
 QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
   for (const Command& command : Commands()) {
-    if (command.name == commandName) return Control<QPushButton>(command.button);
+    if (command.name == commandName) return Find<QPushButton>(command.button);
   }
   return nullptr;
 }

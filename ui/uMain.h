@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -127,8 +128,54 @@ class TfrmMain : public QWidget, public ActionHost {
   // The button of the command of that name (actions/Commands.h); null for none.
   QPushButton* CommandButton(std::string_view commandName) const;
 
-  // The controls, by their names. The command buttons come from the command
-  // table; these are the ones the window knows by name.
+  // The control of that name (ui/Layout.cpp, or a command button named in
+  // the command table), of that type; throws std::invalid_argument for
+  // none. Tests and tools reach the controls through it.
+  template <class T>
+  T* Control(std::string_view name) const;
+
+ public:
+  // Every command button's click: its command (Program::Run).
+  void CommandClick(const Command& command);
+
+ public slots:
+  void cmdInitFromFileClick();
+  void cmdInitRandomClick();
+  void cmdResetDrawClick();
+  void cmdSTOPClick();
+  void cmdSmartDecimationClick();
+  void cmdDouglasPeuckerClick();
+  void cmdSmoothFIRClick();
+  void cmdSmoothFFTClick();
+  void chkRandomizeClick();
+  void btnDrawModeClick();
+  void btnClearClick();
+  // The overlay of the last run's judgement on the image area, on or off.
+  void btnOverlayClick();
+  void imgDrawMouseMove(QMouseEvent* event);
+  void imgDrawMouseUp(QMouseEvent* event);
+  // The button's context menu: "Open points file or picture...".
+  void cmdInitFromFileContextPopup(const QPoint& at);
+  // The window's own requests, bound to the keys of ui/Keys.h.
+  // Open: a file dialog, then the choice loads as a dropped file does.
+  void FormOpenFile();
+  // Save as: a file dialog, then the current result in the chosen format.
+  void FormSaveResult();
+  void FormUndo();
+  void FormRedo();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // The window's handles on its controls, by their names. The command
+  // buttons come from the command table; these are the ones the window
+  // knows by name.
   QPushButton* cmdInitFromFile = nullptr;
   QPushButton* cmdInitRandom = nullptr;
   QPushButton* cmdResetDraw = nullptr;
@@ -176,53 +223,17 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* lblDataSet = nullptr;
   QLabel* lblMeasures = nullptr;
 
- public:
-  // Every command button's click: its command (Program::Run).
-  void CommandClick(const Command& command);
-
- public slots:
-  void cmdInitFromFileClick();
-  void cmdInitRandomClick();
-  void cmdResetDrawClick();
-  void cmdSTOPClick();
-  void cmdSmartDecimationClick();
-  void cmdDouglasPeuckerClick();
-  void cmdSmoothFIRClick();
-  void cmdSmoothFFTClick();
-  void chkRandomizeClick();
-  void btnDrawModeClick();
-  void btnClearClick();
-  // The overlay of the last run's judgement on the image area, on or off.
-  void btnOverlayClick();
-  void imgDrawMouseMove(QMouseEvent* event);
-  void imgDrawMouseUp(QMouseEvent* event);
-  // The button's context menu: "Open points file or picture...".
-  void cmdInitFromFileContextPopup(const QPoint& at);
-  // The window's own requests, bound to the keys of ui/Keys.h.
-  // Open: a file dialog, then the choice loads as a dropped file does.
-  void FormOpenFile();
-  // Save as: a file dialog, then the current result in the chosen format.
-  void FormSaveResult();
-  void FormUndo();
-  void FormRedo();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
+  // The command buttons the window knows by name, with their handlers.
+  struct NamedButton;
+  static const NamedButton* NamedButtonOf(std::string_view command);
   // The command buttons from the command table, then the layout table's
   // controls, in their order.
   void CreateControls();
   void CreateCommandButton(const Command& command);
   void CreateControl(const layout::Control& row, QStyle* checkStyle);
-  // The control of that name, of that type (a handle of the window).
+  // The control of that name, of that type; null for none.
   template <class T>
-  T* Control(std::string_view name) const;
+  T* Find(std::string_view name) const;
   // Sizes a label to its text within its room, wrapping a text too wide for
   // it; then places and sizes the labels that follow it. True when the
   // bottom edge of one of them moved (the minimum size may change).
@@ -302,11 +313,20 @@ class TfrmMain : public QWidget, public ActionHost {
 };
 
 template <class T>
-T* TfrmMain::Control(std::string_view name) const {
+T* TfrmMain::Find(std::string_view name) const {
   for (const Made& m : made_) {
     if (m.name == name) return qobject_cast<T*>(m.widget);
   }
   return nullptr;
+}
+
+template <class T>
+T* TfrmMain::Control(std::string_view name) const {
+  T* control = Find<T>(name);
+  if (control == nullptr)
+    throw std::invalid_argument("the window has no control named " + std::string(name) +
+                                " of that kind");
+  return control;
 }
 
 }  // namespace pelorin

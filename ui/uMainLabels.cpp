@@ -44,7 +44,7 @@ bool TfrmMain::FitLabel(TLabel* label, const layout::Control& row) {
 }
 
 QPoint TfrmMain::FollowerCorner(const TLabel* label, const layout::Control& row) const {
-  const auto* lead = Control<TLabel>(row.follows);
+  const auto* lead = Find<TLabel>(row.follows);
   if (lead == nullptr) return QPoint(row.rect.left, row.rect.top);
   // Beside the lead's last row, right of its whole box (a wrapped lead is
   // as wide as its widest row), with a gap of two blanks; or below it.

@@ -71,7 +71,9 @@ struct Shown {
 
   static Shown Of(TfrmMain* w) {
     Shown s;
-    for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet})
+    for (QLabel* l : {w->Control<QLabel>("lblInfo1"), w->Control<QLabel>("lblInfo2"),
+                      w->Control<QLabel>("lblInfo3"), w->Control<QLabel>("lblInfo4"),
+                      w->Control<QLabel>("lblDataSet")})
       s.labels << l->text();
     s.points = w->ListLines(ListId::Points);
     s.vertices = w->ListLines(ListId::Vertices);
@@ -114,7 +116,7 @@ void ExpectNextClickWorks(Opened& o, BoxAnswerer& answer) {
   Click(o.w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
   const int n = o.w->program().ws().nCount;
-  QCOMPARE(o.w->lblInfo2->text(), QString("nCount: %1").arg(n));
+  QCOMPARE(o.w->Control<QLabel>("lblInfo2")->text(), QString("nCount: %1").arg(n));
   QVERIFY(QFile::exists(o.Path(QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
   QCOMPARE(o.w->CurrentCursor(), CursorKind::Default);
 }
@@ -229,7 +231,7 @@ void TestWindowFaults::unwritableOutputDirectory() {
   QCOMPARE(answer.texts[1],
            QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
   QCOMPARE(w->program().ws().nCount, 101);
-  QCOMPARE(w->lblInfo2->text(), QString("nCount: 101"));
+  QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: 101"));
   // Ended by its error box as by STOP: the window is idle and says so.
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -265,7 +267,7 @@ void TestWindowFaults::runsRecordTakenByADirectory() {
   QVERIFY(QFile::exists(o->Path("zzzSD-101.bmp")));
   QVERIFY(!QFile::exists(o->Path("zzzSD-50.bmp")));
   QVERIFY(QFileInfo(o->Path("vertices.txt")).size() > 0);
-  QVERIFY(w->lblMeasures->text().startsWith("Hausdorff "));
+  QVERIFY(w->Control<QLabel>("lblMeasures")->text().startsWith("Hausdorff "));
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
@@ -296,11 +298,11 @@ void TestWindowFaults::badSpinTexts() {
   auto o = Open();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
-  w->seKernelParam->setFocus();
-  QTest::keyClick(w->seKernelParam, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w->seKernelParam, Qt::Key_Delete);
-  QTest::keyClicks(w->seKernelParam, text);
-  QCOMPARE(w->seKernelParam->text(), text);
+  w->Control<TSpinEdit>("seKernelParam")->setFocus();
+  QTest::keyClick(w->Control<TSpinEdit>("seKernelParam"), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w->Control<TSpinEdit>("seKernelParam"), Qt::Key_Delete);
+  QTest::keyClicks(w->Control<TSpinEdit>("seKernelParam"), text);
+  QCOMPARE(w->Control<TSpinEdit>("seKernelParam")->text(), text);
   BoxAnswerer answer;
   Click(w->CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 0);
