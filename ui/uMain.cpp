@@ -297,8 +297,8 @@ void TfrmMain::imgDrawMouseUp(QMouseEvent* /*event*/) {
   if (btnDrawMode->isChecked()) Run([this] { program_.StrokeEnd(); });
 }
 
-void TfrmMain::FormKeyPress(int key) {
-  if (key == 27) cmdSTOPClick();
+void TfrmMain::FormKeyPress(Qt::Key key) {
+  if (key == Qt::Key_Escape) cmdSTOPClick();
 }
 
 bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
@@ -331,7 +331,7 @@ bool TfrmMain::FormKeyDown(const QKeyEvent& key) {
 void TfrmMain::DoKey(KeyAction action) {
   switch (action) {
     case KeyAction::Stop:
-      FormKeyPress(27);
+      FormKeyPress(Qt::Key_Escape);
       break;
     case KeyAction::Open:
       FormOpenFile();

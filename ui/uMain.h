@@ -245,8 +245,8 @@ class TfrmMain : public QWidget, public ActionHost {
   void FitLabels();
   void FitMinimumSize();
   void FormCreate();
-  // Esc (character 27) stops the running command.
-  void FormKeyPress(int key);
+  // Esc stops the running command.
+  void FormKeyPress(Qt::Key key);
   // A key of the key table: acts and returns true; false for any other key
   // and for a key an edit box with the focus keeps.
   bool FormKeyDown(const QKeyEvent& key);
