@@ -4,7 +4,8 @@
 // the next click works. Spin-box texts TryParseInt (io/IntegerSyntax.h)
 // refuses act as the box's minimum. A pipe at the first snapshot's name does
 // not keep the window from appearing, running out of memory gets a sentence,
-// and the program writes into its own folder whatever its name's bytes.
+// the program writes into its own folder whatever its name's bytes, its file
+// dialogs start where they can list, and a long save shows its progress.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -142,6 +144,7 @@ class TestWindowFaults : public QObject {
   void droppedFileNamedInAnyBytes();
   void dialogsOfAProgramInAnyFolder_data();
   void dialogsOfAProgramInAnyFolder();
+  void longSaveShowsProgressWithCancel();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -529,6 +532,33 @@ void TestWindowFaults::dialogsOfAProgramInAnyFolder() {
   QCOMPARE(shown.size(), 4);
   QCOMPARE(shown[2], QFile::decodeName(start));
   QVERIFY2(shown[3] == QFile::decodeName(other), "not the folder of the last file saved");
+}
+
+// Save as PNG of a large picture froze the window with no sign of progress
+// and no way out. The save reports its progress: nothing is shown in its
+// first second, then a box with Cancel, whose Cancel ends the save; the box
+// goes when the save ends.
+void TestWindowFaults::longSaveShowsProgressWithCancel() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  QVERIFY(w->ShowProgress("Saving r.png", 64, 6000));
+  QCOMPARE(w->findChild<QProgressDialog*>(), nullptr);
+  QTest::qWait(1100);
+  QVERIFY(w->ShowProgress("Saving r.png", 128, 6000));
+  auto* box = w->findChild<QProgressDialog*>();
+  QVERIFY2(box != nullptr, "no progress box after a second");
+  QVERIFY(box->isVisible());
+  QCOMPARE(box->labelText(), QString("Saving r.png"));
+  QCOMPARE(box->value(), 128 * box->maximum() / 6000);
+  box->cancel();
+  QVERIFY2(!w->ShowProgress("Saving r.png", 192, 6000), "Cancel did not end the save");
+  w->EndProgress();
+  QCOMPARE(w->findChild<QProgressDialog*>(), nullptr);
+  // The next save starts its second afresh.
+  QVERIFY(w->ShowProgress("Saving s.png", 64, 6000));
+  QCOMPARE(w->findChild<QProgressDialog*>(), nullptr);
+  w->EndProgress();
 }
 
 QTEST_MAIN(TestWindowFaults)
