@@ -67,6 +67,17 @@ class ActionHost {
   virtual void SetCursor(CursorKind cursor) = 0;
   // Lets the window process pending input and paint events.
   virtual void PumpEvents() = 0;
+  // How far a long request (a large picture saved) has come: done of total.
+  // The window shows it, with a way to cancel, once the request has taken
+  // more than a second; false once the user cancelled. EndProgress follows
+  // the last call, however the request ends.
+  virtual bool ShowProgress(const std::string& what, long long done, long long total) {
+    (void)what;
+    (void)done;
+    (void)total;
+    return true;
+  }
+  virtual void EndProgress() {}
   // Makes the image area repaint from the surface. Commands call it where a
   // repaint is due before a pump, and after every request that ran; the
   // window also repaints what changed when it pumps. Must not throw.

@@ -23,11 +23,15 @@ namespace pelorin {
 
 namespace {
 
-// A directory of that name is no points file.
 bool IsExistingFile(const std::string& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
 }
 
 bool IsJpegExtension(const std::string& ext) {
@@ -137,12 +141,16 @@ void LoadPointsFile(CommandFrame& f, const std::string& ext) {
   const bool useDefault = TrimText(ws.dataFileName).empty();
   const std::string path =
       useDefault ? f.OutputPath(std::string(kDefaultPointsFile)) : ws.dataFileName;
+  // The file is read and its items counted before anything changes: a
+  // folder, a file that cannot be read, is larger than a points file can
+  // usefully be, or holds more items than the workspace, leaves the
+  // workspace, the surface and the lists as they were.
+  if (IsFolder(path)) {
+    host.ShowMessage("\"" + path + "\" is a folder, not a file.");
+    f.Stop();
+    return;
+  }
   const bool exists = IsExistingFile(path);
-
-  // The file is read and its items counted before anything changes: a file
-  // that cannot be read, is larger than a points file can usefully be, or
-  // holds more items than the workspace, leaves the workspace, the surface
-  // and the lists as they were.
   std::string text;
   std::string_view trimmed;
   if (exists) {

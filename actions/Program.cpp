@@ -3,6 +3,8 @@
 
 #include "actions/Program.h"
 
+#include <algorithm>
+
 #include "io/FileReplace.h"
 
 namespace pelorin {
@@ -75,7 +77,39 @@ void Program::Step(bool forward) {
 }
 
 void Program::SaveResult(const std::string& path, ResultFormat format) {
-  Guarded([this, &path, format] { WriteResult(path, format, ws_, surface_); });
+  Guarded([this, &path, format] {
+    // A large picture takes a while: the busy cursor, and the window's
+    // events between bands of rows, where STOP, Esc, a close or the
+    // progress box's Cancel end the save without writing anything.
+    host_.SetCursor(CursorKind::Busy);
+    ws_.bStop = false;
+    struct EndProgress {
+      ActionHost& host;
+      ~EndProgress() { host.EndProgress(); }
+    } end{host_};
+    const std::string what = "Saving " + path;
+    WriteResult(path, format, ws_, surface_, DrawnResult(), [this, &what](int done, int total) {
+      host_.PumpEvents();
+      return host_.ShowProgress(what, done, total) && !ws_.bStop;
+    });
+    Stop();
+  });
+}
+
+DrawnCurve Program::DrawnResult() {
+  // An algorithm's result is the judged one, with the rule it was drawn by.
+  if (const RunJudgement* last = judge_.Last()) return last->result;
+  const int count = std::clamp(ws_.nCount, 0, static_cast<int>(ws_.pcur.size()));
+  if (count == 0) return {};
+  // A stroke is drawn as one open line.
+  if (judge_.source.kind == RunSource::Kind::Stroke)
+    return BuildDrawnCurve(ws_.pcur.data(), count, DrawRule{true, false, {}});
+  // Otherwise the input as ResetPoints drew it, closed by the check box as
+  // it is now (whether it was when the input was drawn is not kept).
+  const DrawStyle& style = *CommandNamed("ResetPoints").style;
+  return BuildDrawnCurve(
+      ws_.pcur.data(), count,
+      DrawRule{style.honourSeparators, host_.ReadCheck(CheckSetting::ClosedCurve), ws_.pcur[0]});
 }
 
 void Program::ClearJudgement() {

@@ -13,6 +13,7 @@
 #include "actions/History.h"
 #include "actions/SaveResult.h"
 #include "actions/RunJudge.h"
+#include "core/DrawnCurve.h"
 #include "core/Point.h"
 #include "core/Random.h"
 #include "core/Workspace.h"
@@ -82,7 +83,9 @@ class Program {
 
   // Writes the current result, pcur[0 .. nCount-1], to path in that format
   // (actions/SaveResult.h); ignored while a command runs. A failure throws
-  // PlatformError ("Cannot create file ...").
+  // PlatformError ("Cannot create file ..."). Busy cursor meanwhile; a PNG
+  // pumps events and reports its progress, and the stop flag (STOP, Esc, a
+  // close) or a cancelled progress ends it with nothing written.
   void SaveResult(const std::string& path, ResultFormat format);
 
   bool Busy() const { return busy_; }
@@ -107,6 +110,8 @@ class Program {
   void Step(bool forward);
   // A new input: the last judgement and its label go.
   void ClearJudgement();
+  // The current result as the surface shows it (its strokes, the closing line).
+  DrawnCurve DrawnResult();
 
   enum class CloseState { Open, Pending, Closed };
 

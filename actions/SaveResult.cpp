@@ -3,7 +3,6 @@
 #include "actions/SaveResult.h"
 
 #include <QBuffer>
-#include <QByteArray>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -46,40 +45,39 @@ std::string CsvText(const Workspace& ws) {
   return text;
 }
 
-std::string SvgText(const Workspace& ws, const DrawSurface& surface) {
+std::string SvgText(const Workspace& ws, const DrawSurface& surface, const DrawnCurve& drawn) {
   QBuffer out;
   out.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
   svg.setOutputDevice(&out);
-  svg.setSize(QSize(surface.Width(), surface.Height()));
+  // No size: the generator would state it in millimetres at its own
+  // resolution (500 px became 176.389 mm, 667 px in a 96 dpi viewer). The
+  // size in pixels is written into the root element below.
   svg.setViewBox(QRect(0, 0, surface.Width(), surface.Height()));
   svg.setTitle(QStringLiteral("Result"));
   svg.setDescription(QStringLiteral("%1 points").arg(ResultCount(ws)));
   QPainter painter(&svg);
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(Qt::NoBrush);
-  const int n = ResultCount(ws);
-  for (int start = 0; start < n;) {
-    if (IsSeparator(ws.pcur[start])) {
-      ++start;
-      continue;
-    }
-    QPainterPath stroke;
-    stroke.moveTo(ws.pcur[start].x, ws.pcur[start].y);
-    int i = start + 1;
-    for (; i < n && !IsSeparator(ws.pcur[i]); ++i) stroke.lineTo(ws.pcur[i].x, ws.pcur[i].y);
-    painter.drawPath(stroke);
+  const std::vector<CurveSegment>& segments = drawn.segments;
+  for (size_t start = 0; start < segments.size();) {
+    QPainterPath run;
+    run.moveTo(segments[start].a.x, segments[start].a.y);
+    run.lineTo(segments[start].b.x, segments[start].b.y);
+    size_t i = start + 1;
+    for (; i < segments.size() && segments[i].a == segments[i - 1].b; ++i)
+      run.lineTo(segments[i].b.x, segments[i].b.y);
+    painter.drawPath(run);
     start = i;
   }
   painter.end();
-  return out.data().toStdString();
-}
-
-std::string PngBytes(const DrawSurface& surface) {
-  QBuffer out;
-  out.open(QIODevice::WriteOnly);
-  surface.Image().save(&out, "PNG");
-  return out.data().toStdString();
+  std::string text = out.data().toStdString();
+  const size_t root = text.find("<svg");
+  if (root != std::string::npos) {
+    text.insert(root + 4, " width=\"" + std::to_string(surface.Width()) + "\" height=\"" +
+                              std::to_string(surface.Height()) + "\"");
+  }
+  return text;
 }
 
 }  // namespace
@@ -99,25 +97,28 @@ std::optional<ResultFormat> ResultFormatOfName(std::string_view path) {
   return std::nullopt;
 }
 
-void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
-                 const DrawSurface& surface) {
+bool WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
+                 const DrawSurface& surface, const DrawnCurve& drawn, const PngProgress& progress) {
   std::string bytes;
   switch (format) {
     case ResultFormat::Vertices:
       WriteVertices(path, VertexLines(ws));
-      return;
+      return true;
     case ResultFormat::Csv:
       bytes = CsvText(ws);
       break;
     case ResultFormat::Svg:
-      bytes = SvgText(ws, surface);
+      bytes = SvgText(ws, surface, drawn);
       break;
-    case ResultFormat::Png:
-      bytes = PngBytes(surface);
-      if (bytes.empty()) ThrowFileError("write", path, "The picture could not be encoded as PNG.");
+    case ResultFormat::Png: {
+      std::optional<std::string> png = EncodePng(surface.Image(), progress);
+      if (!png) return false;
+      bytes = std::move(*png);
       break;
+    }
   }
   ReplaceFile(path, bytes);
+  return true;
 }
 
 }  // namespace pelorin

@@ -6,15 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/DrawnCurve.h"
 #include "core/Workspace.h"
 #include "render/DrawSurface.h"
+#include "render/PngEncoder.h"
 
 namespace pelorin {
 
 enum class ResultFormat {
   Vertices,  // the vertices.txt lines: "x, y" and CR LF each, separators as "-1, -1"
   Csv,       // a header "x,y", then "x,y" a point, CR LF each; an empty line between strokes
-  Svg,       // the strokes as separate paths on a drawing of the surface's size
+  Svg,       // the segments the surface shows, a path per unbroken run, at the surface's size
   Png,       // the surface
 };
 
@@ -39,9 +41,16 @@ std::optional<ResultFormat> ResultFormatOfName(std::string_view path);
 
 // Writes the file as ReplaceFile does (io/FileReplace.h); throws
 // PlatformError ("Cannot create file ..." with the path and the reason).
-// The SVG's coordinates are written with six significant digits: a point a
-// million pixels or more off the origin loses its last digits there.
-void WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
-                 const DrawSurface& surface);
+// drawn is the result as the surface shows it: the SVG draws exactly its
+// segments (the closing line included), one path for each run of segments
+// that join end to start, on a drawing whose width and height are the
+// surface's in pixels. Its coordinates are written with six significant
+// digits: a point a million pixels or more off the origin loses its last
+// digits there.
+// A PNG is encoded with progress (render/PngEncoder.h); when progress stops
+// it, nothing is written and the result is false.
+bool WriteResult(const std::string& path, ResultFormat format, const Workspace& ws,
+                 const DrawSurface& surface, const DrawnCurve& drawn,
+                 const PngProgress& progress = {});
 
 }  // namespace pelorin

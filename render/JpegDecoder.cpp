@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "core/PlatformError.h"
@@ -37,6 +38,8 @@ struct ErrorManager {
   int warnings;
   long long scanLimit;  // scans the work budget allows for this picture
   bool tooManyScans;
+  bool headerRead;  // an early end from here on cuts the picture itself
+  bool truncated;
 };
 
 void OnErrorExit(j_common_ptr cinfo) {
@@ -49,6 +52,16 @@ void OnEmitMessage(j_common_ptr cinfo, int level) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   if (err->warnings < INT_MAX) ++err->warnings;
   cinfo->err->num_warnings++;
+  // The data ran out inside the picture, at the end of the file or at a
+  // marker before the scan was complete: libjpeg would go on filling the
+  // rest gray, which would pass for a picture. (Inside the header the error
+  // that follows names what is missing.) Stray bytes before a marker and
+  // similar warnings leave the picture whole and are only counted.
+  const int code = cinfo->err->msg_code;
+  if ((code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && err->headerRead) {
+    err->truncated = true;
+    std::longjmp(err->jump, 1);
+  }
 }
 
 void OnOutputMessage(j_common_ptr) {}
@@ -63,7 +76,7 @@ void OnProgress(j_common_ptr cinfo) {
   }
 }
 
-enum class Outcome { Decoded, Error, TooLarge, TooManyScans, NoMemory };
+enum class Outcome { Decoded, Error, Truncated, TooLarge, TooManyScans, NoMemory };
 
 // Everything RunDecode touches lives here, outside its stack frame, so that
 // nothing it changes after setjmp is lost by the jump back, and no C++
@@ -103,10 +116,13 @@ Outcome RunDecode(DecodeJob* job) {
   job->err.pub.output_message = OnOutputMessage;
   job->err.warnings = 0;
   job->err.tooManyScans = false;
+  job->err.headerRead = false;
+  job->err.truncated = false;
   job->err.scanLimit = LLONG_MAX;
   if (setjmp(job->err.jump) != 0) {
     job->code = job->err.pub.msg_code;
     jpeg_destroy_decompress(&job->cinfo);
+    if (job->err.truncated) return Outcome::Truncated;
     return job->err.tooManyScans ? Outcome::TooManyScans : Outcome::Error;
   }
   jpeg_create_decompress(&job->cinfo);
@@ -114,6 +130,7 @@ Outcome RunDecode(DecodeJob* job) {
   job->cinfo.progress = &job->progress;
   jpeg_mem_src(&job->cinfo, job->data, static_cast<unsigned long>(job->size));
   jpeg_read_header(&job->cinfo, TRUE);
+  job->err.headerRead = true;
 
   job->width = job->cinfo.image_width;
   job->height = job->cinfo.image_height;
@@ -187,6 +204,8 @@ QImage DecodeJpegMemory(const unsigned char* data, size_t size, int* warningCoun
       return image;
     case Outcome::Error:
       throw PlatformError("JPEG error #" + std::to_string(job->code));
+    case Outcome::Truncated:
+      throw JpegTruncated();
     case Outcome::TooLarge:
       throw PlatformError("JPEG image too large: " + Dimensions(job->width, job->height) +
                           " (limit " + std::to_string(maxPixels) + ")");
@@ -204,8 +223,12 @@ QImage DecodeJpegMemory(const unsigned char* data, size_t size, int* warningCoun
 QImage DecodeJpegFile(const std::string& path, int* warningCount) {
   if (warningCount != nullptr) *warningCount = 0;
   const std::string bytes = ReadPictureFile(path, "JPEG");
-  return DecodeJpegMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                          warningCount);
+  try {
+    return DecodeJpegMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                            warningCount);
+  } catch (const JpegTruncated&) {
+    throw PlatformError("JPEG file is truncated: " + path);
+  }
 }
 
 }  // namespace pelorin

@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QMouseEvent;
+class QProgressDialog;
 class QPushButton;
 class QStyle;
 class QToolButton;
@@ -113,6 +116,8 @@ class TfrmMain : public QWidget, public ActionHost {
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
+  bool ShowProgress(const std::string& what, long long done, long long total) override;
+  void EndProgress() override;
   void Repaint() override;
   ViewState CaptureView() override;
   void RestoreView(const ViewState& view) override;
@@ -123,8 +128,54 @@ class TfrmMain : public QWidget, public ActionHost {
   // The button of the command of that name (actions/Commands.h); null for none.
   QPushButton* CommandButton(std::string_view commandName) const;
 
-  // The controls, by their names. The command buttons come from the command
-  // table; these are the ones the window knows by name.
+  // The control of that name (ui/Layout.cpp, or a command button named in
+  // the command table), of that type; throws std::invalid_argument for
+  // none. Tests and tools reach the controls through it.
+  template <class T>
+  T* Control(std::string_view name) const;
+
+ public:
+  // Every command button's click: its command (Program::Run).
+  void CommandClick(const Command& command);
+
+ public slots:
+  void cmdInitFromFileClick();
+  void cmdInitRandomClick();
+  void cmdResetDrawClick();
+  void cmdSTOPClick();
+  void cmdSmartDecimationClick();
+  void cmdDouglasPeuckerClick();
+  void cmdSmoothFIRClick();
+  void cmdSmoothFFTClick();
+  void chkRandomizeClick();
+  void btnDrawModeClick();
+  void btnClearClick();
+  // The overlay of the last run's judgement on the image area, on or off.
+  void btnOverlayClick();
+  void imgDrawMouseMove(QMouseEvent* event);
+  void imgDrawMouseUp(QMouseEvent* event);
+  // The button's context menu: "Open points file or picture...".
+  void cmdInitFromFileContextPopup(const QPoint& at);
+  // The window's own requests, bound to the keys of ui/Keys.h.
+  // Open: a file dialog, then the choice loads as a dropped file does.
+  void FormOpenFile();
+  // Save as: a file dialog, then the current result in the chosen format.
+  void FormSaveResult();
+  void FormUndo();
+  void FormRedo();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // The window's handles on its controls, by their names. The command
+  // buttons come from the command table; these are the ones the window
+  // knows by name.
   QPushButton* cmdInitFromFile = nullptr;
   QPushButton* cmdInitRandom = nullptr;
   QPushButton* cmdResetDraw = nullptr;
@@ -172,53 +223,17 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* lblDataSet = nullptr;
   QLabel* lblMeasures = nullptr;
 
- public:
-  // Every command button's click: its command (Program::Run).
-  void CommandClick(const Command& command);
-
- public slots:
-  void cmdInitFromFileClick();
-  void cmdInitRandomClick();
-  void cmdResetDrawClick();
-  void cmdSTOPClick();
-  void cmdSmartDecimationClick();
-  void cmdDouglasPeuckerClick();
-  void cmdSmoothFIRClick();
-  void cmdSmoothFFTClick();
-  void chkRandomizeClick();
-  void btnDrawModeClick();
-  void btnClearClick();
-  // The overlay of the last run's judgement on the image area, on or off.
-  void btnOverlayClick();
-  void imgDrawMouseMove(QMouseEvent* event);
-  void imgDrawMouseUp(QMouseEvent* event);
-  // The button's context menu: "Open points file or picture...".
-  void cmdInitFromFileContextPopup(const QPoint& at);
-  // The window's own requests, bound to the keys of ui/Keys.h.
-  // Open: a file dialog, then the choice loads as a dropped file does.
-  void FormOpenFile();
-  // Save as: a file dialog, then the current result in the chosen format.
-  void FormSaveResult();
-  void FormUndo();
-  void FormRedo();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
- private:
+  // The command buttons the window knows by name, with their handlers.
+  struct NamedButton;
+  static const NamedButton* NamedButtonOf(std::string_view command);
   // The command buttons from the command table, then the layout table's
   // controls, in their order.
   void CreateControls();
   void CreateCommandButton(const Command& command);
   void CreateControl(const layout::Control& row, QStyle* checkStyle);
-  // The control of that name, of that type (a handle of the window).
+  // The control of that name, of that type; null for none.
   template <class T>
-  T* Control(std::string_view name) const;
+  T* Find(std::string_view name) const;
   // Sizes a label to its text within its room, wrapping a text too wide for
   // it; then places and sizes the labels that follow it. True when the
   // bottom edge of one of them moved (the minimum size may change).
@@ -230,15 +245,18 @@ class TfrmMain : public QWidget, public ActionHost {
   void FitLabels();
   void FitMinimumSize();
   void FormCreate();
-  // Esc (character 27) stops the running command.
-  void FormKeyPress(int key);
+  // Esc stops the running command.
+  void FormKeyPress(Qt::Key key);
   // A key of the key table: acts and returns true; false for any other key
   // and for a key an edit box with the focus keeps.
   bool FormKeyDown(const QKeyEvent& key);
   void DoKey(KeyAction action);
   // Shows the dialog through the chooser; the choice's path as bytes
-  // (empty when cancelled).
+  // (empty when cancelled), a bare name taken as in the dialog's folder.
   std::string ChooseFile(QFileDialog& dialog, QString* nameFilter);
+  // Where Open and Save as start: the folder of the last file opened,
+  // dropped or saved, else the program's folder (or home, DialogFolder).
+  QString StartFolder() const;
   void FormClose();
   // The first local file of a drop goes to InitFromFile.
   void FormDropFiles(const QMimeData* mime);
@@ -281,14 +299,34 @@ class TfrmMain : public QWidget, public ActionHost {
   int runDepth_ = 0;
   std::function<void()> pumpHook_;
   FileChooser chooser_;
-  // Where the last result was saved (the Save dialog starts there).
-  std::string saveFolder_;
+  // The folder of the last file opened, dropped or saved, as bytes.
+  std::string lastFolder_;
   QRect pendingDirty_;
   QSize shownSize_;
   // The judgement the overlay shows (RunJudge::Generation).
   uint64_t overlayShown_ = 0;
+  // The progress box of a long request, shown once it has run a second.
+  std::unique_ptr<QProgressDialog> progress_;
+  QElapsedTimer progressSince_;
   QElapsedTimer sinceView_;    // since the last copy of the logs and repaint
   QElapsedTimer sinceEvents_;  // since a pump last processed events
 };
+
+template <class T>
+T* TfrmMain::Find(std::string_view name) const {
+  for (const Made& m : made_) {
+    if (m.name == name) return qobject_cast<T*>(m.widget);
+  }
+  return nullptr;
+}
+
+template <class T>
+T* TfrmMain::Control(std::string_view name) const {
+  T* control = Find<T>(name);
+  if (control == nullptr)
+    throw std::invalid_argument("the window has no control named " + std::string(name) +
+                                " of that kind");
+  return control;
+}
 
 }  // namespace pelorin

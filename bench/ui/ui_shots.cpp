@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&w)) return 1;
   Shot(w, out, "1-startup");
 
-  w.chkHoldOn->click();
+  w.Control<QCheckBox>("chkHoldOn")->click();
   w.CommandButton("SmartDecimation")->click();
   Shot(w, out, "2-smartdecimation-holdon");
 
@@ -94,27 +94,30 @@ int main(int argc, char** argv) {
   QCoreApplication::sendEvent(&w, &enter);
   QCoreApplication::sendEvent(&w, &drop);
   w.CommandButton("DouglasPeucker")->click();
-  QTest::mouseMove(w.windowHandle(), w.imgDraw->mapTo(&w, QPoint(430, 110)));
+  QTest::mouseMove(w.windowHandle(), w.Control<TImageArea>("imgDraw")->mapTo(&w, QPoint(430, 110)));
   Shot(w, out, "3-picture-probe");
 
   // What KernelParam means to each command, as its tooltip says.
-  const QPoint over = w.seKernelParam->mapToGlobal(QPoint(10, 10));
-  QTest::mouseMove(w.windowHandle(), w.seKernelParam->mapTo(&w, QPoint(10, 10)));
-  QToolTip::showText(over, w.seKernelParam->toolTip(), w.seKernelParam);
+  const QPoint over = w.Control<TSpinEdit>("seKernelParam")->mapToGlobal(QPoint(10, 10));
+  QTest::mouseMove(w.windowHandle(),
+                   w.Control<TSpinEdit>("seKernelParam")->mapTo(&w, QPoint(10, 10)));
+  QToolTip::showText(over, w.Control<TSpinEdit>("seKernelParam")->toolTip(),
+                     w.Control<TSpinEdit>("seKernelParam"));
   Shot(w, out, "4-tooltip");
-  w.chkHoldOn->click();
+  w.Control<QCheckBox>("chkHoldOn")->click();
   w.CommandButton("InitRandom")->click();
-  w.seKernelParam->setValue(8);
+  w.Control<TSpinEdit>("seKernelParam")->setValue(8);
   w.CommandButton("DouglasPeucker")->click();
-  w.btnOverlay->click();
+  w.Control<QToolButton>("btnOverlay")->click();
   Shot(w, out, "5-measures-overlay");
-  std::printf("measures: %s\n", qPrintable(w.lblMeasures->text()));
+  std::printf("measures: %s\n", qPrintable(w.Control<QLabel>("lblMeasures")->text()));
   // The realising segment enlarged: 80 x 80 pixels of the image area around it.
   if (const RunJudgement* j = w.program().judge().Last()) {
     const PointF from = j->measures.hausdorff.Max().from, to = j->measures.hausdorff.Max().to;
     const QPoint centre(static_cast<int>((from.x + to.x) / 2),
                         static_cast<int>((from.y + to.y) / 2));
-    w.imgDraw->grab(QRect(centre - QPoint(40, 40), QSize(80, 80)))
+    w.Control<TImageArea>("imgDraw")
+        ->grab(QRect(centre - QPoint(40, 40), QSize(80, 80)))
         .scaled(480, 480, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .save(QDir(out).filePath("5-measures-overlay-zoom.png"));
     std::printf("realising segment: (%.3f, %.3f) to (%.3f, %.3f)\n", from.x, from.y, to.x, to.y);

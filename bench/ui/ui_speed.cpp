@@ -91,7 +91,8 @@ struct Case {
 };
 
 void SetDebug(TfrmMain& f, bool down) {
-  if (f.btnDebug->isChecked() != down) f.btnDebug->click();
+  if (f.Control<QToolButton>("btnDebug")->isChecked() != down)
+    f.Control<QToolButton>("btnDebug")->click();
 }
 
 void MeasureCommands(const QString& dir, int runs, const std::string& only) {
@@ -99,7 +100,7 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   w.show();
   if (!QTest::qWaitForWindowExposed(&w)) std::fprintf(stderr, "window not exposed\n");
   QTest::qWait(50);
-  w.seNumPoints->setValue(kCapacity);
+  w.Control<TSpinEdit>("seNumPoints")->setValue(kCapacity);
   auto ring = [](TfrmMain& f) { f.CommandButton("InitRandom")->click(); };
 
   // A points file of 32768 items for InitFromFile.
@@ -133,18 +134,21 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
       {"SmartDecimation, AutoMode off (one run)",
        [ring](TfrmMain& f) {
          ring(f);
-         if (f.chkAutoMode->isChecked()) f.chkAutoMode->click();
+         if (f.Control<QCheckBox>("chkAutoMode")->isChecked())
+           f.Control<QCheckBox>("chkAutoMode")->click();
        },
        [](TfrmMain& f) { f.CommandButton("SmartDecimation")->click(); },
        [](TfrmMain& f) {
-         if (!f.chkAutoMode->isChecked()) f.chkAutoMode->click();
+         if (!f.Control<QCheckBox>("chkAutoMode")->isChecked())
+           f.Control<QCheckBox>("chkAutoMode")->click();
        }},
-      {"Clear", ring, [](TfrmMain& f) { f.btnClear->click(); }},
+      {"Clear", ring, [](TfrmMain& f) { f.Control<QToolButton>("btnClear")->click(); }},
       {"probe (one mouse move)", nullptr,
        [](TfrmMain& f) {
          // Through the window's input queue, as a real move arrives.
          static int step = 0;
-         const QPoint at = f.imgDraw->mapTo(&f, QPoint(200 + (++step % 50), 250));
+         const QPoint at =
+             f.Control<TImageArea>("imgDraw")->mapTo(&f, QPoint(200 + (++step % 50), 250));
          QTest::mouseMove(f.windowHandle(), at);
        }},
   };

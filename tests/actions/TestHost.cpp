@@ -147,6 +147,13 @@ void TestHost::PumpEvents() {
   if (onPump) onPump(pumps);
 }
 
+bool TestHost::ShowProgress(const std::string& /*what*/, long long done, long long total) {
+  progress.emplace_back(done, total);
+  return onProgress ? onProgress(done, total) : true;
+}
+
+void TestHost::EndProgress() { ++progressEnds; }
+
 void TestHost::Repaint() {
   ++repaints;
   Record("repaint");

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actions/ActionHost.h"
@@ -36,6 +37,8 @@ class TestHost : public ActionHost {
   std::string seedText{kSeedTextAtStart};
   // Called during every pump with its 1-based number (counted over the host's life).
   std::function<void(int pump)> onPump;
+  // Answers every ShowProgress (true: go on); unset, progress goes on.
+  std::function<bool(long long done, long long total)> onProgress;
   // Off: events are not recorded (a benchmark's long runs).
   bool recordEvents = true;
 
@@ -49,6 +52,9 @@ class TestHost : public ActionHost {
   std::vector<std::string> events;
   int pumps = 0;
   int repaints = 0;
+  // The progress reported, as (done, total), and the EndProgress calls.
+  std::vector<std::pair<long long, long long>> progress;
+  int progressEnds = 0;
   // The settings read (since the last ClearRecord).
   std::set<SpinSetting> SpinsRead() const;
   std::set<CheckSetting> ChecksRead() const;
@@ -82,6 +88,8 @@ class TestHost : public ActionHost {
   void ShowMessage(const std::string& text) override;
   void SetCursor(CursorKind cursor) override;
   void PumpEvents() override;
+  bool ShowProgress(const std::string& what, long long done, long long total) override;
+  void EndProgress() override;
   void Repaint() override;
   // The labels it has been given, the vertices list, the point count and
   // the seed text; neither counts as a read.

@@ -276,12 +276,15 @@ TEST_F(CurveCommands, AMissingPointsFileIsReportedAfterTheSurfaceIsReset) {
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_TRUE(program.ws().bStop);
 
-  // A directory of that name is no points file either.
+  // A directory of that name is no points file either: it is named for what
+  // it is, and the picture loaded again stays.
+  Load(jpeg);
   const std::string dir = host.PathOf("folder.txt");
   std::filesystem::create_directory(dir);
   Load(dir);
   EXPECT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages.back(), "Points file not found.");
+  EXPECT_EQ(host.messages.back(), "\"" + dir + "\" is a folder, not a file.");
+  EXPECT_EQ(program.surface().Width(), 37);
 }
 
 TEST_F(CurveCommands, StopDuringAPointsFileLoadEndsTheReadingButNotTheDrawing) {

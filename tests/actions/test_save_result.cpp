@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Printing.h"
+#include "tests/support/SvgPaths.h"
 
 using namespace pelorin;
 using namespace pelorin::testing;
@@ -43,37 +43,8 @@ Strokes StrokesOf(const Workspace& ws) {
   return strokes;
 }
 
-struct Svg {
-  QString viewBox;
-  Strokes paths;
-  bool transformed = false;
-};
-
-// Every path's "M x,y L x,y ..." data, read as the points it passes.
-Svg ParseSvg(const std::string& text) {
-  Svg svg;
-  QXmlStreamReader xml(QByteArray::fromStdString(text));
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    if (xml.attributes().hasAttribute("transform")) svg.transformed = true;
-    if (xml.name() == QStringLiteral("svg"))
-      svg.viewBox = xml.attributes().value("viewBox").toString();
-    if (xml.name() != QStringLiteral("path")) continue;
-    std::vector<TPoint> path;
-    for (const QString& step :
-         xml.attributes().value("d").toString().split(' ', Qt::SkipEmptyParts)) {
-      const QStringList xy = step.mid(1).split(',');
-      EXPECT_TRUE((step[0] == 'M') == path.empty() && (step[0] == 'M' || step[0] == 'L'))
-          << step.toStdString();
-      EXPECT_EQ(xy.size(), 2);
-      path.push_back({static_cast<int32_t>(xy.value(0).toDouble()),
-                      static_cast<int32_t>(xy.value(1).toDouble())});
-    }
-    svg.paths.push_back(path);
-  }
-  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  return svg;
-}
+using test_support::ParseSvg;
+using test_support::SvgDrawing;
 
 class SaveResult : public ProgramTest {
  protected:
@@ -113,8 +84,12 @@ TEST_F(SaveResult, CsvHasAHeaderAndAnEmptyLineBetweenStrokes) {
 }
 
 TEST_F(SaveResult, SvgHasAPathPerStrokeAtTheSurfaceSize) {
+  host.checks[CheckSetting::ClosedCurve] = false;
   LoadStrokes();
-  const Svg svg = ParseSvg(Save(ResultFormat::Svg, "r.svg"));
+  const SvgDrawing svg = ParseSvg(Save(ResultFormat::Svg, "r.svg"));
+  EXPECT_EQ(svg.error, "");
+  EXPECT_EQ(svg.width, QStringLiteral("500"));
+  EXPECT_EQ(svg.height, QStringLiteral("500"));
   EXPECT_EQ(svg.viewBox, QStringLiteral("0 0 500 500"));
   EXPECT_FALSE(svg.transformed);
   EXPECT_EQ(svg.paths, StrokesOf(program.ws()));
@@ -128,10 +103,16 @@ TEST_F(SaveResult, SvgOfTheDecimatedRingOverAPicture) {
       test_support::SavePicture(picture, test_support::FlatImage(800, 300, clWhite), "BMP"));
   Load(picture);
   program.Run("SmartDecimation");
-  const Svg svg = ParseSvg(Save(ResultFormat::Svg, "ring.svg"));
+  const SvgDrawing svg = ParseSvg(Save(ResultFormat::Svg, "ring.svg"));
+  EXPECT_EQ(svg.error, "");
+  EXPECT_EQ(svg.width, QStringLiteral("800"));
+  EXPECT_EQ(svg.height, QStringLiteral("300"));
   EXPECT_EQ(svg.viewBox, QStringLiteral("0 0 800 300"));
   ASSERT_EQ(svg.paths.size(), 1u);
-  EXPECT_EQ(svg.paths, StrokesOf(program.ws()));
+  // The ring, closed as chkClosedCurve draws it: back to its first point.
+  Strokes ring = StrokesOf(program.ws());
+  ring[0].push_back(ring[0][0]);
+  EXPECT_EQ(svg.paths, ring);
 }
 
 TEST_F(SaveResult, PngIsTheSurface) {

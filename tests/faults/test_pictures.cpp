@@ -1,6 +1,6 @@
 // Bad pictures dropped as a backdrop: each ends with the error text the box
-// shows and the surface as it was, or, for a picture that decodes with
-// warnings, as that picture; the workspace never changes, and the next
+// shows and the surface as it was, or, for a picture whose warnings leave it
+// whole, as that picture; the workspace never changes, and the next
 // command works.
 
 #include <fcntl.h>
@@ -26,6 +26,9 @@ namespace {
 using faults::PrintTo;
 
 std::string JpegError(int code) { return "JPEG error #" + std::to_string(code); }
+
+// The error a JPEG whose data ends early raises; the path follows it.
+const std::string kTruncated = "JPEG file is truncated: ";
 
 std::string Cut(const std::string& bytes, size_t keep) { return bytes.substr(0, keep); }
 
@@ -63,22 +66,28 @@ const PictureCase kPictures[] = {
      [] { return Cut(JpegBytes(64, 48), 100); }, "JPEG error #", true},
     {"a JPEG of only its start marker", "soi.jpg", [] { return std::string("\xFF\xD8", 2); },
      "JPEG error #", true},
-    {"a JPEG cut inside its scan decodes with warnings, gray filled", "cut-data.jpg",
+    {"a JPEG cut inside its scan loaded as success, the rest gray filled", "cut-data.jpg",
      [] {
        const std::string j = JpegBytes(256, 256);
        return Cut(j, j.size() * 6 / 10);
      },
-     "", false, 256, 256},
-    {"a progressive JPEG cut after its first scans", "cut-prog.jpeg",
+     kTruncated},
+    {"a progressive JPEG cut after its first scans loaded partly gray", "cut-prog.jpeg",
      [] {
        const std::string j = JpegBytes(256, 256, true);
        return Cut(j, j.size() / 2);
      },
-     "", false, 256, 256},
-    {"a 4000 x 3000 header over the data of a small picture: decoded, thousands of warnings "
-     "counted",
-     "declares-big.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 4000, 3000); }, "", false,
-     4000, 3000},
+     kTruncated},
+    {"the first 700 bytes of a large JPEG loaded as a gray picture", "first-700.jpg",
+     [] { return Cut(JpegBytes(1500, 1000), 700); }, kTruncated},
+    {"a 4000 x 3000 header over the data of a small picture loaded as a gray picture",
+     "declares-big.jpg", [] { return JpegDeclaring(JpegBytes(64, 48), 4000, 3000); }, kTruncated},
+    {"stray bytes before a marker are harmless: the picture still loads", "stray.jpg",
+     [] {
+       std::string j = JpegBytes(64, 48);
+       return j.insert(test_support::FindSof(j), "\x12\x34\x56", 3);
+     },
+     "", false, 64, 48},
     {"a header declaring 65000 x 65000 is refused before any allocation", "huge.jpg",
      [] { return JpegDeclaring(JpegBytes(64, 48), 65000, 65000); },
      "JPEG image too large: 65000 x 65000 pixels (limit 40000000)"},
@@ -160,6 +169,8 @@ TEST_P(Pictures, ErrorTextAndSurfaceAsItWas) {
   } else if (c.prefixOnly) {
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     EXPECT_GT(error.size(), c.error.size()) << "no code after the prefix";
+  } else if (c.error == kTruncated) {
+    EXPECT_EQ(error, kTruncated + path);
   } else if (c.error == "Is a directory" || c.error == "No such file or directory") {
     EXPECT_EQ(error, "Cannot open file \"" + path + "\". " + c.error);
   } else {

@@ -302,20 +302,29 @@ struct NotAFileCase {
   const char* fault;
   // Makes the thing to drop in the sandbox's in/; returns its path.
   std::function<std::string(const Sandbox&)> make;
-  // "" : the "Points file not found." box; else a part of the error text.
+  // "" : the "Points file not found." box; kFolder: the box saying it is a
+  // folder; else a part of the error text.
   const char* error;
 };
+
+constexpr const char* kFolder = "is a folder";
 
 class PointsFileNotAFile : public FaultTest, public ::testing::WithParamInterface<NotAFileCase> {};
 
 TEST_P(PointsFileNotAFile, EndsCleanlyWithTheWorkspaceKept) {
   const NotAFileCase& c = GetParam();
   const std::string path = c.make(box);
+  // A picture on the surface shows whether the surface was reset.
+  if (c.error == kFolder) Drop(Input("backdrop.bmp", BmpBytes(20, 10)));
   const State before = Now();
 
   const std::string error = ErrorOf([&] { Drop(path); });
 
-  if (*c.error == '\0') {
+  if (c.error == kFolder) {
+    EXPECT_EQ(error, "<no error>");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"\"" + path + "\" is a folder, not a file."});
+    EXPECT_EQ(Diff(before, Now()), "") << "a folder changed the window";
+  } else if (*c.error == '\0') {
     EXPECT_EQ(error, "<no error>");
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], "Points file not found.");
@@ -330,12 +339,25 @@ TEST_P(PointsFileNotAFile, EndsCleanlyWithTheWorkspaceKept) {
 }
 
 const NotAFileCase kNotAFile[] = {
-    {"a directory instead of a file is not found",
+    {"a folder named dir.txt cut the picture to 500 x 500 and was said to be not found",
      [](const Sandbox& b) {
-       ::mkdir(b.InPath("points.txt").c_str(), 0755);
-       return b.InPath("points.txt");
+       ::mkdir(b.InPath("dir.txt").c_str(), 0755);
+       return b.InPath("dir.txt");
      },
-     ""},
+     kFolder},
+    {"a folder with no extension was read as a points file not found",
+     [](const Sandbox& b) {
+       ::mkdir(b.InPath("strokes").c_str(), 0755);
+       return b.InPath("strokes");
+     },
+     kFolder},
+    {"a link to a folder was read as a points file not found",
+     [](const Sandbox& b) {
+       ::mkdir(b.InPath("real").c_str(), 0755);
+       ::symlink(b.InPath("real").c_str(), b.InPath("link.txt").c_str());
+       return b.InPath("link.txt");
+     },
+     kFolder},
     {"a missing file is not found", [](const Sandbox& b) { return b.InPath("gone.txt"); }, ""},
     {"a named pipe with no writer cannot block the load",
      [](const Sandbox& b) {

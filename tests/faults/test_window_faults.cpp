@@ -4,7 +4,8 @@
 // the next click works. Spin-box texts TryParseInt (io/IntegerSyntax.h)
 // refuses act as the box's minimum. A pipe at the first snapshot's name does
 // not keep the window from appearing, running out of memory gets a sentence,
-// and the program writes into its own folder whatever its name's bytes.
+// the program writes into its own folder whatever its name's bytes, its file
+// dialogs start where they can list, and a long save shows its progress.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -70,7 +73,9 @@ struct Shown {
 
   static Shown Of(TfrmMain* w) {
     Shown s;
-    for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet})
+    for (QLabel* l : {w->Control<QLabel>("lblInfo1"), w->Control<QLabel>("lblInfo2"),
+                      w->Control<QLabel>("lblInfo3"), w->Control<QLabel>("lblInfo4"),
+                      w->Control<QLabel>("lblDataSet")})
       s.labels << l->text();
     s.points = w->ListLines(ListId::Points);
     s.vertices = w->ListLines(ListId::Vertices);
@@ -113,7 +118,7 @@ void ExpectNextClickWorks(Opened& o, BoxAnswerer& answer) {
   Click(o.w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
   const int n = o.w->program().ws().nCount;
-  QCOMPARE(o.w->lblInfo2->text(), QString("nCount: %1").arg(n));
+  QCOMPARE(o.w->Control<QLabel>("lblInfo2")->text(), QString("nCount: %1").arg(n));
   QVERIFY(QFile::exists(o.Path(QString::fromStdString(CountSnapshotName("zzzDP-", n)))));
   QCOMPARE(o.w->CurrentCursor(), CursorKind::Default);
 }
@@ -137,6 +142,9 @@ class TestWindowFaults : public QObject {
   void programInAFolderNamedInLatin1();
   void droppedFileNamedInAnyBytes_data();
   void droppedFileNamedInAnyBytes();
+  void dialogsOfAProgramInAnyFolder_data();
+  void dialogsOfAProgramInAnyFolder();
+  void longSaveShowsProgressWithCancel();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -226,7 +234,7 @@ void TestWindowFaults::unwritableOutputDirectory() {
   QCOMPARE(answer.texts[1],
            QString("Cannot create file \"%1/vertices.txt\". Not a directory").arg(out));
   QCOMPARE(w->program().ws().nCount, 101);
-  QCOMPARE(w->lblInfo2->text(), QString("nCount: 101"));
+  QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: 101"));
   // Ended by its error box as by STOP: the window is idle and says so.
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -262,7 +270,7 @@ void TestWindowFaults::runsRecordTakenByADirectory() {
   QVERIFY(QFile::exists(o->Path("zzzSD-101.bmp")));
   QVERIFY(!QFile::exists(o->Path("zzzSD-50.bmp")));
   QVERIFY(QFileInfo(o->Path("vertices.txt")).size() > 0);
-  QVERIFY(w->lblMeasures->text().startsWith("Hausdorff "));
+  QVERIFY(w->Control<QLabel>("lblMeasures")->text().startsWith("Hausdorff "));
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
@@ -293,11 +301,11 @@ void TestWindowFaults::badSpinTexts() {
   auto o = Open();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
-  w->seKernelParam->setFocus();
-  QTest::keyClick(w->seKernelParam, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(w->seKernelParam, Qt::Key_Delete);
-  QTest::keyClicks(w->seKernelParam, text);
-  QCOMPARE(w->seKernelParam->text(), text);
+  w->Control<TSpinEdit>("seKernelParam")->setFocus();
+  QTest::keyClick(w->Control<TSpinEdit>("seKernelParam"), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w->Control<TSpinEdit>("seKernelParam"), Qt::Key_Delete);
+  QTest::keyClicks(w->Control<TSpinEdit>("seKernelParam"), text);
+  QCOMPARE(w->Control<TSpinEdit>("seKernelParam")->text(), text);
   BoxAnswerer answer;
   Click(w->CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 0);
@@ -446,6 +454,111 @@ void TestWindowFaults::droppedFileNamedInAnyBytes() {
   QCOMPARE(w->program().ws().nCount, 5);
   QCOMPARE(w->program().ws().pcur[3], kSeparator);
   QCOMPARE(QByteArray::fromStdString(w->program().ws().dataFileName), path);
+}
+
+// A program whose folder's name is not valid UTF-8 ("n\xffu\xfe") gave its
+// dialogs a folder Qt cannot name: they opened at "Computer", and a name typed
+// there (r.csv, points.txt) was saved to or loaded from the current
+// directory. The dialogs start where Qt can list (the program's folder, else
+// home), a bare name lands in the folder the dialog shows, and the next
+// dialog starts in the folder of the last file saved or opened.
+void TestWindowFaults::dialogsOfAProgramInAnyFolder_data() {
+  QTest::addColumn<QByteArray>("folder");
+  QTest::addColumn<bool>("atHome");  // the dialogs start at home, not in the folder
+  QTest::newRow("a folder not named in UTF-8 sent the files to the current directory")
+      << QByteArray("n\xffu\xfe") << true;
+  QTest::newRow("a folder named in UTF-8: the dialogs start in it")
+      << QByteArray("Zeichnung-\xc3\xa4") << false;
+}
+
+void TestWindowFaults::dialogsOfAProgramInAnyFolder() {
+  QFETCH(QByteArray, folder);
+  QFETCH(bool, atHome);
+  test_support::TempDir base;  // removes by bytes, which QTemporaryDir cannot here
+  const QByteArray root = QByteArray::fromStdString(base.Root());
+  const QByteArray exe = root + "/" + folder;
+  const QByteArray home = root + "/home";
+  const QByteArray cwd = root + "/cwd";
+  for (const QByteArray& d : {exe, home, cwd}) QCOMPARE(::mkdir(d.constData(), 0755), 0);
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", home);
+  char oldCwd[4096];
+  QVERIFY(::getcwd(oldCwd, sizeof oldCwd) != nullptr);
+  QCOMPARE(::chdir(cwd.constData()), 0);
+  struct Restore {
+    QByteArray home;
+    const char* cwd;
+    ~Restore() {
+      qputenv("HOME", home);
+      if (::chdir(cwd) != 0) qWarning("cannot return to %s", cwd);
+    }
+  } restore{oldHome, oldCwd};
+  const QByteArray start = atHome ? home : exe;
+  // A points file of the same name where the dialog starts and in the
+  // current directory: which one loads shows where the name went.
+  Write(QFile::decodeName(start + "/points.txt"), "10,10\n400,30\n250,450\n");
+  Write(QFile::decodeName(cwd + "/points.txt"), "1,1\n2,2\n3,3\n4,4\n");
+
+  TfrmMain w{OutputFolder(exe.toStdString())};
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QStringList shown;
+  QString typed;
+  w.SetFileChooser([&](QFileDialog& d) {
+    shown << d.directory().absolutePath();
+    // A name typed without a folder, as the dialog returns it.
+    return TfrmMain::FileChoice{QUrl::fromLocalFile(typed), d.selectedNameFilter()};
+  });
+  BoxAnswerer answer;
+  typed = "r.csv";
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  typed = "points.txt";
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+
+  QCOMPARE(answer.texts, QStringList{});
+  QCOMPARE(shown, QStringList({QFile::decodeName(start), QFile::decodeName(start)}));
+  QVERIFY2(QFile::exists(QFile::decodeName(start + "/r.csv")), "not saved where the dialog was");
+  QVERIFY2(!QFile::exists(QFile::decodeName(cwd + "/r.csv")), "saved to the current directory");
+  QCOMPARE(QByteArray::fromStdString(w.program().ws().dataFileName), start + "/points.txt");
+  QCOMPARE(w.program().ws().nCount, 3);
+
+  // The next dialog starts in the folder of the file last opened.
+  const QByteArray other = root + "/other";
+  QCOMPARE(::mkdir(other.constData(), 0755), 0);
+  typed = QFile::decodeName(other + "/again.csv");
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  typed = "points.txt";
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(shown.size(), 4);
+  QCOMPARE(shown[2], QFile::decodeName(start));
+  QVERIFY2(shown[3] == QFile::decodeName(other), "not the folder of the last file saved");
+}
+
+// Save as PNG of a large picture froze the window with no sign of progress
+// and no way out. The save reports its progress: nothing is shown in its
+// first second, then a box with Cancel, whose Cancel ends the save; the box
+// goes when the save ends.
+void TestWindowFaults::longSaveShowsProgressWithCancel() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  QVERIFY(w->ShowProgress("Saving r.png", 64, 6000));
+  QCOMPARE(w->findChild<QProgressDialog*>(), nullptr);
+  QTest::qWait(1100);
+  QVERIFY(w->ShowProgress("Saving r.png", 128, 6000));
+  auto* box = w->findChild<QProgressDialog*>();
+  QVERIFY2(box != nullptr, "no progress box after a second");
+  QVERIFY(box->isVisible());
+  QCOMPARE(box->labelText(), QString("Saving r.png"));
+  QCOMPARE(box->value(), 128 * box->maximum() / 6000);
+  box->cancel();
+  QVERIFY2(!w->ShowProgress("Saving r.png", 192, 6000), "Cancel did not end the save");
+  w->EndProgress();
+  QCOMPARE(w->findChild<QProgressDialog*>(), nullptr);
+  // The next save starts its second afresh.
+  QVERIFY(w->ShowProgress("Saving s.png", 64, 6000));
+  QCOMPARE(w->findChild<QProgressDialog*>(), nullptr);
+  w->EndProgress();
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -626,32 +626,68 @@ INSTANTIATE_TEST_SUITE_P(
                               68, JERR_UNKNOWN_MARKER}),
     RowName());
 
-TEST(JpegDecoderTest, TruncatedDataDecodesWithWarningsCounted) {
-  const QImage pattern = PatternImage(256, 192);
-  Bytes b = EncodeJpeg(pattern);
+// Data that ends before the picture does is refused, baseline or
+// progressive, however much of it is there: libjpeg would fill the rest gray.
+struct TruncatedCase {
+  const char* fault;
+  JpegKind kind;
+  double kept;  // the share of the scan data kept
+};
+
+const TruncatedCase kTruncatedJpegs[] = {
+    {"a baseline file cut halfway through its scan decoded as a picture", JpegKind::Rgb, 0.5},
+    {"a baseline file cut right after its scan header decoded all gray", JpegKind::Rgb, 0.0},
+    {"a progressive file cut after its first scans decoded partly gray", JpegKind::Progressive,
+     0.5},
+    {"a progressive file missing only its last bytes decoded as a picture", JpegKind::Progressive,
+     0.97},
+};
+
+class TruncatedJpeg : public ::testing::TestWithParam<TruncatedCase> {};
+
+TEST_P(TruncatedJpeg, IsRefused) {
+  const TruncatedCase& c = GetParam();
+  Bytes b = EncodeJpeg(PatternImage(256, 192), test_support::JpegOptions{.kind = c.kind});
   const size_t data = FindScanData(b);
   ASSERT_GT(data, 0u);
-  b.resize(data + (b.size() - data) / 2);
+  b.resize(data + static_cast<size_t>(static_cast<double>(b.size() - data) * c.kept));
   int warnings = 0;
-  const QImage im = DecodeJpegMemory(b.data(), b.size(), &warnings);
-  EXPECT_EQ(im.width(), 256);
-  EXPECT_EQ(im.height(), 192);
+  EXPECT_THROW(DecodeJpegMemory(b.data(), b.size(), &warnings), JpegTruncated);
   EXPECT_GE(warnings, 1);
-  EXPECT_LE(MaxChannelDiff(im.copy(0, 0, 256, 32), pattern.copy(0, 0, 256, 32)), 8)
-      << "the rows before the cut are decoded";
 }
 
-// Every scan-less MCU row of a picture cut right after its header repeats
-// the same warning: the count grows, nothing else does.
-TEST(JpegDecoderTest, RepeatedWarningsAreOnlyCounted) {
+INSTANTIATE_TEST_SUITE_P(JpegDecoderTest, TruncatedJpeg, ::testing::ValuesIn(kTruncatedJpegs),
+                         RowName());
+
+// A header that promises more rows than the data holds: the data segment
+// ends at the end marker, long before the picture does.
+TEST(JpegDecoderTest, DataEndingAtAMarkerIsTruncated) {
   Bytes b = SmallJpeg();
-  b.resize(FindScanData(b) + 4);
   SetJpegSize(b, 4000, 3000);
+  EXPECT_THROW(DecodeJpegMemory(b.data(), b.size()), JpegTruncated);
+}
+
+TEST(JpegDecoderTest, TruncatedFileNamesItsPath) {
+  const TempDir dir;
+  const std::string path = dir.Path("cut.jpg");
+  const Bytes b = EncodeJpeg(PatternImage(256, 192));
+  WriteBytes(path, std::string(b.begin(), b.begin() + static_cast<long>(b.size() / 2)));
+  EXPECT_EQ(ErrorOf([&] { DecodeJpegFile(path); }), "JPEG file is truncated: " + path);
+}
+
+// Stray bytes before a marker are warned about once each; the picture is
+// whole and decodes as the same file without them.
+TEST(JpegDecoderTest, StrayBytesBeforeMarkersAreOnlyCounted) {
+  const Bytes clean = EncodeJpeg(PatternImage(64, 48));
+  Bytes b = clean;
+  const Bytes junk{0x12, 0x34, 0x56};
+  // The scan header of three components is 14 bytes before its data.
+  b.insert(b.begin() + static_cast<long>(FindScanData(b)) - 14, junk.begin(), junk.end());
+  b.insert(b.begin() + static_cast<long>(FindSof(b)), junk.begin(), junk.end());
   int warnings = 0;
   const QImage im = DecodeJpegMemory(b.data(), b.size(), &warnings);
-  EXPECT_EQ(im.width(), 4000);
-  EXPECT_EQ(im.height(), 3000);
-  EXPECT_GT(warnings, 1);
+  EXPECT_EQ(warnings, 2);
+  EXPECT_EQ(im, DecodeJpegMemory(clean.data(), clean.size()));
 }
 
 TEST(JpegDecoderTest, HeaderBeyondPixelLimitIsRefusedBeforeDecoding) {

@@ -42,7 +42,8 @@ struct Window {
   // What the image area shows on the screen.
   QImage Shown() {
     QApplication::processEvents();
-    return w->imgDraw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return w->Control<TImageArea>("imgDraw")->grab().toImage().convertToFormat(
+        QImage::Format_RGB32);
   }
   QStringList Lines(ListId which) {
     QStringList out;
@@ -86,21 +87,24 @@ inline bool SameImage(const QImage& a, const QImage& b) {
 // itself works offscreen but not on an X display, where the move would have
 // to come back from the server.
 inline void Hover(TfrmMain* w, QPoint p) {
-  QTest::mouseMove(w->windowHandle(), w->imgDraw->mapTo(w, p));
+  QTest::mouseMove(w->windowHandle(), w->Control<TImageArea>("imgDraw")->mapTo(w, p));
 }
 
 // A move reaching the image area with the given button and key state.
 inline void Move(TfrmMain* w, QPoint p, Qt::MouseButtons buttons,
                  Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->imgDraw->mapTo(w, p)),
-                QPointF(w->imgDraw->mapToGlobal(p)), Qt::NoButton, buttons, mods);
-  QCoreApplication::sendEvent(w->imgDraw, &e);
+  QMouseEvent e(
+      QEvent::MouseMove, QPointF(p), QPointF(w->Control<TImageArea>("imgDraw")->mapTo(w, p)),
+      QPointF(w->Control<TImageArea>("imgDraw")->mapToGlobal(p)), Qt::NoButton, buttons, mods);
+  QCoreApplication::sendEvent(w->Control<TImageArea>("imgDraw"), &e);
 }
 
 inline void Release(TfrmMain* w, QPoint p, Qt::MouseButton button) {
-  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->imgDraw->mapTo(w, p)),
-                QPointF(w->imgDraw->mapToGlobal(p)), button, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w->imgDraw, &e);
+  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(p),
+                QPointF(w->Control<TImageArea>("imgDraw")->mapTo(w, p)),
+                QPointF(w->Control<TImageArea>("imgDraw")->mapToGlobal(p)), button, Qt::NoButton,
+                Qt::NoModifier);
+  QCoreApplication::sendEvent(w->Control<TImageArea>("imgDraw"), &e);
 }
 
 // A shell drop of these files onto the window, announced by a drag enter

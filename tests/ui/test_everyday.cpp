@@ -48,9 +48,14 @@ struct Seen {
 
 Seen Look(Window& win) {
   TfrmMain* w = win.w.get();
-  Seen s{
-      win.Shown(), {}, win.Lines(ListId::Vertices), w->seNumPoints->text(), w->txtRandSeed->text()};
-  for (QLabel* l : {w->lblInfo1, w->lblInfo2, w->lblInfo3, w->lblInfo4, w->lblDataSet})
+  Seen s{win.Shown(),
+         {},
+         win.Lines(ListId::Vertices),
+         w->Control<TSpinEdit>("seNumPoints")->text(),
+         w->Control<QLineEdit>("txtRandSeed")->text()};
+  for (QLabel* l : {w->Control<QLabel>("lblInfo1"), w->Control<QLabel>("lblInfo2"),
+                    w->Control<QLabel>("lblInfo3"), w->Control<QLabel>("lblInfo4"),
+                    w->Control<QLabel>("lblDataSet")})
     s.labels << l->text();
   return s;
 }
@@ -172,10 +177,10 @@ void TestEveryday::undoOfADroppedFile() {
   TfrmMain* w = win->w.get();
   const Seen ring = Look(*win);
   QVERIFY(Drop(w, {WritePoints(*win, "three.txt", "10,10\n200,40\n90,300\n")}));
-  QCOMPARE(w->seNumPoints->value(), 3);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->value(), 3);
   Press(w, Qt::Key_Z, Qt::ControlModifier);
   QVERIFY2(Look(*win) == ring, qPrintable(Describe(Look(*win))));
-  QCOMPARE(w->seNumPoints->value(), 200);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->value(), 200);
   // The file name goes back too: InitFromFile reloads the default file.
   QCOMPARE(QString::fromStdString(win->Ws().dataFileName), QString());
 }
@@ -212,7 +217,7 @@ void TestEveryday::undoKeyInAnEditBoxUndoesTheTyping() {
   QCOMPARE(text(), typed);
   Press(w, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(text(), before);
-  QCOMPARE(w->lblInfo2->text(), simplified.labels[1]);
+  QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), simplified.labels[1]);
   QVERIFY(SameImage(win->Shown(), simplified.image));
   QCOMPARE(w->program().history().UndoLevels(), 1);
   // Ctrl+S is no typing key: the box leaves it to the window.
@@ -230,12 +235,12 @@ void TestEveryday::undoOfAStrokePutsDrawModeUp() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   const Seen ring = Look(*win);
-  Click(w->btnDrawMode);
+  Click(w->Control<QToolButton>("btnDrawMode"));
   for (int i = 0; i < 6; ++i) Move(w, QPoint(100 + 20 * i, 150 + 5 * i), Qt::LeftButton);
   // Undone halfway through the stroke: the ring is back, the toggle up, and
   // further moves draw nothing.
   Press(w, Qt::Key_Z, Qt::ControlModifier);
-  QVERIFY(!w->btnDrawMode->isChecked());
+  QVERIFY(!w->Control<QToolButton>("btnDrawMode")->isChecked());
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY2(Look(*win) == ring, qPrintable(Describe(Look(*win))));
   Move(w, QPoint(300, 300), Qt::LeftButton);
@@ -287,9 +292,9 @@ void TestEveryday::openKeyLoadsTheChosenFile() {
   });
   Press(w, Qt::Key_O, Qt::ControlModifier);
   QCOMPARE(win->Ws().nCount, 4);
-  QCOMPARE(w->seNumPoints->value(), 4);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->value(), 4);
   QCOMPARE(QString::fromStdString(win->Ws().dataFileName), file);
-  QCOMPARE(w->lblDataSet->text(), file);
+  QCOMPARE(w->Control<QLabel>("lblDataSet")->text(), file);
   QCOMPARE(win->Pixel(300, 20), std::optional<TColor>(clGreen));
 }
 
@@ -326,8 +331,9 @@ void TestEveryday::openMenu() {
     QTest::keyClick(menu, Qt::Key_Return);
   });
   const QPoint at(10, 10);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->cmdInitFromFile->mapToGlobal(at));
-  QCoreApplication::sendEvent(w->cmdInitFromFile, &event);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                          w->Control<QPushButton>("cmdInitFromFile")->mapToGlobal(at));
+  QCoreApplication::sendEvent(w->Control<QPushButton>("cmdInitFromFile"), &event);
   QCOMPARE(menuText, QString::fromUtf8("Open points file or picture\u2026"));
   if (accept) {
     QCOMPARE(win->Surface().Image().size(), QSize(300, 200));
@@ -421,9 +427,13 @@ void TestEveryday::saveKey() {
       QCOMPARE(bytes, expected);
       break;
     }
-    case ResultFormat::Svg:
-      QCOMPARE(SvgPaths(path), QList<QList<QPoint>>{ResultPoints(*win)});
+    case ResultFormat::Svg: {
+      // Closed back to the first point, as chkClosedCurve drew it.
+      QList<QPoint> closed = ResultPoints(*win);
+      closed.append(closed.front());
+      QCOMPARE(SvgPaths(path), QList<QList<QPoint>>{closed});
       break;
+    }
     case ResultFormat::Png:
       QVERIFY(SameImage(QImage::fromData(bytes, "PNG"), win->Surface().Image()));
       break;

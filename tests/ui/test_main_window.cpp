@@ -194,10 +194,10 @@ void TestMainWindow::window() {
 
   // The debug toggle and the log follow the right edge when the window grows.
   w->resize(w->width() + 100, w->height() + 40);
-  QCOMPARE(w->btnDebug->geometry(), QRect(884, 165, 23, 22));
-  QCOMPARE(w->btnOverlay->geometry(), QRect(854, 165, 23, 22));
-  QCOMPARE(w->memoDebug->geometry(), QRect(550, 195, 361, 501));
-  QCOMPARE(w->imgDraw->geometry(), QRect(35, 195, 500, 500));
+  QCOMPARE(w->Control<QToolButton>("btnDebug")->geometry(), QRect(884, 165, 23, 22));
+  QCOMPARE(w->Control<QToolButton>("btnOverlay")->geometry(), QRect(854, 165, 23, 22));
+  QCOMPARE(w->Control<TMemo>("memoDebug")->geometry(), QRect(550, 195, 361, 501));
+  QCOMPARE(w->Control<TImageArea>("imgDraw")->geometry(), QRect(35, 195, 500, 500));
 
   // It cannot be made smaller than the client area the layout table is laid
   // out in, and says so to the window system; shrunk as far as it goes,
@@ -207,7 +207,7 @@ void TestMainWindow::window() {
   QCOMPARE(w->size(), laidOut);
   QCOMPARE(w->minimumSize(), laidOut);
   QCOMPARE(w->windowHandle()->minimumSize(), laidOut);
-  QCOMPARE(w->btnDebug->geometry(), QRect(784, 165, 23, 22));
+  QCOMPARE(w->Control<QToolButton>("btnDebug")->geometry(), QRect(784, 165, 23, 22));
   QCOMPARE(LayoutFaults(w), QStringList{});
 }
 
@@ -382,11 +382,11 @@ void TestMainWindow::labelsShowTheirWholeText() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   const auto id = static_cast<LabelId>(label);
-  QLabel* l = id == LabelId::Info4      ? w->lblInfo4
-              : id == LabelId::CurColor ? w->labelCurColor
-                                        : w->lblDataSet;
+  QLabel* l = id == LabelId::Info4      ? w->Control<QLabel>("lblInfo4")
+              : id == LabelId::CurColor ? w->Control<QLabel>("labelCurColor")
+                                        : w->Control<QLabel>("lblDataSet");
   if (text.isEmpty()) {
-    w->seNumPoints->setValue(2000);
+    w->Control<TSpinEdit>("seNumPoints")->setValue(2000);
     Click(w->CommandButton("InitRandom"));
     Click(w->CommandButton("SmoothFFT"));
     QVERIFY2(
@@ -475,11 +475,11 @@ void TestMainWindow::seedTextIsWrittenBack() {
   auto win = OpenWindow();
   QVERIFY(win);
   const QImage start = win->Surface().Image().copy();
-  win->w->txtRandSeed->setText(typed);
+  win->w->Control<QLineEdit>("txtRandSeed")->setText(typed);
   Click(win->w->CommandButton("InitRandom"));
-  QCOMPARE(win->w->txtRandSeed->text(), shown);
+  QCOMPARE(win->w->Control<QLineEdit>("txtRandSeed")->text(), shown);
   QCOMPARE(SameImage(win->Surface().Image(), start), defaultRing);
-  QCOMPARE(win->w->lblInfo1->text(), QString("nPoints: 200"));
+  QCOMPARE(win->w->Control<QLabel>("lblInfo1")->text(), QString("nPoints: 200"));
 }
 
 void TestMainWindow::randomizeCheckRegenerates() {
@@ -487,10 +487,10 @@ void TestMainWindow::randomizeCheckRegenerates() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   const QImage start = win->Surface().Image().copy();
-  Click(w->chkRandomize);
-  QVERIFY(w->chkRandomize->isChecked());
+  Click(w->Control<QCheckBox>("chkRandomize"));
+  QVERIFY(w->Control<QCheckBox>("chkRandomize")->isChecked());
   bool ok = false;
-  const qint64 seed = w->txtRandSeed->text().toLongLong(&ok);
+  const qint64 seed = w->Control<QLineEdit>("txtRandSeed")->text().toLongLong(&ok);
   QVERIFY(ok);
   QVERIFY(seed >= -2147483648LL && seed <= 2147483647LL);
   QVERIFY(seed != 2021);
@@ -499,18 +499,18 @@ void TestMainWindow::randomizeCheckRegenerates() {
   const QDateTime written = QFileInfo(win->Path("zzzPolyline.bmp")).lastModified();
 
   // Unchecking does nothing at all.
-  const QString seedText = w->txtRandSeed->text();
+  const QString seedText = w->Control<QLineEdit>("txtRandSeed")->text();
   QTest::qWait(20);
-  Click(w->chkRandomize);
-  QVERIFY(!w->chkRandomize->isChecked());
-  QCOMPARE(w->txtRandSeed->text(), seedText);
+  Click(w->Control<QCheckBox>("chkRandomize"));
+  QVERIFY(!w->Control<QCheckBox>("chkRandomize")->isChecked());
+  QCOMPARE(w->Control<QLineEdit>("txtRandSeed")->text(), seedText);
   QVERIFY(SameImage(win->Surface().Image(), randomized));
   QCOMPARE(QFileInfo(win->Path("zzzPolyline.bmp")).lastModified(), written);
 
   // InitRandom then uses the seed shown in the box: the same ring again.
   Click(w->CommandButton("DouglasPeucker"));
   Click(w->CommandButton("InitRandom"));
-  QCOMPARE(w->txtRandSeed->text(), seedText);
+  QCOMPARE(w->Control<QLineEdit>("txtRandSeed")->text(), seedText);
   QVERIFY(SameImage(win->Surface().Image(), randomized));
 }
 
@@ -565,8 +565,8 @@ void TestMainWindow::commandButtons() {
   Click(w->findChild<QPushButton*>(button));
 
   for (const QString& f : files) QVERIFY2(QFile::exists(win->Path(f)), qPrintable(f));
-  QCOMPARE(w->lblInfo1->text(), info1);
-  QCOMPARE(w->lblInfo3->text(), info3);
+  QCOMPARE(w->Control<QLabel>("lblInfo1")->text(), info1);
+  QCOMPARE(w->Control<QLabel>("lblInfo3")->text(), info3);
   QVERIFY(win->Count(colour) > 0);
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -577,11 +577,11 @@ void TestMainWindow::commandButtons() {
     // DouglasPeucker: the count it reports names the snapshot and the file.
     QCOMPARE(win->Lines(ListId::Debug).value(0), QString("ndxFirst: 0; ndxLast: 199"));
     QVERIFY(n > 2 && n < 200);
-    QCOMPARE(w->lblInfo2->text(), QString("nCount: %1").arg(n));
+    QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: %1").arg(n));
     QVERIFY(QFile::exists(win->Path(QString("zzzDP-%1.bmp").arg(n))));
     vertices = n;
   } else {
-    QCOMPARE(w->lblInfo2->text(), info2);
+    QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), info2);
   }
   if (vertices >= 0) {
     const QStringList lines = win->FileLines("vertices.txt");
@@ -591,12 +591,12 @@ void TestMainWindow::commandButtons() {
   } else {
     QVERIFY(!QFile::exists(win->Path("vertices.txt")));
   }
-  if (button == "cmdSmoothFFT") QVERIFY(w->lblInfo4->text().startsWith("avg: "));
+  if (button == "cmdSmoothFFT") QVERIFY(w->Control<QLabel>("lblInfo4")->text().startsWith("avg: "));
   if (button == "cmdInitFromFile") {
-    QCOMPARE(w->seNumPoints->Read(), 40);
+    QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->Read(), 40);
     QCOMPARE(win->Lines(ListId::Points).size(), 40);
     // The label shows the name the load started from: empty on the first load.
-    QCOMPARE(w->lblDataSet->text(), QString());
+    QCOMPARE(w->Control<QLabel>("lblDataSet")->text(), QString());
   }
   // What the image area shows is what was drawn.
   QVERIFY(SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
@@ -627,10 +627,13 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
     Click(b);
     QVERIFY2(win->Ws().bStop, qPrintable(name + " did not end idle"));
     const std::map<LabelId, QLabel*> labels = {
-        {LabelId::Info1, w->lblInfo1},      {LabelId::Info2, w->lblInfo2},
-        {LabelId::Info3, w->lblInfo3},      {LabelId::Info4, w->lblInfo4},
-        {LabelId::DataSet, w->lblDataSet},  {LabelId::CurColor, w->labelCurColor},
-        {LabelId::Measures, w->lblMeasures}};
+        {LabelId::Info1, w->Control<QLabel>("lblInfo1")},
+        {LabelId::Info2, w->Control<QLabel>("lblInfo2")},
+        {LabelId::Info3, w->Control<QLabel>("lblInfo3")},
+        {LabelId::Info4, w->Control<QLabel>("lblInfo4")},
+        {LabelId::DataSet, w->Control<QLabel>("lblDataSet")},
+        {LabelId::CurColor, w->Control<QLabel>("labelCurColor")},
+        {LabelId::Measures, w->Control<QLabel>("lblMeasures")}};
     for (LabelId id : c.shows)
       QVERIFY2(labels.at(id)->text() != "untouched", qPrintable(name + " left a label it shows"));
     QCOMPARE(QFile::exists(win->Path("vertices.txt")), c.algorithm);
@@ -641,14 +644,14 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
   }
   // The buttons the window knows by name are those of their commands.
   const std::pair<QPushButton*, const char*> named[] = {
-      {w->cmdInitFromFile, "InitFromFile"},
-      {w->cmdInitRandom, "InitRandom"},
-      {w->cmdResetDraw, "ResetPoints"},
-      {w->cmdSTOP, "STOP"},
-      {w->cmdSmartDecimation, "SmartDecimation"},
-      {w->cmdDouglasPeucker, "DouglasPeucker"},
-      {w->cmdSmoothFIR, "SmoothFIR"},
-      {w->cmdSmoothFFT, "SmoothFFT"},
+      {w->Control<QPushButton>("cmdInitFromFile"), "InitFromFile"},
+      {w->Control<QPushButton>("cmdInitRandom"), "InitRandom"},
+      {w->Control<QPushButton>("cmdResetDraw"), "ResetPoints"},
+      {w->Control<QPushButton>("cmdSTOP"), "STOP"},
+      {w->Control<QPushButton>("cmdSmartDecimation"), "SmartDecimation"},
+      {w->Control<QPushButton>("cmdDouglasPeucker"), "DouglasPeucker"},
+      {w->Control<QPushButton>("cmdSmoothFIR"), "SmoothFIR"},
+      {w->Control<QPushButton>("cmdSmoothFFT"), "SmoothFFT"},
   };
   for (const auto& [member, command] : named) {
     QVERIFY2(member != nullptr && member == w->CommandButton(command), command);
@@ -673,19 +676,20 @@ void TestMainWindow::debugLogReachesTheBoxOncePerFrame() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  Click(w->btnDebug);
-  QVERIFY(w->btnDebug->isChecked());
-  w->seNumPoints->setValue(32768);
+  Click(w->Control<QToolButton>("btnDebug"));
+  QVERIFY(w->Control<QToolButton>("btnDebug")->isChecked());
+  w->Control<TSpinEdit>("seNumPoints")->setValue(32768);
   // Every pump that lets events in takes a millisecond and more, so the
   // drawing spans many frames.
   w->SetPumpHook([] { QThread::usleep(1200); });
   QElapsedTimer clock;
   QList<qint64> at;      // when the box was brought up to date
   QList<QString> shown;  // and what it showed then
-  const auto connection = connect(w->memoDebug, &TMemo::LinesShown, [&](qsizetype) {
-    at << clock.nsecsElapsed();
-    shown << w->memoDebug->ShownText();
-  });
+  const auto connection =
+      connect(w->Control<TMemo>("memoDebug"), &TMemo::LinesShown, [&](qsizetype) {
+        at << clock.nsecsElapsed();
+        shown << w->Control<TMemo>("memoDebug")->ShownText();
+      });
   clock.start();
   Click(w->CommandButton("ResetPoints"));
   disconnect(connection);
@@ -697,7 +701,7 @@ void TestMainWindow::debugLogReachesTheBoxOncePerFrame() {
            QString("points[0]: %1, %2").arg(win->Ws().pinn[0].x).arg(win->Ws().pinn[0].y));
   const QString all = lines.join('\n');
   // At the end every line is shown, in order.
-  QCOMPARE(w->memoDebug->ShownText(), all);
+  QCOMPARE(w->Control<TMemo>("memoDebug")->ShownText(), all);
   // While the command ran the box showed a growing head of the log, and was
   // brought up to date at most once a frame (25 ms); the last update is the
   // one at the end.
@@ -717,7 +721,7 @@ void TestMainWindow::pumpsProcessEventsAtMostOnceAMillisecond() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  w->seNumPoints->setValue(32768);
+  w->Control<TSpinEdit>("seNumPoints")->setValue(32768);
   // Every pumping point is passed (one per 100 drawn items); events are let
   // in at most once a millisecond, the other pumps only read the clock.
   int pumps = w->PumpCount();
@@ -745,7 +749,7 @@ void TestMainWindow::pumpsProcessEventsAtMostOnceAMillisecond() {
 void TestMainWindow::logBoxWrapsAndCopiesWholeLines() {
   auto win = OpenWindow();
   QVERIFY(win);
-  TMemo* m = win->w->memoDebug;
+  TMemo* m = win->w->Control<TMemo>("memoDebug");
   m->Clear();
   const std::vector<std::string> lines = {
       "points[0]: 422, 250",
@@ -818,13 +822,13 @@ void TestMainWindow::hiddenListsFillWhenShown() {
   const QStringList vertices = win->Lines(ListId::Vertices);
   QCOMPARE(points.size(), 40);
   QCOMPARE(vertices.size(), win->Ws().nCount);
-  w->memoPoints->show();
-  w->memoVertices->show();
-  QCOMPARE(w->memoPoints->ShownText(), points.join('\n'));
-  QCOMPARE(w->memoVertices->ShownText(), vertices.join('\n'));
+  w->Control<TMemo>("memoPoints")->show();
+  w->Control<TMemo>("memoVertices")->show();
+  QCOMPARE(w->Control<TMemo>("memoPoints")->ShownText(), points.join('\n'));
+  QCOMPARE(w->Control<TMemo>("memoVertices")->ShownText(), vertices.join('\n'));
   // Once shown, later lines reach the widget as they are written.
   Click(w->CommandButton("DouglasPeucker"));
-  QCOMPARE(w->memoVertices->ShownText(), win->Lines(ListId::Vertices).join('\n'));
+  QCOMPARE(w->Control<TMemo>("memoVertices")->ShownText(), win->Lines(ListId::Vertices).join('\n'));
 }
 
 void TestMainWindow::stroke_data() {
@@ -852,8 +856,8 @@ void TestMainWindow::stroke() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   // Hold-on keeps the ring, so a stroke is the only fuchsia.
-  Click(w->btnDrawMode);
-  QVERIFY(w->btnDrawMode->isChecked());
+  Click(w->Control<QToolButton>("btnDrawMode"));
+  QVERIFY(w->Control<QToolButton>("btnDrawMode")->isChecked());
   QCOMPARE(w->CurrentCursor(), CursorKind::Cross);
   QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
   QCOMPARE(win->Ws().nCount, 0);
@@ -866,17 +870,17 @@ void TestMainWindow::stroke() {
   QCOMPARE(win->Ws().nCount, records ? 50 : 0);
   Release(w, QPoint(345, 126), Qt::LeftButton);
 
-  QVERIFY(!w->btnDrawMode->isChecked());
+  QVERIFY(!w->Control<QToolButton>("btnDrawMode")->isChecked());
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   QCOMPARE(win->Ws().nCount, records ? 49 : -1);
-  QCOMPARE(w->seNumPoints->Read(), records ? 49 : 3);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->Read(), records ? 49 : 3);
   if (records) {
     QCOMPARE(win->Ws().pinn[0], (TPoint{100, 120}));
     QCOMPARE(win->Ws().pcur[48], (TPoint{100 + 5 * 48, 120 + 48 % 7}));
     // The next algorithm works on the stroke.
     Click(w->CommandButton("SmoothFIR"));
-    QCOMPARE(w->lblInfo2->text(), QString("nCount: 49"));
+    QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: 49"));
   }
 }
 
@@ -884,10 +888,10 @@ void TestMainWindow::strokeKeepsMovesOutsideTheArea() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  Click(w->btnDrawMode);
+  Click(w->Control<QToolButton>("btnDrawMode"));
   // Real routing through the window: the press grabs the mouse for the image area.
   QWindow* window = w->windowHandle();
-  auto at = [w](int x, int y) { return w->imgDraw->mapTo(w, QPoint(x, y)); };
+  auto at = [w](int x, int y) { return w->Control<TImageArea>("imgDraw")->mapTo(w, QPoint(x, y)); };
   QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(470, 470));
   QTest::mouseMove(window, at(480, 480));
   QTest::mouseMove(window, at(520, 510));
@@ -898,7 +902,7 @@ void TestMainWindow::strokeKeepsMovesOutsideTheArea() {
   QCOMPARE(win->Ws().pinn[1], (TPoint{520, 510}));
   QCOMPARE(win->Ws().pinn[2], (TPoint{700, 650}));
   QCOMPARE(win->Ws().pinn[3], (TPoint{560, 520}));
-  QVERIFY(!w->btnDrawMode->isChecked());
+  QVERIFY(!w->Control<QToolButton>("btnDrawMode")->isChecked());
   QCOMPARE(win->Ws().nCount, 3);
 }
 
@@ -906,10 +910,10 @@ void TestMainWindow::releaseWithoutPointsRefusesNextAlgorithm() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  Click(w->btnDrawMode);
+  Click(w->Control<QToolButton>("btnDrawMode"));
   Release(w, QPoint(10, 10), Qt::LeftButton);
   QCOMPARE(win->Ws().nCount, -1);
-  QCOMPARE(w->seNumPoints->Read(), 3);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->Read(), 3);
   BoxAnswerer answer;
   Click(w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts, QStringList{"nPoints must be minimum 3."});
@@ -927,12 +931,17 @@ void TestMainWindow::probe() {
   TfrmMain* w = win->w.get();
   // Over the ring, no button held.
   Hover(w, QPoint(kRingFirst.x, kRingFirst.y));
-  QCOMPARE(w->labelCurColor->text(), QString("P[422, 250] = RGB-Gr (0, 128, 0) 75"));
-  QCOMPARE(w->panelCurColor->palette().color(QPalette::Window), QColor(0, 128, 0));
-  QVERIFY(w->labelCurColor->width() >=
-          w->labelCurColor->fontMetrics().horizontalAdvance(w->labelCurColor->text()));
+  QCOMPARE(w->Control<QLabel>("labelCurColor")->text(),
+           QString("P[422, 250] = RGB-Gr (0, 128, 0) 75"));
+  QCOMPARE(w->Control<QFrame>("panelCurColor")->palette().color(QPalette::Window),
+           QColor(0, 128, 0));
+  QVERIFY(w->Control<QLabel>("labelCurColor")->width() >=
+          w->Control<QLabel>("labelCurColor")
+              ->fontMetrics()
+              .horizontalAdvance(w->Control<QLabel>("labelCurColor")->text()));
   Hover(w, QPoint(250, 250));
-  QCOMPARE(w->labelCurColor->text(), QString("P[250, 250] = RGB-Gr (255, 255, 255) 255"));
+  QCOMPARE(w->Control<QLabel>("labelCurColor")->text(),
+           QString("P[250, 250] = RGB-Gr (255, 255, 255) 255"));
 
   // Over a loaded picture: its colour and gray value.
   const QString bmp = win->Path("olive.bmp");
@@ -940,12 +949,15 @@ void TestMainWindow::probe() {
   QVERIFY(Drop(w, {bmp}));
   QCOMPARE(win->Surface().Width(), 300);
   Hover(w, QPoint(120, 80));
-  QCOMPARE(w->labelCurColor->text(), QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
-  QCOMPARE(w->panelCurColor->palette().color(QPalette::Window), QColor(10, 200, 30));
+  QCOMPARE(w->Control<QLabel>("labelCurColor")->text(),
+           QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
+  QCOMPARE(w->Control<QFrame>("panelCurColor")->palette().color(QPalette::Window),
+           QColor(10, 200, 30));
   // Off the picture the image area shows the face colour and the probe is silent.
   QCOMPARE(win->Shown().pixelColor(400, 300), w->palette().color(QPalette::Window));
   Hover(w, QPoint(400, 300));
-  QCOMPARE(w->labelCurColor->text(), QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
+  QCOMPARE(w->Control<QLabel>("labelCurColor")->text(),
+           QString("P[120, 80] = RGB-Gr (10, 200, 30) 124"));
 }
 
 void TestMainWindow::clearWipesOnlyTheArea() {
@@ -959,14 +971,14 @@ void TestMainWindow::clearWipesOnlyTheArea() {
   QVERIFY(Drop(w, {big}));
   const int nCount = win->Ws().nCount;
   const TPoint first = win->Ws().pcur[0];
-  Click(w->btnClear);
+  Click(w->Control<QToolButton>("btnClear"));
   QCOMPARE(win->Pixel(0, 0), std::optional<TColor>(clWhite));
   QCOMPARE(win->Pixel(499, 499), std::optional<TColor>(clWhite));
   QCOMPARE(win->Pixel(500, 100), std::optional<TColor>(PackRGB(200, 20, 40)));
   QCOMPARE(win->Pixel(100, 599), std::optional<TColor>(PackRGB(200, 20, 40)));
   QCOMPARE(win->Count(clWhite), 500 * 500);
   QVERIFY(win->Lines(ListId::Debug).isEmpty());
-  QCOMPARE(w->memoDebug->ShownText(), QString());
+  QCOMPARE(w->Control<TMemo>("memoDebug")->ShownText(), QString());
   QCOMPARE(win->Ws().nCount, nCount);
   QCOMPARE(win->Ws().pcur[0], first);
   const QImage shown = win->Shown();
@@ -985,12 +997,14 @@ void TestMainWindow::escapeStopsPumpingCommand() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  w->seNumPoints->setValue(32768);
+  w->Control<TSpinEdit>("seNumPoints")->setValue(32768);
   const int pumpsBefore = w->PumpCount();
   const int eventsBefore = w->EventPumpCount();
   // The key waits in the queue until the command's first pump that lets
   // events in, and goes to an edit box: the window sees it before the control.
-  if (escape) QTimer::singleShot(0, w, [w] { QTest::keyClick(w->txtRandSeed, Qt::Key_Escape); });
+  if (escape)
+    QTimer::singleShot(
+        0, w, [w] { QTest::keyClick(w->Control<QLineEdit>("txtRandSeed"), Qt::Key_Escape); });
   Click(w->CommandButton("InitRandom"));
   const int pumps = w->PumpCount() - pumpsBefore;
   const int events = w->EventPumpCount() - eventsBefore;
@@ -1001,7 +1015,7 @@ void TestMainWindow::escapeStopsPumpingCommand() {
     QVERIFY2(events <= 2, qPrintable(QString::number(events)));
     QVERIFY2(pumps < 328, qPrintable(QString::number(pumps)));
     QCOMPARE(win->Pixel(far), std::optional<TColor>(clWhite));
-    QCOMPARE(w->txtRandSeed->text(), QString("2021"));
+    QCOMPARE(w->Control<QLineEdit>("txtRandSeed")->text(), QString("2021"));
   } else {
     QVERIFY(pumps > 300);
     QCOMPARE(win->Pixel(far), std::optional<TColor>(clGreen));
@@ -1018,7 +1032,7 @@ void TestMainWindow::stopWhileIdleChangesNothing() {
   for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
   const QStringList log = win->Lines(ListId::Debug);
   const QDateTime written = QFileInfo(win->Path("vertices.txt")).lastModified();
-  Click(w->cmdSTOP);
+  Click(w->Control<QPushButton>("cmdSTOP"));
   QTest::keyClick(w, Qt::Key_Escape);
   QVERIFY(SameImage(win->Shown(), shown));
   QStringList after;
@@ -1048,11 +1062,11 @@ void TestMainWindow::droppedPointsFile() {
   const QString other = win->Path("ignored.bmp");
   QVERIFY(SavePicture(other.toStdString(), FlatImage(50, 50, PackRGB(255, 0, 0)), "BMP"));
   // Dropped over an edit box, which would otherwise take the text.
-  QVERIFY(Drop(w, {path, other}, w->txtRandSeed));
-  QCOMPARE(w->txtRandSeed->text(), QString("2021"));
-  QCOMPARE(w->lblDataSet->text(), path);
+  QVERIFY(Drop(w, {path, other}, w->Control<QLineEdit>("txtRandSeed")));
+  QCOMPARE(w->Control<QLineEdit>("txtRandSeed")->text(), QString("2021"));
+  QCOMPARE(w->Control<QLabel>("lblDataSet")->text(), path);
   QCOMPARE(win->Ws().nCount, 6);
-  QCOMPARE(w->seNumPoints->Read(), 6);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->Read(), 6);
   QCOMPARE(win->Lines(ListId::Points).size(), 6);
   QCOMPARE(win->Ws().pcur[3], kSeparator);
   QCOMPARE(win->Surface().Width(), 500);
@@ -1090,7 +1104,7 @@ void TestMainWindow::droppedJpegUnderHoldOn() {
   QVERIFY(near(win->Pixel(5, 5), 40, 90, 200));
   QVERIFY(near(std::optional<TColor>(FromQRgb(win->Shown().pixel(5, 5))), 40, 90, 200));
 
-  if (holdOn) Click(w->chkHoldOn);
+  if (holdOn) Click(w->Control<QCheckBox>("chkHoldOn"));
   Click(w->CommandButton("DouglasPeucker"));
   QVERIFY(win->Count(clPurple) > 0);
   if (holdOn) {
@@ -1146,7 +1160,7 @@ void TestMainWindow::spinBoxRule() {
   QTest::keyClicks(spin, typed);
   QCOMPARE(spin->text(), typed);
   QCOMPARE(spin->Read(), whileFocused);
-  w->txtRandSeed->setFocus();
+  w->Control<QLineEdit>("txtRandSeed")->setFocus();
   QVERIFY(!spin->hasFocus());
   QCOMPARE(spin->Read(), afterLeaving);
   QCOMPARE(spin->text(), textAfter);
@@ -1160,11 +1174,11 @@ void TestMainWindow::spinBoxWrittenValuesClamp() {
   QVERIFY(win);
   TfrmMain* w = win->w.get();
   w->SetPointCount(2);
-  QCOMPARE(w->seNumPoints->Read(), 3);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->Read(), 3);
   w->SetPointCount(40000);
-  QCOMPARE(w->seNumPoints->Read(), 32768);
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->Read(), 32768);
   w->SetPointCount(-1);
-  QCOMPARE(w->seNumPoints->text(), QString("3"));
+  QCOMPARE(w->Control<TSpinEdit>("seNumPoints")->text(), QString("3"));
 }
 
 void TestMainWindow::keepsWorkingAfterRefusedPointsFile() {
@@ -1187,7 +1201,7 @@ void TestMainWindow::keepsWorkingAfterRefusedPointsFile() {
   QVERIFY(SameImage(win->Surface().Image(), before));
   QCOMPARE(w->CurrentCursor(), CursorKind::Default);
   Click(w->CommandButton("SmartDecimation"));
-  QCOMPARE(w->lblInfo2->text(), QString("nCount: 27"));
+  QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: 27"));
   QCOMPARE(answer.texts.size(), 1);
 }
 
@@ -1269,12 +1283,12 @@ void TestMainWindow::startsInUnwritableDirectory() {
   QCOMPARE(answer.texts.size(), 2);
   const int kept = w.program().ws().nCount;
   QVERIFY(kept > 2 && kept < 200);
-  QCOMPARE(w.lblInfo2->text(), QString("nCount: %1").arg(kept));
+  QCOMPARE(w.Control<QLabel>("lblInfo2")->text(), QString("nCount: %1").arg(kept));
   Click(w.CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 3);
-  QCOMPARE(w.lblInfo2->text(), QString("nCount: %1").arg(kept));
+  QCOMPARE(w.Control<QLabel>("lblInfo2")->text(), QString("nCount: %1").arg(kept));
   Hover(&w, QPoint(kRingFirst.x, kRingFirst.y));
-  QVERIFY(w.labelCurColor->text().startsWith("P[422, 250] = "));
+  QVERIFY(w.Control<QLabel>("labelCurColor")->text().startsWith("P[422, 250] = "));
 }
 
 void TestMainWindow::closeReleasesWorkspace() {
@@ -1292,7 +1306,7 @@ void TestMainWindow::closeDuringACommandWaitsForItsEnd() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  w->seNumPoints->setValue(kCapacity);
+  w->Control<TSpinEdit>("seNumPoints")->setValue(kCapacity);
   bool asked = false, refused = false;
   size_t heldDuring = 0;
   w->SetPumpHook([&] {
@@ -1370,17 +1384,18 @@ void TestMainWindow::measuresLabelAndOverlay() {
   auto win = OpenWindow();
   QVERIFY(win);
   TfrmMain* w = win->w.get();
-  QCOMPARE(w->lblMeasures->text(), QString());
-  QVERIFY(w->lblMeasures->toolTip().contains("crossings"));
-  QVERIFY(w->btnOverlay->toolTip().contains("light gray"));
-  QVERIFY(!w->btnOverlay->isChecked());
-  w->seKernelParam->setValue(8);  // distances of several pixels
+  QCOMPARE(w->Control<QLabel>("lblMeasures")->text(), QString());
+  QVERIFY(w->Control<QLabel>("lblMeasures")->toolTip().contains("crossings"));
+  QVERIFY(w->Control<QToolButton>("btnOverlay")->toolTip().contains("light gray"));
+  QVERIFY(!w->Control<QToolButton>("btnOverlay")->isChecked());
+  w->Control<TSpinEdit>("seKernelParam")->setValue(8);  // distances of several pixels
   Click(w->CommandButton("DouglasPeucker"));
   const RunJudgement* judged = w->program().judge().Last();
   QVERIFY(judged != nullptr);
-  QCOMPARE(w->lblMeasures->text(), QString::fromStdString(MeasuresText(judged->measures)));
-  QVERIFY(w->lblMeasures->text().startsWith("Hausdorff "));
-  QCOMPARE(w->lblMeasures->font(), w->font());
+  QCOMPARE(w->Control<QLabel>("lblMeasures")->text(),
+           QString::fromStdString(MeasuresText(judged->measures)));
+  QVERIFY(w->Control<QLabel>("lblMeasures")->text().startsWith("Hausdorff "));
+  QCOMPARE(w->Control<QLabel>("lblMeasures")->font(), w->font());
   const QString snapshot = QString::fromStdString(CountSnapshotName("zzzDP-", win->Ws().nCount));
   const QByteArray snapshotOff = [&] {
     QFile f(win->Path(snapshot));
@@ -1392,10 +1407,10 @@ void TestMainWindow::measuresLabelAndOverlay() {
   QVERIFY(SameImage(win->Shown(), surface));
 
   // The key clicks the toggle wherever the focus is, and types nothing.
-  w->txtRandSeed->setFocus();
-  QTest::keyClick(w->txtRandSeed, Qt::Key_H, Qt::ControlModifier);
-  QVERIFY(w->btnOverlay->isChecked());
-  QCOMPARE(w->txtRandSeed->text(), QString("2021"));
+  w->Control<QLineEdit>("txtRandSeed")->setFocus();
+  QTest::keyClick(w->Control<QLineEdit>("txtRandSeed"), Qt::Key_H, Qt::ControlModifier);
+  QVERIFY(w->Control<QToolButton>("btnOverlay")->isChecked());
+  QCOMPARE(w->Control<QLineEdit>("txtRandSeed")->text(), QString("2021"));
   const QImage on = win->Shown();
   const QColor gray(192, 192, 192), red(255, 0, 0);
   // Only the overlay's two colours change, and both appear.
@@ -1426,13 +1441,13 @@ void TestMainWindow::measuresLabelAndOverlay() {
   const QPoint end(int(d.from.x), int(d.from.y));
   Hover(w, end);
   const TColor under = *win->Pixel(end.x(), end.y());
-  QCOMPARE(w->panelCurColor->palette().color(QPalette::Window),
+  QCOMPARE(w->Control<QFrame>("panelCurColor")->palette().color(QPalette::Window),
            QColor(RedOf(under), GreenOf(under), BlueOf(under)));
 
   // The same run with the overlay down writes the same snapshot, byte for byte.
   QFile::remove(win->Path(snapshot));
   Click(w->CommandButton("ResetPoints"));
-  QCOMPARE(w->lblMeasures->text(), QString());
+  QCOMPARE(w->Control<QLabel>("lblMeasures")->text(), QString());
   QVERIFY(w->program().judge().Last() == nullptr);
   // A cleared overlay paints nothing.
   QVERIFY(SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
@@ -1444,7 +1459,7 @@ void TestMainWindow::measuresLabelAndOverlay() {
 
   // Off again: the surface alone.
   QTest::keyClick(w, Qt::Key_H, Qt::ControlModifier);
-  QVERIFY(!w->btnOverlay->isChecked());
+  QVERIFY(!w->Control<QToolButton>("btnOverlay")->isChecked());
   QVERIFY(SameImage(win->Shown(), win->Surface().Image().copy(0, 0, 500, 500)));
 }
 
@@ -1488,8 +1503,9 @@ void TestMainWindow::measuresLabelFollowsTheDataSetName() {
   w->SetLabel(LabelId::DataSet, dataSet.toStdString());
   w->SetLabel(LabelId::Measures, measures.toStdString());
   QApplication::processEvents();
-  const QRect name = w->lblDataSet->geometry(), shown = w->lblMeasures->geometry();
-  QCOMPARE(RowsOf(w->lblMeasures).join(QString()), measures);
+  const QRect name = w->Control<QLabel>("lblDataSet")->geometry(),
+              shown = w->Control<QLabel>("lblMeasures")->geometry();
+  QCOMPARE(RowsOf(w->Control<QLabel>("lblMeasures")).join(QString()), measures);
   if (place == "its row") QCOMPARE(shown.topLeft(), QPoint(200, 715));
   if (place == "beside") {
     QVERIFY2(shown.left() > name.right() && shown.top() == 715, qPrintable(fault));
@@ -1498,7 +1514,7 @@ void TestMainWindow::measuresLabelFollowsTheDataSetName() {
   QCOMPARE(LayoutFaults(w), QStringList{});
   // The data set name wraps as it does without the measures.
   w->SetLabel(LabelId::Measures, "");
-  QCOMPARE(w->lblDataSet->geometry(), name);
+  QCOMPARE(w->Control<QLabel>("lblDataSet")->geometry(), name);
 }
 
 QTEST_MAIN(TestMainWindow)
