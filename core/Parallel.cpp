@@ -86,14 +86,16 @@ class Pool {
     sigfillset(&all);
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) sigdelset(&all, s);
     pthread_sigmask(SIG_BLOCK, &all, &saved);
-    while (static_cast<int>(workers_.size()) < wanted) workers_.emplace_back([this] { Work(); });
+    // A new thread starts from the generation before the job being set up,
+    // so that it joins that job too.
+    while (static_cast<int>(workers_.size()) < wanted)
+      workers_.emplace_back([this, seen = generation_] { Work(seen); });
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   }
 
-  void Work() {
+  void Work(std::uint64_t seen) {
     tInsideParallelWork = true;
     std::unique_lock<std::mutex> lock(mutex_);
-    std::uint64_t seen = generation_;
     for (;;) {
       wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && openSeats_ > 0); });
       if (stopping_) return;
