@@ -16,8 +16,10 @@ namespace pelorin {
 //   the new records too). It must be one the process may write; otherwise
 //   `Cannot create file "<path>". <reason>` and it stays untouched.
 // - A failed write cuts the file back to the size it had before; a file made
-//   by this call is removed again. SIGTERM or SIGINT during the write do the
-//   same before they end the process. The error is `Cannot write file ...`.
+//   by this call is removed again. SIGTERM, SIGINT, SIGHUP or SIGQUIT during
+//   the write do the same before they end the process; a write past the
+//   file-size limit fails (File too large) instead of killing it. The error is `Cannot write file
+//   ...`.
 // - Another writer appending at the same moment is waited for briefly (an
 //   advisory lock); if it holds on, `Cannot write file ...` with the
 //   system's reason for a busy resource.

@@ -9,11 +9,20 @@ namespace pelorin {
 
 namespace {
 
-constexpr int kSignals[2] = {SIGTERM, SIGINT};
+// The signals that end the process by default and that a user, a shell or
+// a closed terminal send: each first undoes the write in progress.
+constexpr int kSignals[kInterruptSignalCount] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+sigset_t InterruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kSignals) sigaddset(&set, sig);
+  return set;
+}
 
 enum : int { kNothing = 0, kRemove = 1, kTruncate = 2 };
 
-// Read by the handler; written only while both signals are held back.
+// Read by the handler; written only while the signals are held back.
 volatile sig_atomic_t gAction = kNothing;
 const char* volatile gPath = nullptr;
 volatile int gFd = -1;
@@ -43,16 +52,21 @@ void OnInterrupt(int sig) {
 }  // namespace
 
 InterruptCleanup::InterruptCleanup() {
-  for (int i = 0; i < 2; ++i) {
+  // A write past the file-size limit then fails with EFBIG and is undone
+  // like any failed write, instead of killing the process half way.
+  struct sigaction xfsz {};
+  if (::sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && (xfsz.sa_flags & SA_SIGINFO) == 0 &&
+      xfsz.sa_handler == SIG_DFL) {
+    ignoringFileSize_ = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  }
+  for (int i = 0; i < kInterruptSignalCount; ++i) {
     struct sigaction current {};
     if (::sigaction(kSignals[i], nullptr, &current) != 0) continue;
     const bool byDefault = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
     if (!byDefault) continue;
     struct sigaction mine {};
     mine.sa_handler = OnInterrupt;
-    sigemptyset(&mine.sa_mask);
-    sigaddset(&mine.sa_mask, SIGTERM);
-    sigaddset(&mine.sa_mask, SIGINT);
+    mine.sa_mask = InterruptSet();
     installed_[i] = ::sigaction(kSignals[i], &mine, nullptr) == 0;
   }
 }
@@ -60,9 +74,10 @@ InterruptCleanup::InterruptCleanup() {
 InterruptCleanup::~InterruptCleanup() {
   Hold hold;
   gAction = kNothing;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kInterruptSignalCount; ++i) {
     if (installed_[i]) ::signal(kSignals[i], SIG_DFL);
   }
+  if (ignoringFileSize_) ::signal(SIGXFSZ, SIG_DFL);
 }
 
 void InterruptCleanup::RemoveOnSignal(const char* path) {
@@ -84,10 +99,7 @@ void InterruptCleanup::Disarm() {
 }
 
 InterruptCleanup::Hold::Hold() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
+  const sigset_t set = InterruptSet();
   ::sigprocmask(SIG_BLOCK, &set, &saved_);
 }
 

@@ -1,18 +1,24 @@
 #pragma once
-// Undoing a write in progress when SIGTERM or SIGINT ends the process, so that
-// an interrupted output leaves neither a temporary file nor a cut log behind.
-// Used by the output writers of io/ only.
+// Undoing a write in progress when SIGTERM, SIGINT, SIGHUP or SIGQUIT ends
+// the process, so that an interrupted output leaves neither a temporary file
+// nor a cut log behind. Used by the output writers of io/ only.
 
 #include <signal.h>
 #include <sys/types.h>
 
 namespace pelorin {
 
-// While alive, SIGTERM and SIGINT whose disposition is the default (they end
-// the process) first run the armed cleanup, then end the process as the
-// signal would have. Signals the process ignores or handles itself are left
-// alone. There is one armed cleanup for the process: an instance made while
-// another lives shares it (and leaves the handlers to the outer one).
+// The signals that undo a write before they end the process.
+inline constexpr int kInterruptSignalCount = 4;
+
+// While alive, SIGTERM, SIGINT, SIGHUP and SIGQUIT whose disposition is the
+// default (they end the process) first run the armed cleanup, then end the
+// process as the signal would have; SIGXFSZ, if left at its default, is
+// ignored, so that a write past the file-size limit fails (EFBIG) and is
+// undone instead of killing the process. Signals the process ignores or
+// handles itself are left alone. There is one armed cleanup for the
+// process: an instance made while another lives shares it (and leaves the
+// handlers to the outer one).
 class InterruptCleanup {
  public:
   InterruptCleanup();
@@ -26,7 +32,7 @@ class InterruptCleanup {
   void TruncateOnSignal(int fd, off_t size);
   void Disarm();
 
-  // Holds SIGTERM and SIGINT back for a scope, so that a file is never made
+  // Holds the four signals back for a scope, so that a file is never made
   // or put in place without its cleanup armed (or disarmed) in the same step.
   class Hold {
    public:
@@ -40,7 +46,8 @@ class InterruptCleanup {
   };
 
  private:
-  bool installed_[2] = {false, false};
+  bool installed_[kInterruptSignalCount] = {};
+  bool ignoringFileSize_ = false;
 };
 
 }  // namespace pelorin

@@ -31,6 +31,7 @@
 #include "actions/FileNames.h"
 #include "io/ExecutableFolder.h"
 #include "io/FileAppend.h"
+#include "io/FileReplace.h"
 #include "tests/faults/FaultFixture.h"
 
 namespace pelorin::faults {
@@ -259,6 +260,29 @@ const OutputCase kOutputs[] = {
        EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns())
            << "the earlier rows were not kept whole";
      }},
+    {"SIGXFSZ at the file-size limit killed the program half way through a runs.csv row, and "
+     "the next run's row was glued onto the torn one",
+     "DouglasPeucker", "runs.csv", "write", "File too large",
+     [](const Sandbox&) {
+       ChildSetup s;
+       s.fileSizeLimit = kRunsLimit;
+       s.keepFileSizeSignal = true;
+       return s;
+     },
+     [](OutputFaults& t) { WriteBytes(t.box.ExePath("runs.csv"), EarlierRuns()); },
+     [](OutputFaults& t) {
+       LiftFileSizeLimit();
+       EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns())
+           << "the earlier rows were not kept whole";
+     }},
+    {"SIGXFSZ killed the program writing a snapshot past the file-size limit", "SmartDecimation",
+     "zzzSD-101.bmp", "write", "File too large",
+     [](const Sandbox& b) {
+       ChildSetup s = FileSizeLimit(b);
+       s.keepFileSizeSignal = true;
+       return s;
+     },
+     Nothing, [](OutputFaults&) { LiftFileSizeLimit(); }},
     {"a completely full file system refuses vertices.txt", "SmartDecimation", "vertices.txt",
      "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
@@ -562,6 +586,120 @@ TEST_F(FaultTest, TerminatedDuringASnapshotLeavesNoTemporary) {
     EXPECT_TRUE(ReadBytes(box.ExePath("zzzPolyline.bmp")) == earlier);
   }
   EXPECT_TRUE(hit) << "no attempt was interrupted during its write";
+}
+
+// A signal that ends the program during a write, sent by a closed terminal
+// (SIGHUP) or a user (SIGQUIT), left a torn runs.csv row or a temporary
+// beside the file being written, also in a user's folder where start-up
+// never looks. Each undoes the write before the program ends by it.
+enum class Writer { Snapshot, SaveAsInUserFolder, LogAppend };
+struct SignalCase {
+  const char* fault;
+  int signal;
+  Writer writer;
+};
+
+class SignalDuringWrite : public FaultTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// Whether dir holds a temporary that has begun to grow.
+bool GrowingTemporary(const std::string& dir) {
+  for (const std::string& name : Sandbox::Entries(dir)) {
+    struct stat st {};
+    if (name.rfind(".pelorin-", 0) == 0 && ::stat((dir + "/" + name).c_str(), &st) == 0 &&
+        st.st_size > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+off_t SizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST_P(SignalDuringWrite, UndoesTheWriteThenEndsByTheSignal) {
+  const SignalCase& c = GetParam();
+  // Large enough that the signal lands while the bytes go out.
+  const std::string big(96 << 20, 'b');
+  const std::string logPath = box.ExePath("runs.csv");
+  const std::string earlierLog = "header\r\nrow 1\r\n";
+  const std::string savePath = box.InPath("result.png");
+  std::string watched;  // the folder whose temporary is watched, or the log
+  std::function<void()> write;
+  switch (c.writer) {
+    case Writer::Snapshot:
+      ASSERT_EQ(ErrorOf([&] { Drop(Input("big.bmp", BmpBytes(4000, 3000))); }), "<no error>");
+      host.checks[CheckSetting::HoldOn] = true;  // ResetPoints keeps the big surface
+      watched = box.Exe();
+      write = [&] { program.Run("ResetPoints"); };
+      break;
+    case Writer::SaveAsInUserFolder:
+      watched = box.InPath("");
+      write = [&] { ReplaceFile(savePath, big); };
+      break;
+    case Writer::LogAppend:
+      WriteBytes(logPath, earlierLog);
+      watched = logPath;
+      write = [&] { AppendFileContents(logPath, big, "header\r\n"); };
+      break;
+  }
+  const auto before = box.Tree();
+  const std::string earlierSnapshot = ReadBytes(box.ExePath("zzzPolyline.bmp"));
+  const auto writing = [&] {
+    return c.writer == Writer::LogAppend ? SizeOf(watched) > static_cast<off_t>(earlierLog.size())
+                                         : GrowingTemporary(watched);
+  };
+  bool hit = false;
+  for (int attempt = 0; attempt < 5 && !hit; ++attempt) {
+    const test_support::Interrupted r = test_support::InterruptWhileWriting(
+        [&] {
+          const rlimit noCore{0, 0};  // SIGQUIT would dump one
+          ::setrlimit(RLIMIT_CORE, &noCore);
+          write();
+        },
+        writing, c.signal);
+    if (!r.duringWrite) continue;
+    hit = true;
+    EXPECT_TRUE(r.killedBySignal && r.signal == c.signal)
+        << "the program did not end by the signal (" << r.signal << ")";
+    EXPECT_EQ(box.Tree(), before) << "the interrupted write left a file behind";
+    EXPECT_TRUE(ReadBytes(box.ExePath("zzzPolyline.bmp")) == earlierSnapshot);
+    if (c.writer == Writer::LogAppend) {
+      EXPECT_TRUE(ReadBytes(logPath) == earlierLog) << "a torn row stayed at the end of the log";
+    }
+  }
+  EXPECT_TRUE(hit) << "no attempt was interrupted during its write";
+}
+
+const SignalCase kSignalCases[] = {
+    {"SIGHUP during a snapshot left its temporary beside the program", SIGHUP, Writer::Snapshot},
+    {"SIGQUIT during a snapshot left its temporary beside the program", SIGQUIT, Writer::Snapshot},
+    {"SIGHUP during Save as left its temporary in the user's folder for good", SIGHUP,
+     Writer::SaveAsInUserFolder},
+    {"SIGQUIT during Save as left its temporary in the user's folder for good", SIGQUIT,
+     Writer::SaveAsInUserFolder},
+    {"SIGHUP during an append tore the last row of runs.csv", SIGHUP, Writer::LogAppend},
+    {"SIGQUIT during an append tore the last row of runs.csv", SIGQUIT, Writer::LogAppend},
+};
+
+INSTANTIATE_TEST_SUITE_P(HangUpAndQuit, SignalDuringWrite, ::testing::ValuesIn(kSignalCases),
+                         RowName());
+
+// Save as past the file-size limit killed the program (SIGXFSZ) and left a
+// temporary as large as the limit in the user's folder: the write fails, its
+// temporary goes, and the error names the file and the reason.
+TEST_F(FaultTest, SaveAsPastTheFileSizeLimitFailsAndLeavesNoTemporary) {
+  const std::string path = box.InPath("result.png");
+  const auto before = box.Tree();
+  ChildSetup setup;
+  setup.fileSizeLimit = 1000;  // the ring's picture is larger
+  setup.keepFileSizeSignal = true;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { program.SaveResult(path, ResultFormat::Png); }),
+              "Cannot write file \"" + path + "\". File too large");
+    EXPECT_EQ(box.Tree(), before) << "the failed Save as left a file in the user's folder";
+  });
 }
 
 // ---------------------------------------------------------------- the log
