@@ -1,9 +1,13 @@
 #include "io/InterruptCleanup.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <thread>
 
 namespace pelorin {
 
@@ -28,9 +32,13 @@ const char* volatile gPath = nullptr;
 volatile int gFd = -1;
 volatile off_t gSize = 0;
 
-// Only async-signal-safe calls: unlink, ftruncate, signal, raise, sigprocmask.
-void OnInterrupt(int sig) {
-  const int savedErrno = errno;
+// Once the signals are routed, the thread that takes them and the Holds of
+// every thread exclude each other through this lock.
+std::atomic<bool> gRouted{false};
+std::recursive_mutex gHoldLock;
+
+// Only async-signal-safe calls: unlink, ftruncate.
+void RunArmedCleanup() {
   if (gAction == kRemove && gPath != nullptr) {
     ::unlink(gPath);
   } else if (gAction == kTruncate && gFd >= 0) {
@@ -39,6 +47,12 @@ void OnInterrupt(int sig) {
     }
   }
   gAction = kNothing;
+}
+
+// Only async-signal-safe calls: unlink, ftruncate, signal, raise, sigprocmask.
+void OnInterrupt(int sig) {
+  const int savedErrno = errno;
+  RunArmedCleanup();
   // End the process as the signal would have: default action, delivered now.
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -49,21 +63,63 @@ void OnInterrupt(int sig) {
   errno = savedErrno;  // reached only if the default action did not end the process
 }
 
+// The routed signals' own thread: each one waits for the Holds of every
+// thread, runs the armed cleanup, then ends the process as it would have.
+void TakeRoutedSignals(sigset_t routed) {
+  for (;;) {
+    int sig = 0;
+    if (::sigwait(&routed, &sig) != 0) continue;
+    std::lock_guard<std::recursive_mutex> lock(gHoldLock);
+    RunArmedCleanup();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // pending here until the mask lets it through
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    // The default action has ended the process; a signal whose default does
+    // not reaches here, and is waited for again.
+    ::pthread_sigmask(SIG_BLOCK, &one, nullptr);
+  }
+}
+
+bool ByDefault(int sig) {
+  struct sigaction current {};
+  return ::sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
+}
+
 }  // namespace
+
+bool RouteInterruptsToOneThread() {
+  if (gRouted.load()) return true;
+  sigset_t routed;
+  sigemptyset(&routed);
+  for (const int sig : kSignals) {
+    if (ByDefault(sig)) sigaddset(&routed, sig);
+  }
+  // Blocked in this thread first, so that every thread made from now on,
+  // the taker included, is born with them blocked.
+  sigset_t saved;
+  if (::pthread_sigmask(SIG_BLOCK, &routed, &saved) != 0) return false;
+  try {
+    std::thread(TakeRoutedSignals, routed).detach();
+  } catch (...) {
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return false;
+  }
+  gRouted.store(true);
+  return true;
+}
 
 InterruptCleanup::InterruptCleanup() {
   // A write past the file-size limit then fails with EFBIG and is undone
   // like any failed write, instead of killing the process half way.
-  struct sigaction xfsz {};
-  if (::sigaction(SIGXFSZ, nullptr, &xfsz) == 0 && (xfsz.sa_flags & SA_SIGINFO) == 0 &&
-      xfsz.sa_handler == SIG_DFL) {
-    ignoringFileSize_ = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  }
+  if (ByDefault(SIGXFSZ)) ignoringFileSize_ = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  // Routed signals are taken by their own thread, which runs the cleanup.
+  if (gRouted.load()) return;
   for (int i = 0; i < kInterruptSignalCount; ++i) {
-    struct sigaction current {};
-    if (::sigaction(kSignals[i], nullptr, &current) != 0) continue;
-    const bool byDefault = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
-    if (!byDefault) continue;
+    if (!ByDefault(kSignals[i])) continue;
     struct sigaction mine {};
     mine.sa_handler = OnInterrupt;
     mine.sa_mask = InterruptSet();
@@ -100,9 +156,14 @@ void InterruptCleanup::Disarm() {
 
 InterruptCleanup::Hold::Hold() {
   const sigset_t set = InterruptSet();
-  ::sigprocmask(SIG_BLOCK, &set, &saved_);
+  ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  locked_ = gRouted.load();
+  if (locked_) gHoldLock.lock();
 }
 
-InterruptCleanup::Hold::~Hold() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+InterruptCleanup::Hold::~Hold() {
+  if (locked_) gHoldLock.unlock();
+  ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 }  // namespace pelorin

@@ -11,6 +11,16 @@ namespace pelorin {
 // The signals that undo a write before they end the process.
 inline constexpr int kInterruptSignalCount = 4;
 
+// Makes the four signals of the whole process (those whose disposition is
+// the default now) wait for a Hold in any thread: they are blocked in the
+// calling thread, and so in every thread made after it (the image library's,
+// OpenMP's, the pool's), and taken by one thread of their own, which runs
+// the armed cleanup once no Hold is held and then ends the process as the
+// signal would have. Call it first in main(), before any other thread
+// starts: a thread made earlier keeps its own mask. False when the thread
+// cannot be made (the signals are then handled as without routing).
+bool RouteInterruptsToOneThread();
+
 // While alive, SIGTERM, SIGINT, SIGHUP and SIGQUIT whose disposition is the
 // default (they end the process) first run the armed cleanup, then end the
 // process as the signal would have; SIGXFSZ, if left at its default, is
@@ -34,6 +44,8 @@ class InterruptCleanup {
 
   // Holds the four signals back for a scope, so that a file is never made
   // or put in place without its cleanup armed (or disarmed) in the same step.
+  // Without routing it blocks them in the calling thread only; routed, the
+  // taking thread waits for it wherever it is held.
   class Hold {
    public:
     Hold();
@@ -43,6 +55,7 @@ class InterruptCleanup {
 
    private:
     sigset_t saved_;
+    bool locked_ = false;
   };
 
  private:
