@@ -16,6 +16,7 @@
 #include "actions/Program.h"
 #include "core/CurveMeasures.h"
 #include "core/DrawnCurve.h"
+#include "core/PlatformError.h"
 #include "io/FileAppend.h"
 #include "io/RunLog.h"
 #include "io/VerticesFile.h"
@@ -251,7 +252,27 @@ void CommandFrame::RecordRun() {
   row.algorithmMs = Ms(run.algorithm).count();
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
-  AppendFileContents(OutputPath(std::string(kRunsFile)), FormatRunLogRow(row), RunLogHeader());
+  AppendRunLogRow(FormatRunLogRow(row));
+}
+
+void CommandFrame::AppendRunLogRow(const std::string& row) {
+  const std::string header = RunLogHeader();
+  for (int n = 1; n <= kRunLogChoices; ++n) {
+    const std::string path = OutputPath(RunLogName(n));
+    // Never written into when it is another program's file (or an older
+    // log with other columns): its rows would not fit under its header.
+    if (!AppendFileContents(path, row, header, true)) continue;
+    if (n > 1 && program_.runLogAnnounced_ != path) {
+      host().ShowMessage("\"" + OutputPath(RunLogName(1)) +
+                         "\" does not start with this program's header, so no row is written "
+                         "into it. Runs are logged in \"" +
+                         path + "\" instead.");
+    }
+    program_.runLogAnnounced_ = n > 1 ? path : std::string();
+    return;
+  }
+  throw PlatformError("Cannot create file \"" + OutputPath(RunLogName(kRunLogChoices)) +
+                      "\". runs.csv and every stand-in for it are other programs' files");
 }
 
 namespace commands {

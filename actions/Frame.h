@@ -125,6 +125,9 @@ class CommandFrame {
   RunJudge& Judge();
   // Appends the run's row to runs.csv.
   void RecordRun();
+  // Appends row to runs.csv or, when that is another program's file, to
+  // the first stand-in that is not (saying so once).
+  void AppendRunLogRow(const std::string& row);
 
   Program& program_;
   Workspace& ws_;

@@ -126,6 +126,9 @@ class Program {
   bool drawModeDown_ = false;
   bool busy_ = false;
   CloseState close_ = CloseState::Open;
+  // The stand-in for runs.csv the user was last told about; empty while
+  // runs.csv itself takes the rows.
+  std::string runLogAnnounced_;
 };
 
 template <class Body>

@@ -24,7 +24,13 @@ namespace pelorin {
 //   advisory lock); if it holds on, `Cannot write file ...` with the
 //   system's reason for a busy resource.
 // - A directory at path: `Cannot create file ... Is a directory`.
-void AppendFileContents(const std::string& path, std::string_view data,
-                        std::string_view headerIfNew);
+// - A file that does not end in a line break (a row cut short elsewhere, an
+//   editor that leaves none) gets one first, so that data starts a line of
+//   its own: LF after a lone CR, else the break data's lines end with.
+// - headerMustMatch: an existing file that does not start with headerIfNew
+//   (or cannot be read to tell) is another program's: nothing is written
+//   and the call returns false. Otherwise it returns true.
+bool AppendFileContents(const std::string& path, std::string_view data,
+                        std::string_view headerIfNew, bool headerMustMatch = false);
 
 }  // namespace pelorin

@@ -32,7 +32,9 @@
 #include "io/ExecutableFolder.h"
 #include "io/FileAppend.h"
 #include "io/FileReplace.h"
+#include "io/RunLog.h"
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/Csv.h"
 
 namespace pelorin::faults {
 namespace {
@@ -171,7 +173,7 @@ void ExpectUnchangedAndMakeWritable(OutputFaults& t, const char* name, const std
 // limit below: the next row does not fit.
 constexpr long long kRunsLimit = 1 << 20;  // above a 500 x 500 snapshot
 std::string EarlierRuns() {
-  std::string text = "time,command\r\n";
+  std::string text = RunLogHeader();
   while (text.size() < kRunsLimit - 200) text += "2024-05-01T13:45:07+02:00,DouglasPeucker\r\n";
   return text;
 }
@@ -243,9 +245,9 @@ const OutputCase kOutputs[] = {
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("runs.csv").c_str()), 0); }},
     {"a read-only runs.csv (as nobody) was replaced by a new record, its rows lost",
      "SmartDecimation", "runs.csv", "create", "Permission denied", AsNobody,
-     [](OutputFaults& t) { ReadOnlyFile(t, "runs.csv", "time,command\r\nearlier,run\r\n"); },
+     [](OutputFaults& t) { ReadOnlyFile(t, "runs.csv", RunLogHeader() + "earlier,run\r\n"); },
      [](OutputFaults& t) {
-       ExpectUnchangedAndMakeWritable(t, "runs.csv", "time,command\r\nearlier,run\r\n");
+       ExpectUnchangedAndMakeWritable(t, "runs.csv", RunLogHeader() + "earlier,run\r\n");
      }},
     {"a row past the file-size limit left a part of itself at the end of runs.csv",
      "DouglasPeucker", "runs.csv", "write", "File too large",
@@ -750,6 +752,12 @@ const LogCase kLogs[] = {
        return "header\n" + kRecord;
      },
      ""},
+    {"a log whose last record lacks its line break got the next record glued onto it", nullptr,
+     [](const Sandbox& b) {
+       WriteBytes(b.ExePath("experiments.log"), "header\nrow 1");
+       return "header\nrow 1\n" + kRecord;
+     },
+     ""},
     {"a full disk cut a record in half", SmallDisk,
      [](const Sandbox& b) {
        WriteBytes(b.ExePath("experiments.log"), "header\nrow 1\n");
@@ -768,6 +776,107 @@ const LogCase kLogs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Attacks, LogAppend, ::testing::ValuesIn(kLogs), RowName());
+
+// runs.csv as another program, an editor or a torn write left it. Rows go
+// only under this program's own header, each on a line of its own; a file
+// that starts otherwise is left as it is, and the rows go to the first
+// stand-in beside it that is missing or this program's, said once.
+struct RunLogCase {
+  const char* fault;
+  // What stands in the folder before the runs: name and bytes.
+  std::vector<std::pair<std::string, std::string>> earlier;
+  const char* takes;   // the file that gets the rows
+  size_t earlierRows;  // the rows it held before, below its header
+  size_t messages;     // boxes over the two runs
+};
+
+class RunLogFiles : public FaultTest, public ::testing::WithParamInterface<RunLogCase> {};
+
+std::string HeaderWithoutLastColumn() {
+  std::string h = RunLogHeader();
+  return h.substr(0, h.rfind(',')) + "\r\n";
+}
+
+// A row of this program, with its line break cut off.
+std::string TornRow() {
+  const std::string row = FormatRunLogRow(RunLogRow{});
+  return row.substr(0, row.size() - 2);
+}
+
+TEST_P(RunLogFiles, RowsGoUnderThisProgramsHeaderOnLinesOfTheirOwn) {
+  const RunLogCase& c = GetParam();
+  for (const auto& [name, bytes] : c.earlier) WriteBytes(box.ExePath(name), bytes);
+  host.checks[CheckSetting::AutoMode] = false;
+  const size_t messagesBefore = host.messages.size();
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(ErrorOf([&] { program.Run("DouglasPeucker"); }), "<no error>");
+  }
+  EXPECT_EQ(host.messages.size() - messagesBefore, c.messages);
+  if (c.messages > 0) {
+    EXPECT_EQ(host.messages.back(), "\"" + box.ExePath("runs.csv") +
+                                        "\" does not start with this program's header, so no row "
+                                        "is written into it. Runs are logged in \"" +
+                                        box.ExePath(c.takes) + "\" instead.");
+  }
+  // Every other file stays exactly as it was.
+  for (const auto& [name, bytes] : c.earlier) {
+    if (name != c.takes) {
+      EXPECT_TRUE(ReadBytes(box.ExePath(name)) == bytes) << name << " changed";
+    }
+  }
+  std::string before;
+  for (const auto& [name, bytes] : c.earlier) {
+    if (name == c.takes) before = bytes;
+  }
+  const std::string after = ReadBytes(box.ExePath(c.takes));
+  ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the earlier content was changed";
+  const auto records = test_support::ParseCsv(after);
+  ASSERT_TRUE(records.has_value()) << c.takes << " is no RFC 4180 file";
+  const size_t columns = test_support::ParseCsv(RunLogHeader())->at(0).size();
+  ASSERT_EQ(records->size(), 1 + c.earlierRows + 2) << "a row was glued onto another or lost";
+  EXPECT_EQ(records->at(0), test_support::ParseCsv(RunLogHeader())->at(0));
+  for (const auto& record : *records) EXPECT_EQ(record.size(), columns);
+}
+
+const RunLogCase kRunLogs[] = {
+    {"a runs.csv with another program's header (name,score) got 37-field rows under it",
+     {{"runs.csv", "name,score\r\nalice,3\r\n"}},
+     "runs-2.csv",
+     0,
+     1},
+    {"a runs.csv of an older version (one column fewer) got rows longer than its header",
+     {{"runs.csv", HeaderWithoutLastColumn()}},
+     "runs-2.csv",
+     0,
+     1},
+    {"a runs.csv whose last row has no line break got the next row glued onto it",
+     {{"runs.csv", RunLogHeader() + TornRow()}},
+     "runs.csv",
+     1,
+     0},
+    {"a runs.csv cut between CR and LF got the next row glued on after a lone CR",
+     {{"runs.csv", RunLogHeader() + TornRow() + "\r"}},
+     "runs.csv",
+     1,
+     0},
+    {"a stand-in that is itself another program's file was written into",
+     {{"runs.csv", "name,score\r\n"}, {"runs-2.csv", "x,y\r\n1,2\r\n"}},
+     "runs-3.csv",
+     0,
+     1},
+    {"an earlier stand-in of this program is used again, not a new one",
+     {{"runs.csv", "name,score\r\n"}, {"runs-2.csv", RunLogHeader()}},
+     "runs-2.csv",
+     0,
+     1},
+    {"an empty runs.csv is this program's new log, not another program's file",
+     {{"runs.csv", ""}},
+     "runs.csv",
+     0,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Found, RunLogFiles, ::testing::ValuesIn(kRunLogs), RowName());
 
 // ---------------------------------------------------------------- no folder
 
