@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
@@ -137,6 +138,7 @@ class TestWindowFaults : public QObject {
   void programInAFolderNamedInLatin1();
   void droppedFileNamedInAnyBytes_data();
   void droppedFileNamedInAnyBytes();
+  void longPathInAnErrorBoxFitsTheScreen();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -446,6 +448,29 @@ void TestWindowFaults::droppedFileNamedInAnyBytes() {
   QCOMPARE(w->program().ws().nCount, 5);
   QCOMPARE(w->program().ws().pcur[3], kSeparator);
   QCOMPARE(QByteArray::fromStdString(w->program().ws().dataFileName), path);
+}
+
+// A seed text of 32767 characters: the snapshot's name is too long, and the
+// error box was as wide as the name. Its line is shortened in the middle to
+// fit the screen, keeping the start of the path and the reason; the run is
+// current and logged.
+void TestWindowFaults::longPathInAnErrorBoxFitsTheScreen() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  w->txtRandSeed->setText(QString(32767, QLatin1Char('L')));
+  BoxAnswerer answer;
+  Click(w->CommandButton("SmoothFIR"));
+  QCOMPARE(answer.texts.size(), 1);
+  const QString text = answer.texts[0];
+  QVERIFY2(text.startsWith(QString("Cannot create file \"%1").arg(o->Path("zzz"))),
+           qPrintable(text.left(200)));
+  QVERIFY2(text.endsWith(QString("LLL.bmp\". File name too long")), qPrintable(text.right(200)));
+  QVERIFY(text.contains(QChar(0x2026)));
+  QVERIFY(text.size() < 1000);
+  QVERIFY2(answer.fitScreen[0], "the error box is wider than the screen");
+  QCOMPARE(answer.icons[0], QMessageBox::Critical);
+  QCOMPARE(w->lblInfo2->text(), QString("nCount: 200"));
 }
 
 QTEST_MAIN(TestWindowFaults)
