@@ -125,7 +125,7 @@ bool CommandFrame::RequireThree(bool showInfo1) {
 }
 
 void CommandFrame::EndAction() {
-  if (Judge().run.active && Judge().run.judged) RecordRun();
+  if (Judge().run.active && Judge().run.judged && !Judge().run.recorded) RecordRun();
   Judge().run.active = false;
   host().SetCursor(CursorKind::Default);
   ws().bStop = true;
@@ -200,8 +200,27 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
 
 void CommandFrame::SaveOutputs() {
   if (!program_.outputs_.found) return;  // said once at start-up
-  WriteVertices(OutputPath(std::string(kVerticesFile)), vertexLines_);
+  const std::string vertices(kVerticesFile);
+  WriteOutput(vertices, [&] { WriteVertices(OutputPath(vertices), vertexLines_); });
   SaveSnapshot();
+}
+
+void CommandFrame::WriteOutput(const std::string& name, const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const PlatformError&) {
+    // The result is current already: its run is logged, naming what failed.
+    RunJudge::Run& run = Judge().run;
+    if (run.active && run.judged && !run.recorded) {
+      run.failedOutput = name;
+      try {
+        RecordRun();
+      } catch (const PlatformError&) {
+        // The output's failure is the one the command ends with.
+      }
+    }
+    throw;
+  }
 }
 
 void CommandFrame::SaveSnapshot() {
@@ -212,7 +231,7 @@ void CommandFrame::SaveSnapshot() {
       rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
   const std::string name = SnapshotName(rule, Current().name, seedText, ws().nCount);
   if (name.empty()) return;
-  WriteBitmapFile(OutputPath(name), surface().Image());
+  WriteOutput(name, [&] { WriteBitmapFile(OutputPath(name), surface().Image()); });
 }
 
 std::string CommandFrame::OutputPath(const std::string& name) const {
@@ -232,8 +251,9 @@ void CommandFrame::SetSource(const RunSource& source) { Judge().source = source;
 void CommandFrame::ClearJudgement() { program_.ClearJudgement(); }
 
 void CommandFrame::RecordRun() {
-  const RunJudge::Run& run = Judge().run;
+  RunJudge::Run& run = Judge().run;
   if (!program_.outputs_.found) return;  // said once at start-up
+  run.recorded = true;                   // once, even when the append fails
   using Ms = std::chrono::duration<double, std::milli>;
   RunLogRow row;
   row.time = LocalTimeOf(std::time(nullptr));
@@ -252,6 +272,7 @@ void CommandFrame::RecordRun() {
   row.algorithmMs = Ms(run.algorithm).count();
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
+  row.failedOutput = run.failedOutput;
   AppendRunLogRow(FormatRunLogRow(row));
 }
 

@@ -878,6 +878,79 @@ const RunLogCase kRunLogs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Found, RunLogFiles, ::testing::ValuesIn(kRunLogs), RowName());
 
+// An output that fails after the result became current: the run is current
+// (vertices list, labels, pcur) and is logged in runs.csv, the failed file
+// named in failed_output; the next run that writes everything names none.
+struct FailedOutputCase {
+  const char* fault;
+  std::string command;
+  std::function<std::string(FaultTest&, pelorin::testing::TestHost&)> make;  // returns the name
+  const char* reason;
+};
+
+class FailedOutputLogged : public FaultTest,
+                           public ::testing::WithParamInterface<FailedOutputCase> {
+ public:
+  using FaultTest::box;
+};
+
+TEST_P(FailedOutputLogged, TheRunIsLoggedNamingTheFile) {
+  const FailedOutputCase& c = GetParam();
+  host.checks[CheckSetting::AutoMode] = false;
+  const std::string name = c.make(*this, host);
+  const std::string error = ErrorOf([&] { program.Run(c.command); });
+  EXPECT_EQ(error, "Cannot create file \"" + box.ExePath(name) + "\". " + c.reason);
+  EXPECT_EQ(host.labels[LabelId::Info2], "nCount: " + std::to_string(program.ws().nCount))
+      << "the result did not become current";
+  const std::string path = box.ExePath("runs.csv");
+  auto records = test_support::ParseCsv(ReadBytes(path));
+  ASSERT_TRUE(records.has_value()) << "runs.csv is no RFC 4180 file";
+  auto rows = test_support::CsvRows(*records);
+  ASSERT_EQ(rows.size(), 1u) << "the committed run has no row";
+  EXPECT_EQ(rows[0]["command"], c.command);
+  EXPECT_EQ(rows[0]["output_count"], std::to_string(program.ws().nCount));
+  EXPECT_TRUE(rows[0]["failed_output"] == name) << "failed_output: " << rows[0]["failed_output"];
+
+  host.seedText = "2021";
+  ::rmdir(box.ExePath(name).c_str());
+  EXPECT_EQ(ErrorOf([&] { program.Run(c.command); }), "<no error>");
+  records = test_support::ParseCsv(ReadBytes(path));
+  ASSERT_TRUE(records.has_value());
+  rows = test_support::CsvRows(*records);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1]["failed_output"], "") << "a run that wrote everything names a failure";
+}
+
+const FailedOutputCase kFailedOutputs[] = {
+    {"a seed text of 32767 characters: the snapshot's name is too long, and the committed run "
+     "had no row",
+     "SmoothFIR",
+     [](FaultTest&, pelorin::testing::TestHost& h) {
+       h.seedText = std::string(32767, 'L');
+       return "zzzSmoothFIR-" + h.seedText + ".bmp";
+     },
+     "File name too long"},
+    {"a directory at the snapshot's name: the committed run had no row", "DouglasPeucker",
+     [](FaultTest& t, pelorin::testing::TestHost&) {
+       EXPECT_EQ(
+           ::mkdir(static_cast<FailedOutputLogged&>(t).box.ExePath("zzzDP-175.bmp").c_str(), 0755),
+           0);
+       return std::string("zzzDP-175.bmp");
+     },
+     "Is a directory"},
+    {"a directory at vertices.txt: the committed run had no row", "SmoothFFT",
+     [](FaultTest& t, pelorin::testing::TestHost&) {
+       EXPECT_EQ(
+           ::mkdir(static_cast<FailedOutputLogged&>(t).box.ExePath("vertices.txt").c_str(), 0755),
+           0);
+       return std::string("vertices.txt");
+     },
+     "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(AfterTheCommit, FailedOutputLogged, ::testing::ValuesIn(kFailedOutputs),
+                         RowName());
+
 // ---------------------------------------------------------------- no folder
 
 // When the executable's folder cannot be found, the start says so once and
