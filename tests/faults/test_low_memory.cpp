@@ -10,9 +10,12 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "actions/Commands.h"
+#include "io/ExecutableFolder.h"
+#include "render/Colors.h"
 #include "tests/faults/FaultFixture.h"
 
 namespace pelorin::faults {
@@ -76,6 +79,38 @@ const LowMemoryCase kLowMemory[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(LargePicture, LowMemory, ::testing::ValuesIn(kLowMemory), RowName());
+
+// Room for the surface's own copy of the picture, not for the undo level's
+// copy of what the press changed: the press is done, and its level (with
+// every older one) keeps everything but its picture. It kept a null copy,
+// which undo put back as nothing: the picture of another step.
+TEST_F(FaultTest, ALevelWithoutMemoryForItsPictureKeepsTheRest) {
+  if (test_support::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+  // No output folder: the run writes no snapshot, whose encoding would need
+  // memory of its own.
+  pelorin::testing::TestHost quiet;
+  quiet.checks[CheckSetting::AutoMode] = false;
+  Program alone(quiet, OutputFolder::Missing("not wanted here"));
+  alone.Start();
+  alone.FileDropped(Input("big.bmp", BmpBytes(kSide, kSide)));
+  ASSERT_EQ(alone.surface().Width(), kSide);
+  const int32_t loadedCount = alone.ws().nCount;
+  ChildSetup setup;
+  setup.addressSpaceMargin = kPictureBytes * 3 / 2;
+  setup.timeoutSeconds = 60;
+  RUN_IN_CHILD(setup, [&] {
+    const int levels = alone.history().UndoLevels();
+    EXPECT_NO_THROW(alone.Run("DouglasPeucker"));
+    EXPECT_EQ(alone.surface().Pixel(kSide - 1, kSide - 1), std::optional<TColor>(clWhite))
+        << "the run did not clear the whole picture";
+    ASSERT_EQ(alone.history().UndoLevels(), levels + 1) << "the run left no level";
+    EXPECT_EQ(alone.history().LevelsWithoutPixels(), levels + 1)
+        << "a level kept a picture that the levels after it cannot be put back onto";
+    EXPECT_NO_THROW(alone.Undo());
+    EXPECT_EQ(alone.ws().nCount, loadedCount) << "undo did not put the rest back";
+  });
+}
 
 }  // namespace
 }  // namespace pelorin::faults
