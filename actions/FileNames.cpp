@@ -99,4 +99,9 @@ std::string SnapshotName(const SnapshotRule& rule, std::string_view commandName,
   return {};
 }
 
+std::string RunLogName(int n) {
+  if (n <= 1) return std::string(kRunsFile);
+  return "runs-" + std::to_string(n) + ".csv";
+}
+
 }  // namespace pelorin

@@ -57,5 +57,10 @@ inline constexpr std::string_view kVerticesFile = "vertices.txt";
 inline constexpr std::string_view kDefaultPointsFile = "points.txt";
 // The record of the algorithm runs: a row appended per run, never rewritten.
 inline constexpr std::string_view kRunsFile = "runs.csv";
+// When runs.csv is another program's file (its first line is not this
+// program's header), runs are logged in the first of runs-2.csv,
+// runs-3.csv, ... that is missing or this program's: n = 1 is runs.csv.
+inline constexpr int kRunLogChoices = 99;
+std::string RunLogName(int n);
 
 }  // namespace pelorin

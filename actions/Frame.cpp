@@ -16,6 +16,7 @@
 #include "actions/Program.h"
 #include "core/CurveMeasures.h"
 #include "core/DrawnCurve.h"
+#include "core/PlatformError.h"
 #include "io/FileAppend.h"
 #include "io/RunLog.h"
 #include "io/VerticesFile.h"
@@ -124,7 +125,7 @@ bool CommandFrame::RequireThree(bool showInfo1) {
 }
 
 void CommandFrame::EndAction() {
-  if (Judge().run.active && Judge().run.judged) RecordRun();
+  if (Judge().run.active && Judge().run.judged && !Judge().run.recorded) RecordRun();
   Judge().run.active = false;
   host().SetCursor(CursorKind::Default);
   ws().bStop = true;
@@ -199,8 +200,27 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
 
 void CommandFrame::SaveOutputs() {
   if (!program_.outputs_.found) return;  // said once at start-up
-  WriteVertices(OutputPath(std::string(kVerticesFile)), vertexLines_);
+  const std::string vertices(kVerticesFile);
+  WriteOutput(vertices, [&] { WriteVertices(OutputPath(vertices), vertexLines_); });
   SaveSnapshot();
+}
+
+void CommandFrame::WriteOutput(const std::string& name, const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const PlatformError&) {
+    // The result is current already: its run is logged, naming what failed.
+    RunJudge::Run& run = Judge().run;
+    if (run.active && run.judged && !run.recorded) {
+      run.failedOutput = name;
+      try {
+        RecordRun();
+      } catch (const PlatformError&) {
+        // The output's failure is the one the command ends with.
+      }
+    }
+    throw;
+  }
 }
 
 void CommandFrame::SaveSnapshot() {
@@ -211,7 +231,7 @@ void CommandFrame::SaveSnapshot() {
       rule.kind == SnapshotRule::Kind::SeedText ? host().SeedText() : std::string();
   const std::string name = SnapshotName(rule, Current().name, seedText, ws().nCount);
   if (name.empty()) return;
-  WriteBitmapFile(OutputPath(name), surface().Image());
+  WriteOutput(name, [&] { WriteBitmapFile(OutputPath(name), surface().Image()); });
 }
 
 std::string CommandFrame::OutputPath(const std::string& name) const {
@@ -231,8 +251,9 @@ void CommandFrame::SetSource(const RunSource& source) { Judge().source = source;
 void CommandFrame::ClearJudgement() { program_.ClearJudgement(); }
 
 void CommandFrame::RecordRun() {
-  const RunJudge::Run& run = Judge().run;
+  RunJudge::Run& run = Judge().run;
   if (!program_.outputs_.found) return;  // said once at start-up
+  run.recorded = true;                   // once, even when the append fails
   using Ms = std::chrono::duration<double, std::milli>;
   RunLogRow row;
   row.time = LocalTimeOf(std::time(nullptr));
@@ -251,7 +272,28 @@ void CommandFrame::RecordRun() {
   row.algorithmMs = Ms(run.algorithm).count();
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
-  AppendFileContents(OutputPath(std::string(kRunsFile)), FormatRunLogRow(row), RunLogHeader());
+  row.failedOutput = run.failedOutput;
+  AppendRunLogRow(FormatRunLogRow(row));
+}
+
+void CommandFrame::AppendRunLogRow(const std::string& row) {
+  const std::string header = RunLogHeader();
+  for (int n = 1; n <= kRunLogChoices; ++n) {
+    const std::string path = OutputPath(RunLogName(n));
+    // Never written into when it is another program's file (or an older
+    // log with other columns): its rows would not fit under its header.
+    if (!AppendFileContents(path, row, header, true)) continue;
+    if (n > 1 && program_.runLogAnnounced_ != path) {
+      host().ShowMessage("\"" + OutputPath(RunLogName(1)) +
+                         "\" does not start with this program's header, so no row is written "
+                         "into it. Runs are logged in \"" +
+                         path + "\" instead.");
+    }
+    program_.runLogAnnounced_ = n > 1 ? path : std::string();
+    return;
+  }
+  throw PlatformError("Cannot create file \"" + OutputPath(RunLogName(kRunLogChoices)) +
+                      "\". runs.csv and every stand-in for it are other programs' files");
 }
 
 namespace commands {

@@ -6,7 +6,7 @@
 //
 // The frame of an algorithm command: BeginAction(true), ClearSurface,
 // RequireThree, its own steps (compute inside TimeAlgorithm, log, Draw,
-// labels, NoteRun), CommitResult, SaveOutputs, EndAction.
+// labels), CommitResult, NoteRun, SaveOutputs, EndAction.
 //
 // Each algorithm run is judged (actions/RunJudge.h): CommitResult measures
 // the result against the run's input and shows the measures; EndAction
@@ -92,6 +92,9 @@ class CommandFrame {
   // the measures label shows it.
   void CommitResult(const TPoint* vertices, int count);
   // vertices.txt and the current command's snapshot, beside the executable.
+  // When one cannot be written after an algorithm's result was committed,
+  // the run's row is appended first, naming it in failed_output, and then
+  // the failure ends the command (so the body notes its run before).
   void SaveOutputs();
   // The snapshot alone.
   void SaveSnapshot();
@@ -123,8 +126,13 @@ class CommandFrame {
 
  private:
   RunJudge& Judge();
-  // Appends the run's row to runs.csv.
+  // Appends the run's row to runs.csv (once a run).
   void RecordRun();
+  // Runs write, the writing of the output of that name.
+  void WriteOutput(const std::string& name, const std::function<void()>& write);
+  // Appends row to runs.csv or, when that is another program's file, to
+  // the first stand-in that is not (saying so once).
+  void AppendRunLogRow(const std::string& row);
 
   Program& program_;
   Workspace& ws_;

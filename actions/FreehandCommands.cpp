@@ -86,6 +86,9 @@ void Program::Clear() {
       if (level) history.End();
     }
   } end{history_, level};
+  // The surface's own copy of a picture an undo level shares is made
+  // before anything changes: without the memory, Clear changes nothing.
+  surface_.OwnPixels();
   surface_.SetBrushColor(clWhite);
   surface_.SetPenColor(clBlack);
   surface_.FillRect(0, 0, DrawSurface::kAreaSize, DrawSurface::kAreaSize);

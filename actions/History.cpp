@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace pelorin {
@@ -150,16 +151,23 @@ void History::End() noexcept {
   try {
     Pixels& pixels = level->pixels;
     bool pixelsChanged = true;  // unknown when they were not kept
+    bool pixelsLost = false;
     if (pixels.kind == Pixels::Kind::Whole && pixels.image.size() == surface_.Image().size()) {
       const QRect changed = DifferingRect(pixels.image, surface_.Image());
       pixelsChanged = !changed.isEmpty();
-      pixels = Pixels{Pixels::Kind::Part, changed.isEmpty() ? QImage() : pixels.image.copy(changed),
-                      changed};
+      QImage part = changed.isEmpty() ? QImage() : pixels.image.copy(changed);
+      // A copy that found no memory is null: a level that put back nothing
+      // there would show the wrong picture.
+      pixelsLost = !changed.isEmpty() && part.isNull();
+      pixels = pixelsLost ? Pixels{} : Pixels{Pixels::Kind::Part, std::move(part), changed};
     }
     if (!pixelsChanged && SameAsPresent(*level)) return;
     redo_.clear();
     undo_.push_back(std::move(level));
     while (undo_.size() > static_cast<size_t>(kLevels)) undo_.pop_front();
+    // The older levels' pixels are made from this one's: they go with it.
+    if (pixelsLost)
+      for (auto& older : undo_) older->pixels = Pixels{};
     KeepBudget();
   } catch (...) {
     // Without the memory for the level, no level at all rather than a
@@ -182,56 +190,41 @@ bool History::Redo() {
   return true;
 }
 
+void History::Abandon() {
+  if (!open_) return;
+  std::unique_ptr<State> before = std::move(open_);
+  try {
+    Restore(*before);
+  } catch (...) {
+    // Half put back: the levels no longer fit the present.
+    Clear();
+  }
+}
+
 void History::StepTo(std::deque<std::unique_ptr<State>>& from,
                      std::deque<std::unique_ptr<State>>& into) {
+  // What needs memory comes first, so that running short changes nothing.
+  std::unique_ptr<State> present = Capture(from.back().get());
+  const Pixels& p = from.back()->pixels;
+  switch (p.kind) {
+    case Pixels::Kind::Dropped:
+      present->pixels = Pixels{Pixels::Kind::Part, QImage(), QRect()};
+      break;
+    case Pixels::Kind::Whole:
+      present->pixels = Pixels{Pixels::Kind::Whole, surface_.Image(), QRect()};
+      break;
+    case Pixels::Kind::Part:
+      present->pixels = Pixels{Pixels::Kind::Part,
+                               p.rect.isEmpty() ? QImage() : surface_.Image().copy(p.rect), p.rect};
+      if (!p.rect.isEmpty() && present->pixels.image.isNull()) throw std::bad_alloc();
+      // The pixels are put back into the surface's own copy.
+      if (!p.rect.isEmpty()) surface_.OwnPixels();
+      break;
+  }
   try {
     std::unique_ptr<State> target = std::move(from.back());
     from.pop_back();
-    // The present, kept relative to the picture the target puts in place.
-    std::unique_ptr<State> present = Capture(target.get());
-    const Pixels& p = target->pixels;
-    switch (p.kind) {
-      case Pixels::Kind::Dropped:
-        present->pixels = Pixels{Pixels::Kind::Part, QImage(), QRect()};
-        break;
-      case Pixels::Kind::Whole:
-        present->pixels = Pixels{Pixels::Kind::Whole, surface_.Image(), QRect()};
-        break;
-      case Pixels::Kind::Part:
-        present->pixels =
-            Pixels{Pixels::Kind::Part, p.rect.isEmpty() ? QImage() : surface_.Image().copy(p.rect),
-                   p.rect};
-        break;
-    }
-
-    PutBack(ws_.pinn, *target->pinn);
-    PutBack(ws_.pcur, *target->pcur);
-    PutBack(ws_.pout, *target->pout);
-    PutBack(ws_.indexes, *target->indexes);
-    ws_.kernel = target->kernel;
-    ws_.nPoints = target->nPoints;
-    ws_.nCount = target->nCount;
-    ws_.dataFileName = target->dataFileName;
-    ws_.dataFileExt = target->dataFileExt;
-    rng_.randSeed = target->randSeed;
-    if (p.kind == Pixels::Kind::Whole) surface_.AssignImage(p.image);
-    if (p.kind == Pixels::Kind::Part && !p.rect.isEmpty())
-      surface_.PutImage(p.rect.x(), p.rect.y(), p.image);
-    surface_.SetPen(target->penColor, target->penWidth);
-    if (target->brushClear) {
-      surface_.SetBrushClear();
-    } else {
-      surface_.SetBrushColor(target->brushColor);
-    }
-    surface_.MoveTo(target->penPos.x, target->penPos.y);
-    if (judge_ != nullptr) {
-      judge_->Set(target->judgement);
-      judge_->source = target->source;
-    }
-    ViewState view = target->view;
-    view.vertices = SplitLines(*target->vertices);
-    host_.RestoreView(view);
-
+    Restore(*target);
     into.push_back(std::move(present));
     KeepBudget();
   } catch (...) {
@@ -239,6 +232,37 @@ void History::StepTo(std::deque<std::unique_ptr<State>>& from,
     Clear();
     throw;
   }
+}
+
+void History::Restore(const State& target) {
+  const Pixels& p = target.pixels;
+  PutBack(ws_.pinn, *target.pinn);
+  PutBack(ws_.pcur, *target.pcur);
+  PutBack(ws_.pout, *target.pout);
+  PutBack(ws_.indexes, *target.indexes);
+  ws_.kernel = target.kernel;
+  ws_.nPoints = target.nPoints;
+  ws_.nCount = target.nCount;
+  ws_.dataFileName = target.dataFileName;
+  ws_.dataFileExt = target.dataFileExt;
+  rng_.randSeed = target.randSeed;
+  if (p.kind == Pixels::Kind::Whole) surface_.AssignImage(p.image);
+  if (p.kind == Pixels::Kind::Part && !p.rect.isEmpty())
+    surface_.PutImage(p.rect.x(), p.rect.y(), p.image);
+  surface_.SetPen(target.penColor, target.penWidth);
+  if (target.brushClear) {
+    surface_.SetBrushClear();
+  } else {
+    surface_.SetBrushColor(target.brushColor);
+  }
+  surface_.MoveTo(target.penPos.x, target.penPos.y);
+  if (judge_ != nullptr) {
+    judge_->Set(target.judgement);
+    judge_->source = target.source;
+  }
+  ViewState view = target.view;
+  view.vertices = SplitLines(*target.vertices);
+  host_.RestoreView(view);
 }
 
 void History::KeepBudget() {

@@ -56,12 +56,21 @@ class History {
   void Begin();
   // After a press: a press that changed nothing leaves no level (and keeps
   // the redo levels); otherwise the level is kept and the redo levels go.
-  // Never throws: without the memory to keep the level, the history is
-  // emptied.
+  // Never throws: without the memory for the pixels the press changed, the
+  // level and every older one keep all but their picture; without the
+  // memory for the level itself, the history is emptied.
   void End() noexcept;
+
+  // After a press that ran out of memory: the state before it is put back
+  // (its picture too, when the level kept it, which a picture within the
+  // budget always is) and the levels stay as they were before the press.
+  // Without an open level it does nothing.
+  void Abandon();
 
   // Steps back to the newest level / forward again; false when there is
   // none. The present state becomes the other direction's nearest level.
+  // Without the memory for the present's pixels (or the surface's own copy
+  // of its picture), std::bad_alloc, and nothing has changed.
   // The window's cursor and stop flag are left to the caller.
   bool Undo();
   bool Redo();
@@ -119,6 +128,8 @@ class History {
   // The present state; its buffers shared with like's where equal.
   std::unique_ptr<State> Capture(const State* like) const;
   bool SameAsPresent(const State& state) const;
+  // Puts state's workspace, surface and view in place of the present's.
+  void Restore(const State& state);
   // Puts state in place of the present, after keeping the present as the
   // first level of the other direction (into).
   void StepTo(std::deque<std::unique_ptr<State>>& from, std::deque<std::unique_ptr<State>>& into);

@@ -4,6 +4,7 @@
 // window's handlers only read widgets and call these; the commands
 // themselves are the rows of actions/Commands.h.
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -50,7 +51,9 @@ class Program {
   // and before Start or after Close; the guard is released however the
   // command ends. A failure (a PlatformError) ends the command as STOP does
   // (default cursor, bStop set) and propagates to the caller, which shows
-  // it. When a request has run, the image area is asked to repaint.
+  // it. Running out of memory (std::bad_alloc) ends it the same way and
+  // first puts back everything the press changed, its undo level included.
+  // When a request has run, the image area is asked to repaint.
   void Run(const Command& command);
   // The command of that name (CommandNamed).
   void Run(std::string_view name) { Run(CommandNamed(name)); }
@@ -128,6 +131,9 @@ class Program {
   bool drawModeDown_ = false;
   bool busy_ = false;
   CloseState close_ = CloseState::Open;
+  // The stand-in for runs.csv the user was last told about; empty while
+  // runs.csv itself takes the rows.
+  std::string runLogAnnounced_;
 };
 
 template <class Body>
@@ -162,13 +168,20 @@ template <class Body>
 void Program::Press(Body&& body) {
   Guarded([this, &body] {
     history_.Begin();
-    // Ended however the press ends, a failure included: what it changed
-    // before failing can be undone.
-    struct EndLevel {
-      History& history;
-      ~EndLevel() { history.End(); }
-    } end{history_};
-    body();
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the press is taken back whole (picture, polyline,
+      // labels), and the history stays as it was before it.
+      history_.Abandon();
+      throw;
+    } catch (...) {
+      // Any other failure keeps what the press changed before it, as a
+      // level that can be undone.
+      history_.End();
+      throw;
+    }
+    history_.End();
   });
 }
 

@@ -71,6 +71,9 @@ struct RunJudge {
     bool judged = false;
     int32_t inputCount = 0;
     int32_t outputCount = 0;
+    // The output that failed after the commit, and whether the row is in.
+    std::string failedOutput;
+    bool recorded = false;
   };
 
   // Where the current input came from (the ring, a points file, a stroke).

@@ -47,12 +47,12 @@ std::optional<AfterRun> SmartDecimationOnce(CommandFrame& f) {
   f.Pump();
 
   f.CommitResult(ws.pout.data(), ws.nCount);
-  f.SaveOutputs();
   const AfterRun after{
       DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
                          f.Spin(SpinSetting::SafePercent)},
       ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints))};
   f.NoteRun(SpinSetting::KernelParam, K, after.settings, after.percent);
+  f.SaveOutputs();
   f.EndAction();
   return after;
 }
@@ -101,8 +101,8 @@ void DouglasPeucker(CommandFrame& f) {
   });
 
   f.CommitResult(vertices.data(), result.count);
-  f.SaveOutputs();
   f.NoteRun(SpinSetting::KernelParam, tolerance);
+  f.SaveOutputs();
   f.EndAction();
 }
 

@@ -54,8 +54,8 @@ void SmoothFIR(CommandFrame& f) {
 
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(N));
   f.CommitResult(ws.pout.data(), N);
-  f.SaveOutputs();
   f.NoteRun(SpinSetting::KernelParam, window);
+  f.SaveOutputs();
   f.EndAction();
 }
 
@@ -92,8 +92,8 @@ void SmoothFFT(CommandFrame& f) {
   });
 
   f.CommitResult(ws.pout.data(), ws.nCount);
-  f.SaveOutputs();
   f.NoteRun(SpinSetting::FilterThresh, filterThresh);
+  f.SaveOutputs();
   f.EndAction();
 }
 

@@ -22,8 +22,9 @@ namespace pelorin {
 // - A symbolic link, a named pipe, a device or a socket at path is replaced
 //   by the new regular file; what it points to is never opened.
 // - A directory at path fails with EISDIR.
-// SIGTERM or SIGINT during the write remove the temporary file, then end
-// the process as they would have.
+// SIGTERM, SIGINT, SIGHUP or SIGQUIT during the write remove the temporary
+// file, wherever its folder is, then end the process as they would have; a
+// write past the file-size limit fails (File too large) and removes it too.
 // A failure throws PlatformError `Cannot write file "<path>". <reason>` when
 // writing the data failed, else `Cannot create file ...` (the file could
 // not be made, opened or put in place).

@@ -162,6 +162,7 @@ const Column kColumns[] = {
     {"touchings", [](const RunLogRow& r) { return Integer(r.measures.resultCrossings.touchings); }},
     {"algorithm_ms", [](const RunLogRow& r) { return Fixed(r.algorithmMs, kMsDecimals); }},
     {"command_ms", [](const RunLogRow& r) { return Fixed(r.commandMs, kMsDecimals); }},
+    {"failed_output", [](const RunLogRow& r) { return r.failedOutput; }},
 };
 
 }  // namespace

@@ -62,11 +62,15 @@ struct RunLogRow {
   RunMeasures measures;
   double algorithmMs = 0;
   double commandMs = 0;
+  // The output file (its name in the program's folder) that could not be
+  // written after the result became current; empty when every one was.
+  std::string failedOutput;
 };
 
 // The header row, CR LF included.
 std::string RunLogHeader();
-// The row, CR LF included; as many fields as the header. Figures that do
+// The row, CR LF included; as many fields as the header. The columns are
+// listed once, in io/RunLog.cpp (kColumns); a new one goes at the end. Figures that do
 // not exist for the run (an undefined distance, an open curve's area, a
 // percentage of zero) are empty fields.
 std::string FormatRunLogRow(const RunLogRow& row);

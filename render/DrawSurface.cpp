@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace pelorin {
 
@@ -105,11 +106,24 @@ void DrawSurface::PixelRun::Retake() {
 
 DrawSurface::Raster DrawSurface::TakeRaster() {
   if (run_.bits != nullptr) return run_;
-  // bits() copies the pixels first when a copy of the image shares them.
-  auto* bits = reinterpret_cast<QRgb*>(image_.bits());
+  if (image_.isNull()) return Raster{nullptr, 0, 0, 0};
+  // bits() copies the pixels first when a copy of the image shares them (an
+  // undo level does); without the memory for that copy it returns null and
+  // leaves a null image behind, so the shared one is kept to be put back.
+  QRgb* bits = nullptr;
+  if (image_.isDetached()) {
+    bits = reinterpret_cast<QRgb*>(image_.bits());
+  } else {
+    const QImage shared = image_;
+    bits = reinterpret_cast<QRgb*>(image_.bits());
+    if (bits == nullptr) image_ = shared;
+  }
+  if (bits == nullptr) throw std::bad_alloc();
   return Raster{bits, image_.bytesPerLine() / static_cast<long long>(sizeof(QRgb)), image_.width(),
                 image_.height()};
 }
+
+void DrawSurface::OwnPixels() { TakeRaster(); }
 
 int DrawSurface::Width() const { return image_.width(); }
 int DrawSurface::Height() const { return image_.height(); }
@@ -209,6 +223,9 @@ void DrawSurface::LineTo(int x, int y) {
       y1 = y;
     }
   }
+  // The painter would detach a shared image itself and, without the memory,
+  // draw nothing: detached here, where a failure is seen.
+  TakeRaster();
   {
     // The painter writes to the image's buffer itself; an open run holds
     // that buffer already, so the image is not shared and stays where it is.
@@ -458,7 +475,7 @@ void DrawSurface::AssignImage(const QImage& image) {
   if (image.isNull()) return;
   QImage converted =
       image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-  if (converted.isNull()) return;
+  if (converted.isNull()) throw std::bad_alloc();  // the conversion found no memory
   image_ = std::move(converted);
   MarkDirty(ClipRect());
 }
@@ -468,6 +485,8 @@ void DrawSurface::PutImage(int x, int y, const QImage& part) {
   if (target.isEmpty()) return;
   const QImage source =
       part.format() == QImage::Format_RGB32 ? part : part.convertToFormat(QImage::Format_RGB32);
+  if (source.isNull()) throw std::bad_alloc();
+  OwnPixels();  // before the first row is written, so that a failure changes nothing
   const size_t rowBytes = static_cast<size_t>(target.width()) * sizeof(QRgb);
   for (int row = target.top(); row <= target.bottom(); ++row) {
     const auto* from =
@@ -483,6 +502,7 @@ void DrawSurface::Resize(int width, int height) {
   height = std::max(height, 0);
   if (width == image_.width() && height == image_.height()) return;
   QImage resized(width, height, QImage::Format_RGB32);
+  if (resized.isNull() && width > 0 && height > 0) throw std::bad_alloc();
   if (!resized.isNull()) {
     resized.fill(kWhiteRgb);
     const int w = std::min(width, image_.width());

@@ -91,6 +91,15 @@ class DrawSurface {
   // The colour at (x, y), or nullopt outside the surface.
   std::optional<TColor> Pixel(int x, int y) const;
 
+  // Memory: every call that writes pixels first takes the surface's own
+  // copy of them (a copy of the surface, such as an undo level, shares them
+  // until then). When that copy, or any other image a call needs, cannot be
+  // allocated, the call throws std::bad_alloc before it changes anything.
+
+  // Makes the pixels the surface's own now (the copy the next drawing call
+  // would make), so that what follows cannot fail half way.
+  void OwnPixels();
+
   // Replaces the surface by a decoded image at its own size (converted to
   // 24-bit colour). A null image leaves the surface unchanged. Picture files
   // are read and written by render/BitmapFile.h and render/JpegDecoder.h.

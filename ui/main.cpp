@@ -5,10 +5,14 @@
 #include <string>
 
 #include "io/ExecutableFolder.h"
+#include "io/InterruptCleanup.h"
 #include "ui/DisplayCheck.h"
 #include "ui/uMain.h"
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a signal that ends the program must wait for
+  // a write in progress to be undone, whichever thread the kernel picks.
+  pelorin::RouteInterruptsToOneThread();
   // Qt aborts when it cannot reach a display; say so plainly instead.
   if (const std::string problem = pelorin::DisplayProblem(argc > 0 ? argv[0] : "pelorin");
       !problem.empty()) {

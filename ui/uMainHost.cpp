@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QScreen>
+#include <QStringList>
 #include <QToolButton>
 #include <QString>
 
@@ -105,10 +108,51 @@ void TfrmMain::ShowMessage(const std::string& text) {
   box.exec();
 }
 
+namespace {
+
+// The line, no wider than room: when it is wider, the longest part between
+// slashes and quotes (a long file name) loses its middle, so that the
+// folder, the name's start and end and the reason stay; when that is not
+// enough, the whole line loses its middle.
+QString FitLine(const QString& line, const QFontMetrics& metrics, int room) {
+  const int excess = metrics.horizontalAdvance(line) - room;
+  if (excess <= 0) return line;
+  qsizetype best = 0, bestLength = 0, start = 0;
+  for (qsizetype i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == QLatin1Char('/') || line[i] == QLatin1Char('"')) {
+      if (i - start > bestLength) {
+        best = start;
+        bestLength = i - start;
+      }
+      start = i + 1;
+    }
+  }
+  const QString part = line.mid(best, bestLength);
+  const int keep = metrics.horizontalAdvance(part) - excess;
+  if (keep > 8 * metrics.horizontalAdvance(QChar(0x2026))) {
+    const QString shorter = line.left(best) + metrics.elidedText(part, Qt::ElideMiddle, keep) +
+                            line.mid(best + bestLength);
+    if (metrics.horizontalAdvance(shorter) <= room) return shorter;
+  }
+  return metrics.elidedText(line, Qt::ElideMiddle, room);
+}
+
+}  // namespace
+
 void TfrmMain::ShowError(const std::string& text) {
   SyncView(true);
-  QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
-                        QString::fromStdString(text), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), QString(),
+                  QMessageBox::Ok, this);
+  // A line as wide as a path of thousands of characters would make a box
+  // wider than the screen: each line gets at most the room beside the icon.
+  const QScreen* screen =
+      this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 600;
+  const QFontMetrics metrics(box.font());
+  QStringList lines = QString::fromStdString(text).split(QLatin1Char('\n'));
+  for (QString& line : lines) line = FitLine(line, metrics, room);
+  box.setText(lines.join(QLatin1Char('\n')));
+  box.exec();
 }
 
 void TfrmMain::SetCursor(CursorKind cursor) {

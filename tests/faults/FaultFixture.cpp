@@ -53,6 +53,12 @@ bool IsDirectory(const std::string& path) {
 // ----- State
 
 State Capture(Program& program, pelorin::testing::TestHost& host) {
+  State s = CaptureSharingPicture(program, host);
+  s.image = s.image.copy();
+  return s;
+}
+
+State CaptureSharingPicture(Program& program, pelorin::testing::TestHost& host) {
   State s;
   const Workspace& ws = program.ws();
   s.nPoints = ws.nPoints;
@@ -61,7 +67,7 @@ State Capture(Program& program, pelorin::testing::TestHost& host) {
   s.pcur = ws.pcur;
   s.pout = ws.pout;
   s.indexes = ws.indexes;
-  s.image = program.surface().Image().copy();
+  s.image = program.surface().Image();
   s.lists = host.lists;
   s.labels = host.labels;
   s.pointCountBox = host.spins[SpinSetting::NumPoints];

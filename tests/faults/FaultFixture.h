@@ -78,6 +78,9 @@ struct State {
 };
 
 State Capture(Program& program, pelorin::testing::TestHost& host);
+// The same with the surface's picture shared, not copied: for a check where
+// no copy fits. The surface's next drawing then copies it, so take it last.
+State CaptureSharingPicture(Program& program, pelorin::testing::TestHost& host);
 
 // A second program from the same start (AutoMode off), started, in a
 // sandbox of its own where every write works: what a run undisturbed by the

@@ -31,7 +31,10 @@
 #include "actions/FileNames.h"
 #include "io/ExecutableFolder.h"
 #include "io/FileAppend.h"
+#include "io/FileReplace.h"
+#include "io/RunLog.h"
 #include "tests/faults/FaultFixture.h"
+#include "tests/support/Csv.h"
 
 namespace pelorin::faults {
 namespace {
@@ -170,7 +173,7 @@ void ExpectUnchangedAndMakeWritable(OutputFaults& t, const char* name, const std
 // limit below: the next row does not fit.
 constexpr long long kRunsLimit = 1 << 20;  // above a 500 x 500 snapshot
 std::string EarlierRuns() {
-  std::string text = "time,command\r\n";
+  std::string text = RunLogHeader();
   while (text.size() < kRunsLimit - 200) text += "2024-05-01T13:45:07+02:00,DouglasPeucker\r\n";
   return text;
 }
@@ -242,9 +245,9 @@ const OutputCase kOutputs[] = {
      [](OutputFaults& t) { ASSERT_EQ(::rmdir(t.box.ExePath("runs.csv").c_str()), 0); }},
     {"a read-only runs.csv (as nobody) was replaced by a new record, its rows lost",
      "SmartDecimation", "runs.csv", "create", "Permission denied", AsNobody,
-     [](OutputFaults& t) { ReadOnlyFile(t, "runs.csv", "time,command\r\nearlier,run\r\n"); },
+     [](OutputFaults& t) { ReadOnlyFile(t, "runs.csv", RunLogHeader() + "earlier,run\r\n"); },
      [](OutputFaults& t) {
-       ExpectUnchangedAndMakeWritable(t, "runs.csv", "time,command\r\nearlier,run\r\n");
+       ExpectUnchangedAndMakeWritable(t, "runs.csv", RunLogHeader() + "earlier,run\r\n");
      }},
     {"a row past the file-size limit left a part of itself at the end of runs.csv",
      "DouglasPeucker", "runs.csv", "write", "File too large",
@@ -259,6 +262,29 @@ const OutputCase kOutputs[] = {
        EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns())
            << "the earlier rows were not kept whole";
      }},
+    {"SIGXFSZ at the file-size limit killed the program half way through a runs.csv row, and "
+     "the next run's row was glued onto the torn one",
+     "DouglasPeucker", "runs.csv", "write", "File too large",
+     [](const Sandbox&) {
+       ChildSetup s;
+       s.fileSizeLimit = kRunsLimit;
+       s.keepFileSizeSignal = true;
+       return s;
+     },
+     [](OutputFaults& t) { WriteBytes(t.box.ExePath("runs.csv"), EarlierRuns()); },
+     [](OutputFaults& t) {
+       LiftFileSizeLimit();
+       EXPECT_TRUE(ReadBytes(t.box.ExePath("runs.csv")) == EarlierRuns())
+           << "the earlier rows were not kept whole";
+     }},
+    {"SIGXFSZ killed the program writing a snapshot past the file-size limit", "SmartDecimation",
+     "zzzSD-101.bmp", "write", "File too large",
+     [](const Sandbox& b) {
+       ChildSetup s = FileSizeLimit(b);
+       s.keepFileSizeSignal = true;
+       return s;
+     },
+     Nothing, [](OutputFaults&) { LiftFileSizeLimit(); }},
     {"a completely full file system refuses vertices.txt", "SmartDecimation", "vertices.txt",
      "write", "No space left on device", SmallDisk,
      [](OutputFaults& t) {
@@ -564,6 +590,120 @@ TEST_F(FaultTest, TerminatedDuringASnapshotLeavesNoTemporary) {
   EXPECT_TRUE(hit) << "no attempt was interrupted during its write";
 }
 
+// A signal that ends the program during a write, sent by a closed terminal
+// (SIGHUP) or a user (SIGQUIT), left a torn runs.csv row or a temporary
+// beside the file being written, also in a user's folder where start-up
+// never looks. Each undoes the write before the program ends by it.
+enum class Writer { Snapshot, SaveAsInUserFolder, LogAppend };
+struct SignalCase {
+  const char* fault;
+  int signal;
+  Writer writer;
+};
+
+class SignalDuringWrite : public FaultTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// Whether dir holds a temporary that has begun to grow.
+bool GrowingTemporary(const std::string& dir) {
+  for (const std::string& name : Sandbox::Entries(dir)) {
+    struct stat st {};
+    if (name.rfind(".pelorin-", 0) == 0 && ::stat((dir + "/" + name).c_str(), &st) == 0 &&
+        st.st_size > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+off_t SizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST_P(SignalDuringWrite, UndoesTheWriteThenEndsByTheSignal) {
+  const SignalCase& c = GetParam();
+  // Large enough that the signal lands while the bytes go out.
+  const std::string big(96 << 20, 'b');
+  const std::string logPath = box.ExePath("runs.csv");
+  const std::string earlierLog = "header\r\nrow 1\r\n";
+  const std::string savePath = box.InPath("result.png");
+  std::string watched;  // the folder whose temporary is watched, or the log
+  std::function<void()> write;
+  switch (c.writer) {
+    case Writer::Snapshot:
+      ASSERT_EQ(ErrorOf([&] { Drop(Input("big.bmp", BmpBytes(4000, 3000))); }), "<no error>");
+      host.checks[CheckSetting::HoldOn] = true;  // ResetPoints keeps the big surface
+      watched = box.Exe();
+      write = [&] { program.Run("ResetPoints"); };
+      break;
+    case Writer::SaveAsInUserFolder:
+      watched = box.InPath("");
+      write = [&] { ReplaceFile(savePath, big); };
+      break;
+    case Writer::LogAppend:
+      WriteBytes(logPath, earlierLog);
+      watched = logPath;
+      write = [&] { AppendFileContents(logPath, big, "header\r\n"); };
+      break;
+  }
+  const auto before = box.Tree();
+  const std::string earlierSnapshot = ReadBytes(box.ExePath("zzzPolyline.bmp"));
+  const auto writing = [&] {
+    return c.writer == Writer::LogAppend ? SizeOf(watched) > static_cast<off_t>(earlierLog.size())
+                                         : GrowingTemporary(watched);
+  };
+  bool hit = false;
+  for (int attempt = 0; attempt < 5 && !hit; ++attempt) {
+    const test_support::Interrupted r = test_support::InterruptWhileWriting(
+        [&] {
+          const rlimit noCore{0, 0};  // SIGQUIT would dump one
+          ::setrlimit(RLIMIT_CORE, &noCore);
+          write();
+        },
+        writing, c.signal);
+    if (!r.duringWrite) continue;
+    hit = true;
+    EXPECT_TRUE(r.killedBySignal && r.signal == c.signal)
+        << "the program did not end by the signal (" << r.signal << ")";
+    EXPECT_EQ(box.Tree(), before) << "the interrupted write left a file behind";
+    EXPECT_TRUE(ReadBytes(box.ExePath("zzzPolyline.bmp")) == earlierSnapshot);
+    if (c.writer == Writer::LogAppend) {
+      EXPECT_TRUE(ReadBytes(logPath) == earlierLog) << "a torn row stayed at the end of the log";
+    }
+  }
+  EXPECT_TRUE(hit) << "no attempt was interrupted during its write";
+}
+
+const SignalCase kSignalCases[] = {
+    {"SIGHUP during a snapshot left its temporary beside the program", SIGHUP, Writer::Snapshot},
+    {"SIGQUIT during a snapshot left its temporary beside the program", SIGQUIT, Writer::Snapshot},
+    {"SIGHUP during Save as left its temporary in the user's folder for good", SIGHUP,
+     Writer::SaveAsInUserFolder},
+    {"SIGQUIT during Save as left its temporary in the user's folder for good", SIGQUIT,
+     Writer::SaveAsInUserFolder},
+    {"SIGHUP during an append tore the last row of runs.csv", SIGHUP, Writer::LogAppend},
+    {"SIGQUIT during an append tore the last row of runs.csv", SIGQUIT, Writer::LogAppend},
+};
+
+INSTANTIATE_TEST_SUITE_P(HangUpAndQuit, SignalDuringWrite, ::testing::ValuesIn(kSignalCases),
+                         RowName());
+
+// Save as past the file-size limit killed the program (SIGXFSZ) and left a
+// temporary as large as the limit in the user's folder: the write fails, its
+// temporary goes, and the error names the file and the reason.
+TEST_F(FaultTest, SaveAsPastTheFileSizeLimitFailsAndLeavesNoTemporary) {
+  const std::string path = box.InPath("result.png");
+  const auto before = box.Tree();
+  ChildSetup setup;
+  setup.fileSizeLimit = 1000;  // the ring's picture is larger
+  setup.keepFileSizeSignal = true;
+  RUN_IN_CHILD(setup, [&] {
+    EXPECT_EQ(ErrorOf([&] { program.SaveResult(path, ResultFormat::Png); }),
+              "Cannot write file \"" + path + "\". File too large");
+    EXPECT_EQ(box.Tree(), before) << "the failed Save as left a file in the user's folder";
+  });
+}
+
 // ---------------------------------------------------------------- the log
 
 // The experiment log beside the executable (appended to, never replaced
@@ -612,6 +752,12 @@ const LogCase kLogs[] = {
        return "header\n" + kRecord;
      },
      ""},
+    {"a log whose last record lacks its line break got the next record glued onto it", nullptr,
+     [](const Sandbox& b) {
+       WriteBytes(b.ExePath("experiments.log"), "header\nrow 1");
+       return "header\nrow 1\n" + kRecord;
+     },
+     ""},
     {"a full disk cut a record in half", SmallDisk,
      [](const Sandbox& b) {
        WriteBytes(b.ExePath("experiments.log"), "header\nrow 1\n");
@@ -630,6 +776,180 @@ const LogCase kLogs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Attacks, LogAppend, ::testing::ValuesIn(kLogs), RowName());
+
+// runs.csv as another program, an editor or a torn write left it. Rows go
+// only under this program's own header, each on a line of its own; a file
+// that starts otherwise is left as it is, and the rows go to the first
+// stand-in beside it that is missing or this program's, said once.
+struct RunLogCase {
+  const char* fault;
+  // What stands in the folder before the runs: name and bytes.
+  std::vector<std::pair<std::string, std::string>> earlier;
+  const char* takes;   // the file that gets the rows
+  size_t earlierRows;  // the rows it held before, below its header
+  size_t messages;     // boxes over the two runs
+};
+
+class RunLogFiles : public FaultTest, public ::testing::WithParamInterface<RunLogCase> {};
+
+std::string HeaderWithoutLastColumn() {
+  std::string h = RunLogHeader();
+  return h.substr(0, h.rfind(',')) + "\r\n";
+}
+
+// A row of this program, with its line break cut off.
+std::string TornRow() {
+  const std::string row = FormatRunLogRow(RunLogRow{});
+  return row.substr(0, row.size() - 2);
+}
+
+TEST_P(RunLogFiles, RowsGoUnderThisProgramsHeaderOnLinesOfTheirOwn) {
+  const RunLogCase& c = GetParam();
+  for (const auto& [name, bytes] : c.earlier) WriteBytes(box.ExePath(name), bytes);
+  host.checks[CheckSetting::AutoMode] = false;
+  const size_t messagesBefore = host.messages.size();
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(ErrorOf([&] { program.Run("DouglasPeucker"); }), "<no error>");
+  }
+  EXPECT_EQ(host.messages.size() - messagesBefore, c.messages);
+  if (c.messages > 0) {
+    EXPECT_EQ(host.messages.back(), "\"" + box.ExePath("runs.csv") +
+                                        "\" does not start with this program's header, so no row "
+                                        "is written into it. Runs are logged in \"" +
+                                        box.ExePath(c.takes) + "\" instead.");
+  }
+  // Every other file stays exactly as it was.
+  for (const auto& [name, bytes] : c.earlier) {
+    if (name != c.takes) {
+      EXPECT_TRUE(ReadBytes(box.ExePath(name)) == bytes) << name << " changed";
+    }
+  }
+  std::string before;
+  for (const auto& [name, bytes] : c.earlier) {
+    if (name == c.takes) before = bytes;
+  }
+  const std::string after = ReadBytes(box.ExePath(c.takes));
+  ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the earlier content was changed";
+  const auto records = test_support::ParseCsv(after);
+  ASSERT_TRUE(records.has_value()) << c.takes << " is no RFC 4180 file";
+  const size_t columns = test_support::ParseCsv(RunLogHeader())->at(0).size();
+  ASSERT_EQ(records->size(), 1 + c.earlierRows + 2) << "a row was glued onto another or lost";
+  EXPECT_EQ(records->at(0), test_support::ParseCsv(RunLogHeader())->at(0));
+  for (const auto& record : *records) EXPECT_EQ(record.size(), columns);
+}
+
+const RunLogCase kRunLogs[] = {
+    {"a runs.csv with another program's header (name,score) got 37-field rows under it",
+     {{"runs.csv", "name,score\r\nalice,3\r\n"}},
+     "runs-2.csv",
+     0,
+     1},
+    {"a runs.csv of an older version (one column fewer) got rows longer than its header",
+     {{"runs.csv", HeaderWithoutLastColumn()}},
+     "runs-2.csv",
+     0,
+     1},
+    {"a runs.csv whose last row has no line break got the next row glued onto it",
+     {{"runs.csv", RunLogHeader() + TornRow()}},
+     "runs.csv",
+     1,
+     0},
+    {"a runs.csv cut between CR and LF got the next row glued on after a lone CR",
+     {{"runs.csv", RunLogHeader() + TornRow() + "\r"}},
+     "runs.csv",
+     1,
+     0},
+    {"a stand-in that is itself another program's file was written into",
+     {{"runs.csv", "name,score\r\n"}, {"runs-2.csv", "x,y\r\n1,2\r\n"}},
+     "runs-3.csv",
+     0,
+     1},
+    {"an earlier stand-in of this program is used again, not a new one",
+     {{"runs.csv", "name,score\r\n"}, {"runs-2.csv", RunLogHeader()}},
+     "runs-2.csv",
+     0,
+     1},
+    {"an empty runs.csv is this program's new log, not another program's file",
+     {{"runs.csv", ""}},
+     "runs.csv",
+     0,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Found, RunLogFiles, ::testing::ValuesIn(kRunLogs), RowName());
+
+// An output that fails after the result became current: the run is current
+// (vertices list, labels, pcur) and is logged in runs.csv, the failed file
+// named in failed_output; the next run that writes everything names none.
+struct FailedOutputCase {
+  const char* fault;
+  std::string command;
+  std::function<std::string(FaultTest&, pelorin::testing::TestHost&)> make;  // returns the name
+  const char* reason;
+};
+
+class FailedOutputLogged : public FaultTest,
+                           public ::testing::WithParamInterface<FailedOutputCase> {
+ public:
+  using FaultTest::box;
+};
+
+TEST_P(FailedOutputLogged, TheRunIsLoggedNamingTheFile) {
+  const FailedOutputCase& c = GetParam();
+  host.checks[CheckSetting::AutoMode] = false;
+  const std::string name = c.make(*this, host);
+  const std::string error = ErrorOf([&] { program.Run(c.command); });
+  EXPECT_EQ(error, "Cannot create file \"" + box.ExePath(name) + "\". " + c.reason);
+  EXPECT_EQ(host.labels[LabelId::Info2], "nCount: " + std::to_string(program.ws().nCount))
+      << "the result did not become current";
+  const std::string path = box.ExePath("runs.csv");
+  auto records = test_support::ParseCsv(ReadBytes(path));
+  ASSERT_TRUE(records.has_value()) << "runs.csv is no RFC 4180 file";
+  auto rows = test_support::CsvRows(*records);
+  ASSERT_EQ(rows.size(), 1u) << "the committed run has no row";
+  EXPECT_EQ(rows[0]["command"], c.command);
+  EXPECT_EQ(rows[0]["output_count"], std::to_string(program.ws().nCount));
+  EXPECT_TRUE(rows[0]["failed_output"] == name) << "failed_output: " << rows[0]["failed_output"];
+
+  host.seedText = "2021";
+  ::rmdir(box.ExePath(name).c_str());
+  EXPECT_EQ(ErrorOf([&] { program.Run(c.command); }), "<no error>");
+  records = test_support::ParseCsv(ReadBytes(path));
+  ASSERT_TRUE(records.has_value());
+  rows = test_support::CsvRows(*records);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1]["failed_output"], "") << "a run that wrote everything names a failure";
+}
+
+const FailedOutputCase kFailedOutputs[] = {
+    {"a seed text of 32767 characters: the snapshot's name is too long, and the committed run "
+     "had no row",
+     "SmoothFIR",
+     [](FaultTest&, pelorin::testing::TestHost& h) {
+       h.seedText = std::string(32767, 'L');
+       return "zzzSmoothFIR-" + h.seedText + ".bmp";
+     },
+     "File name too long"},
+    {"a directory at the snapshot's name: the committed run had no row", "DouglasPeucker",
+     [](FaultTest& t, pelorin::testing::TestHost&) {
+       EXPECT_EQ(
+           ::mkdir(static_cast<FailedOutputLogged&>(t).box.ExePath("zzzDP-175.bmp").c_str(), 0755),
+           0);
+       return std::string("zzzDP-175.bmp");
+     },
+     "Is a directory"},
+    {"a directory at vertices.txt: the committed run had no row", "SmoothFFT",
+     [](FaultTest& t, pelorin::testing::TestHost&) {
+       EXPECT_EQ(
+           ::mkdir(static_cast<FailedOutputLogged&>(t).box.ExePath("vertices.txt").c_str(), 0755),
+           0);
+       return std::string("vertices.txt");
+     },
+     "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(AfterTheCommit, FailedOutputLogged, ::testing::ValuesIn(kFailedOutputs),
+                         RowName());
 
 // ---------------------------------------------------------------- no folder
 

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -145,6 +146,7 @@ class TestWindowFaults : public QObject {
   void dialogsOfAProgramInAnyFolder_data();
   void dialogsOfAProgramInAnyFolder();
   void longSaveShowsProgressWithCancel();
+  void longPathInAnErrorBoxFitsTheScreen();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -559,6 +561,29 @@ void TestWindowFaults::longSaveShowsProgressWithCancel() {
   QVERIFY(w->ShowProgress("Saving s.png", 64, 6000));
   QCOMPARE(w->findChild<QProgressDialog*>(), nullptr);
   w->EndProgress();
+}
+
+// A seed text of 32767 characters: the snapshot's name is too long, and the
+// error box was as wide as the name. Its line is shortened in the middle to
+// fit the screen, keeping the start of the path and the reason; the run is
+// current and logged.
+void TestWindowFaults::longPathInAnErrorBoxFitsTheScreen() {
+  auto o = Open();
+  QVERIFY(o);
+  TfrmMain* w = o->w.get();
+  w->Control<QLineEdit>("txtRandSeed")->setText(QString(32767, QLatin1Char('L')));
+  BoxAnswerer answer;
+  Click(w->CommandButton("SmoothFIR"));
+  QCOMPARE(answer.texts.size(), 1);
+  const QString text = answer.texts[0];
+  QVERIFY2(text.startsWith(QString("Cannot create file \"%1").arg(o->Path("zzz"))),
+           qPrintable(text.left(200)));
+  QVERIFY2(text.endsWith(QString("LLL.bmp\". File name too long")), qPrintable(text.right(200)));
+  QVERIFY(text.contains(QChar(0x2026)));
+  QVERIFY(text.size() < 1000);
+  QVERIFY2(answer.fitScreen[0], "the error box is wider than the screen");
+  QCOMPARE(answer.icons[0], QMessageBox::Critical);
+  QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: 200"));
 }
 
 QTEST_MAIN(TestWindowFaults)

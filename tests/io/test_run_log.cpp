@@ -139,6 +139,7 @@ RunLogRow SampleRow() {
                  BuildDrawnCurve(std::vector<TPoint>{{0, 0}, {100, 100}}, {true, true, {0, 0}}));
   row.algorithmMs = 1.25;
   row.commandMs = 12.5;
+  row.failedOutput = "zzzSmoothFIR-a,b.bmp";  // a comma: quoted
   return row;
 }
 
@@ -159,7 +160,7 @@ std::string FieldOf(const std::vector<std::string>& header, const std::vector<st
 
 TEST(FormatRunLogRow, OneRecordWithEveryColumn) {
   const std::vector<std::string> header = Header();
-  ASSERT_EQ(header.size(), 37u);
+  ASSERT_EQ(header.size(), 38u);
   const auto row = ParseRecord(FormatRunLogRow(SampleRow()));
   ASSERT_TRUE(row.has_value()) << "the seed text broke the record";
   ASSERT_EQ(row->size(), header.size());
@@ -196,6 +197,7 @@ TEST(FormatRunLogRow, OneRecordWithEveryColumn) {
       {"touchings", "0"},
       {"algorithm_ms", "1.250"},
       {"command_ms", "12.500"},
+      {"failed_output", "zzzSmoothFIR-a,b.bmp"},
   };
   for (const Expect& e : expects) EXPECT_EQ(FieldOf(header, *row, e.column), e.field) << e.column;
   EXPECT_EQ(FieldOf(header, *row, "seed"), SampleRow().seedText);

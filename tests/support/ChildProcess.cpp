@@ -108,7 +108,7 @@ void SetUpChild(const ChildSetup& setup, int fd) {
     }
   }
   if (setup.fileSizeLimit >= 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, setup.keepFileSizeSignal ? SIG_DFL : SIG_IGN);
     // The soft limit only, so that the test can lift it again.
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);

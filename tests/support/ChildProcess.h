@@ -77,8 +77,10 @@ struct ChildSetup {
   // Run as nobody (when root; a non-root user is already bound by permissions).
   bool asNobody = false;
   // The soft RLIMIT_FSIZE in bytes; negative: unchanged. SIGXFSZ is ignored
-  // so the write fails with EFBIG instead of killing the process.
+  // so the write fails with EFBIG instead of killing the process, unless
+  // keepFileSizeSignal (as the program starts: its writers must see to it).
   long long fileSizeLimit = -1;
+  bool keepFileSizeSignal = false;
   // Mount a tmpfs of this size (mount option, e.g. "800k") over this
   // directory in a private mount namespace; empty: none.
   std::string tmpfsAt;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
@@ -23,6 +24,9 @@ class BoxAnswerer {
       if (box == nullptr) return;
       texts << box->text();
       icons << box->icon();
+      const QScreen* screen = box->screen();
+      fitScreen << (screen == nullptr ||
+                    box->frameGeometry().width() <= screen->availableGeometry().width());
       QAbstractButton* ok = box->defaultButton();
       if (ok == nullptr) ok = box->button(QMessageBox::Ok);
       if (ok != nullptr) ok->click();
@@ -31,6 +35,8 @@ class BoxAnswerer {
   }
   QStringList texts;
   QList<QMessageBox::Icon> icons;
+  // Whether each box was no wider than its screen's free area.
+  QList<bool> fitScreen;
 
  private:
   QTimer timer_;
