@@ -331,8 +331,8 @@ TEST(DFT, ThreadsChunksGiveThePerElementBitsOnEveryPathAndThreadCount) {
 }
 
 TEST(DFT, ThreadsChunksGiveThePerElementBitsAt32768Points) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "32768 points take minutes unoptimised; the release build runs this";
+#if defined(__SANITIZE_ADDRESS__) || defined(PELORIN_THREAD_SANITIZE)
+  GTEST_SKIP() << "32768 points take minutes under a sanitizer; the release build runs this";
 #endif
   // The size the command is timed at. The vectorised path at every thread
   // count; the platform's sin/cos (several times slower) at one of them.
