@@ -3,7 +3,8 @@
 //    loop at 32768 points, one thread, with the outputs compared;
 //  - all threads and 2 against one thread at sizes from the default 200
 //    points to 32768, alternating, idle, with 2 busy processes and with one
-//    per core: where threads pay (kFirParallelTerms).
+//    per core, Convolve as it decides and with the split forced at every
+//    size: where threads pay (kFirParallelTerms).
 // Medians and ranges of whole Convolve calls.
 //
 // Argument: repetitions per variant (default 41).
@@ -71,25 +72,42 @@ void RoundingPaths(int reps) {
       ss.median, ss.lo, ss.hi, gs.median / ss.median, s == ref ? "identical" : "DIFFER");
 }
 
+// Convolve's split forced on whatever the size: the rows in kFirChunkRows
+// chunks through ParallelFor, as Convolve does from kFirParallelTerms on.
+void ConvolveSplit(const TPoint* src, int n, const std::vector<double>& kernel, TPoint* dst) {
+  const int M = static_cast<int>(kernel.size());
+  const bool sse3 = FirSse3Available();
+  ParallelFor(n, kFirChunkRows, [&](std::size_t i0, std::size_t i1) {
+    detail::ConvolveRange(src, n, kernel.data(), M, static_cast<int>(i0), static_cast<int>(i1), dst,
+                          sse3);
+  });
+}
+
+// One thread, Convolve on `threads` (split or not, as it decides) and the
+// split forced on `threads`, alternating.
 void AgainstOneThread(int n, int reps, int threads, const char* load) {
   const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
   const std::vector<double> kernel = BuildKernel(std::min(kM, n));
-  std::vector<TPoint> one(n), many(n);
-  std::vector<double> oneMs, manyMs;
+  std::vector<TPoint> one(n), many(n), split(n);
+  std::vector<double> oneMs, manyMs, splitMs;
   for (int r = 0; r < reps; ++r) {
     SetParallelThreads(1);
     oneMs.push_back(Ms([&] { Convolve(pts.data(), n, kernel, one.data()); }));
     SetParallelThreads(threads);
     manyMs.push_back(Ms([&] { Convolve(pts.data(), n, kernel, many.data()); }));
+    splitMs.push_back(Ms([&] { ConvolveSplit(pts.data(), n, kernel, split.data()); }));
   }
   SetParallelThreads(0);
   const Spread a = SpreadOf(oneMs);
   const Spread b = SpreadOf(manyMs);
+  const Spread c = SpreadOf(splitMs);
   std::printf(
-      "N %d, M %d, %s, %d runs each: 1 thread %.3f ms (%.3f-%.3f), %d threads %.3f ms "
-      "(%.3f-%.3f): %.2fx the one-thread time; outputs %s\n",
+      "N %d, M %d, %s, %d runs each: 1 thread %.3f ms (%.3f-%.3f); %d threads: Convolve %.3f ms "
+      "(%.3f-%.3f), %.2fx the one-thread time; always split %.3f ms (%.3f-%.3f), %.2fx; outputs "
+      "%s\n",
       n, std::min(kM, n), load, reps, a.median, a.lo, a.hi, threads, b.median, b.lo, b.hi,
-      b.median / a.median, one == many ? "identical" : "DIFFER");
+      b.median / a.median, c.median, c.lo, c.hi, c.median / a.median,
+      one == many && one == split ? "identical" : "DIFFER");
 }
 
 }  // namespace
@@ -109,7 +127,7 @@ int main(int argc, char** argv) {
   const Load loads[] = {{"no busy process", 0}, {"2 busy processes", 2}, {perCore.c_str(), cores}};
   for (const Load& load : loads) {
     BusyProcesses busy(load.busy);
-    for (int n : {200, 4096, 8192, 16384, 32768}) {
+    for (int n : {200, 2048, 4096, 8192, 16384, 32768}) {
       for (int threads : {all, 2}) AgainstOneThread(n, reps, threads, load.name);
     }
   }

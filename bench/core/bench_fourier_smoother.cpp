@@ -5,7 +5,9 @@
 //    bit for bit; idle and with one busy process per core, on all threads
 //    and on 2;
 //  - at small sizes on all threads and on 2 against one thread, alternating,
-//    idle, with 2 busy processes and with one per core: where threads pay.
+//    idle, with 2 busy processes and with one per core; and one forward
+//    transform with the split forced at every size: where threads pay
+//    (kSpectralParallelPairs).
 // Medians and ranges of whole SmoothSpectrum calls.
 //
 // Arguments: [runs per variant at 32768, default 5] [runs per variant at the
@@ -25,6 +27,7 @@
 #include "bench/core/busy_processes.h"
 #include "bench/core/spread.h"
 #include "core/FourierSmoother.h"
+#include "core/FourierVectorTrig.h"
 #include "core/Parallel.h"
 #include "tests/reference/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
@@ -128,6 +131,58 @@ void AgainstOneThread(int n, int runs, int threads, const char* load) {
               SameRun(one, many) ? "identical in every bit" : "DIFFER");
 }
 
+// A forward transform with DFT's split forced on whatever the size: eight
+// outputs to a chunk through ParallelFor, as DFT does from
+// kSpectralParallelPairs evaluations on (every input nonzero here).
+void ForwardSplit(const std::vector<TComplexRec>& x, std::vector<TComplexRec>& y) {
+  const int n = static_cast<int>(x.size());
+  constexpr int kLanes = detail::kVectorTrigLanes;
+  std::vector<double> xr(n), xi(n);
+  std::vector<int> rows(n);
+  for (int j = 0; j < n; ++j) {
+    xr[j] = x[j].re;
+    xi[j] = x[j].im;
+    rows[j] = j;
+  }
+  y.resize(n);
+  ParallelFor((n + kLanes - 1) / kLanes, 1, [&](std::size_t g0, std::size_t g1) {
+    for (std::size_t g = g0; g < g1; ++g) {
+      const int k0 = static_cast<int>(g) * kLanes;
+      double w[kLanes], re[kLanes], im[kLanes];
+      for (int l = 0; l < kLanes; ++l) w[l] = k0 + l < n ? -6.283185307179586 * (k0 + l) / n : 0;
+      detail::VectorTrigSumsOver(xr.data(), xi.data(), rows.data(), n, w, re, im);
+      for (int l = 0; l < kLanes && k0 + l < n; ++l)
+        y[k0 + l] = reference::FinishPerElement(re[l], im[l], 1, n);
+    }
+  });
+}
+
+// One forward transform at n points: one thread, DFT on `threads` (split or
+// not, as it decides) and the split forced on `threads`, alternating.
+void ForwardAgainstOneThread(int n, int runs, int threads, const char* load) {
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  std::vector<TComplexRec> x(n);
+  for (int i = 0; i < n; ++i) x[i] = MakeComplex(pts[i].x, pts[i].y);
+  std::vector<TComplexRec> one, many, split;
+  std::vector<double> oneMs, manyMs, splitMs;
+  for (int r = 0; r < runs; ++r) {
+    UseThreads(1);
+    oneMs.push_back(Ms([&] { DFT(x, one, 1, -1); }));
+    UseThreads(threads);
+    manyMs.push_back(Ms([&] { DFT(x, many, 1, -1); }));
+    splitMs.push_back(Ms([&] { ForwardSplit(x, split); }));
+  }
+  const Spread a = SpreadOf(oneMs);
+  const Spread b = SpreadOf(manyMs);
+  const Spread c = SpreadOf(splitMs);
+  std::printf(
+      "forward DFT N %d, %s, %d runs each: 1 thread %.3f ms (%.3f-%.3f); %d threads: DFT %.3f ms "
+      "(%.3f-%.3f), %.2fx; always split %.3f ms (%.3f-%.3f), %.2fx; records %s\n",
+      n, load, runs, a.median, a.lo, a.hi, threads, b.median, b.lo, b.hi, b.median / a.median,
+      c.median, c.lo, c.hi, c.median / a.median,
+      SameRecords(one, many) && SameRecords(one, split) ? "identical in every bit" : "DIFFER");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +206,11 @@ int main(int argc, char** argv) {
     if (runsSmall > 0) {
       for (int n : {200, 512, 1024, 2048}) {
         for (int threads : {all, 2}) AgainstOneThread(n, runsSmall, threads, load.name);
+      }
+      if (VectorTrigInUse()) {
+        for (int n : {200, 400, 724, 1024}) {
+          for (int threads : {all, 2}) ForwardAgainstOneThread(n, runsSmall, threads, load.name);
+        }
       }
     }
   }
