@@ -28,7 +28,7 @@ bool FirSse3Available();
 // wake-up, on a desktop where other programs hold cores, costs more than the
 // split saves. Both measured: docs/performance.md.
 inline constexpr int kFirChunkRows = 256;
-inline constexpr long long kFirParallelTerms = 1 << 20;
+inline constexpr long long kFirParallelTerms = 1 << 21;
 
 // dst[i] accumulates src[(i + j) mod N] * kernel[j] for j < M, rounding to an
 // integer after every term; product and sum in extended precision.
