@@ -68,6 +68,7 @@ TComplexRec MakeComplex(double re, double im) {
 }
 
 bool VectorTrigInUse() { return detail::VectorTrigAvailable(); }
+bool WideTrigInUse() { return detail::WideTrigAvailable(); }
 
 namespace detail {
 
@@ -76,12 +77,19 @@ bool VectorTrigAvailable() {
   static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return available;
 }
+bool WideTrigAvailable() {
+  static const bool available = VectorTrigAvailable() && __builtin_cpu_supports("avx512f");
+  return available;
+}
 #else
 bool VectorTrigAvailable() { return false; }
+bool WideTrigAvailable() { return false; }
 // Never called: callers check VectorTrigAvailable first.
 void VectorTrigSums(const double*, const double*, int, const double*, double*, double*) {}
 void VectorTrigSumsOver(const double*, const double*, const int*, int, const double*, double*,
                         double*) {}
+void WideTrigSumsOver(const double*, const double*, const int*, int, const double*, double*,
+                      double*) {}
 #endif
 
 }  // namespace detail
@@ -104,6 +112,8 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
   Y.resize(n);
   if (n == 0) return;
   const int count = static_cast<int>(nonzero.size());
+  const bool wide =
+      (kernel == TrigKernel::Best || kernel == TrigKernel::Wide) && detail::WideTrigAvailable();
   const bool vector = kernel != TrigKernel::Scalar && detail::VectorTrigAvailable();
   // Each output is summed whole by one thread, so the bits do not depend on
   // how the outputs are split.
@@ -114,7 +124,9 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
       double re[kLanes];
       double im[kLanes];
       for (int l = 0; l < kLanes; ++l) w[l] = k0 + l < n ? AngleStep(dir, k0 + l, n) : 0.0;
-      if (vector) {
+      if (wide) {
+        detail::WideTrigSumsOver(xr.data(), xi.data(), nonzero.data(), count, w, re, im);
+      } else if (vector) {
         detail::VectorTrigSumsOver(xr.data(), xi.data(), nonzero.data(), count, w, re, im);
       } else {
         PlatformTrigSumsOver(xr.data(), xi.data(), nonzero.data(), count, w, re, im);

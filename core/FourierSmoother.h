@@ -25,12 +25,14 @@ TComplexRec MakeComplex(double re, double im);
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n = -1);
 
 // The sine and cosine a transform evaluates: Vector the vector library's
-// 1-ulp routine, Scalar the platform's sin and cos (as the sequential sum
-// does). Best takes Vector where it is built in and the CPU runs it
-// (VectorTrigInUse), else Scalar; Vector is Scalar where it is not available.
-// Either way every (input, output) pair is evaluated once and summed in input
-// order; inputs that are zero are left out, which changes no bit.
-enum class TrigKernel { Best, Scalar, Vector };
+// 1-ulp routine four lanes wide (AVX2), Wide the same routine eight lanes wide
+// (AVX-512), which gives the same bits; Scalar the platform's sin and cos (as
+// the sequential sum does). Best takes Wide, else Vector, where it is built
+// in and the CPU runs it (VectorTrigInUse), else Scalar; a path this machine
+// cannot run falls back the same way. Either way every (input, output) pair
+// is evaluated once and summed in input order; inputs that are zero are left
+// out, which changes no bit.
+enum class TrigKernel { Best, Scalar, Vector, Wide };
 
 // Below this many evaluations (nonzero inputs times outputs) a transform runs
 // on the caller alone; from it on, outputs go to the threads in chunks
@@ -41,8 +43,10 @@ inline constexpr long long kSpectralParallelPairs = 1 << 19;
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
          TrigKernel kernel);
 
-// True when DFT with TrigKernel::Best (and so SmoothSpectrum) uses the vectorised routine.
+// True when DFT with TrigKernel::Best (and so SmoothSpectrum) uses the
+// vectorised routine; WideTrigInUse, when eight lanes wide.
 bool VectorTrigInUse();
+bool WideTrigInUse();
 
 struct SpectrumStats {
   double avg = 0;  // mean magnitude of the unfiltered spectrum

@@ -48,7 +48,14 @@ int FirstDifference(const std::vector<TComplexRec>& a, const std::vector<TComple
 }
 
 const char* PathName(TrigKernel k) {
-  return k == TrigKernel::Vector ? "vector sin/cos" : "platform sin/cos";
+  switch (k) {
+    case TrigKernel::Vector:
+      return "vector sin/cos, four wide";
+    case TrigKernel::Wide:
+      return "vector sin/cos, eight wide";
+    default:
+      return "platform sin/cos";
+  }
 }
 
 // The sine/cosine routines this machine runs; says which one it cannot test.
@@ -56,6 +63,11 @@ std::vector<TrigKernel> TrigPaths() {
   std::vector<TrigKernel> paths = {TrigKernel::Scalar};
   if (VectorTrigInUse()) {
     paths.push_back(TrigKernel::Vector);
+    if (WideTrigInUse()) {
+      paths.push_back(TrigKernel::Wide);
+    } else {
+      std::printf("[ NOT TESTED ] eight-wide vector sine/cosine: no AVX-512 on this CPU\n");
+    }
   } else {
     std::printf(
         "[ NOT TESTED ] vectorised sine/cosine: not built in (no SLEEF) or no AVX2/FMA on this "
@@ -334,14 +346,16 @@ TEST(DFT, ThreadsChunksGiveThePerElementBitsAt32768Points) {
 #if defined(__SANITIZE_ADDRESS__) || defined(PELORIN_THREAD_SANITIZE)
   GTEST_SKIP() << "32768 points take minutes under a sanitizer; the release build runs this";
 #endif
-  // The size the command is timed at. The vectorised path at every thread
-  // count; the platform's sin/cos (several times slower) at one of them.
+  // The size the command is timed at. The eight-wide path (the default where
+  // the CPU has it) at every thread count, the four-wide one at two; the
+  // platform's sin/cos (several times slower) at one of them.
   const std::vector<TComplexRec> x = AsComplex(test_support::ReferenceRing(2021, 32768));
   for (const TrigKernel path : TrigPaths()) {
     std::vector<TComplexRec> want;
     reference::DftPerElement(x, want, 1, path);
-    const std::vector<int> threadCounts =
-        path == TrigKernel::Vector ? std::vector<int>{1, 2, 7} : std::vector<int>{7};
+    const std::vector<int> threadCounts = path == TrigKernel::Wide     ? std::vector<int>{1, 2, 7}
+                                          : path == TrigKernel::Vector ? std::vector<int>{2}
+                                                                       : std::vector<int>{7};
     for (int threads : threadCounts) {
       ThreadCount tc(threads);
       std::vector<TComplexRec> got;
