@@ -21,7 +21,7 @@ void VectorTrigSumsOver(const double* xr, const double* xi, const int* rows, int
                         const double* w, double* re, double* im);
 
 // VectorTrigSumsOver with the library's eight-wide routine (AVX-512): the
-// same bits, as the identity tables check, at about 1.7 times the rate here.
+// same bits, as the identity tables check; its gain: docs/performance.md.
 // In a unit of its own, compiled for AVX-512.
 void WideTrigSumsOver(const double* xr, const double* xi, const int* rows, int count,
                       const double* w, double* re, double* im);
