@@ -1,16 +1,9 @@
 #include "core/Fir.h"
 
-#include <omp.h>
-
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
 
+#include "core/Parallel.h"
 #include "core/Rounding.h"
 
 namespace pelorin {
@@ -119,89 +112,6 @@ bool Bounded(const double* kernel, int M) {
   return bounded;
 }
 
-// Chunks of one job are claimed by whichever thread runs: the caller and the
-// helpers that are awake. The caller waits for the chunks, never for a helper:
-// a helper that cannot get a core (another program holds it) finds the work
-// done when it wakes, instead of holding up the end of every call as a
-// thread of a parallel region does.
-class ChunkPool {
- public:
-  // Never destroyed: helpers sleep until the process ends, and a child made by
-  // fork() (which has none of them) must not try to join them at exit.
-  static ChunkPool& Instance() {
-    static ChunkPool* const pool = new ChunkPool;
-    return *pool;
-  }
-
-  // Runs body(c) for c = 0 .. chunks-1 on the caller and up to helpers others.
-  void Run(int chunks, int helpers, const std::function<void(int)>& body) {
-    std::unique_lock<std::mutex> run(runLock_);  // one job at a time
-    Grow(helpers);
-    auto job = std::make_shared<Job>();
-    job->body = &body;
-    job->chunks = chunks;
-    job->helpers = helpers;
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      job_ = job;
-      ++generation_;
-    }
-    wake_.notify_all();
-    Work(*job);
-    // Every chunk is claimed; wait for the ones still running elsewhere.
-    while (job->done.load(std::memory_order_acquire) < chunks) std::this_thread::yield();
-    std::lock_guard<std::mutex> lock(lock_);
-    job_.reset();
-  }
-
- private:
-  struct Job {
-    const std::function<void(int)>* body = nullptr;
-    int chunks = 0;
-    int helpers = 0;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
-  };
-
-  static void Work(Job& job) {
-    for (;;) {
-      const int c = job.next.fetch_add(1, std::memory_order_relaxed);
-      if (c >= job.chunks) return;
-      (*job.body)(c);
-      job.done.fetch_add(1, std::memory_order_release);
-    }
-  }
-
-  void Grow(int helpers) {
-    while (started_ < helpers) {
-      const int index = started_;
-      std::thread([this, index] { Helper(index); }).detach();
-      ++started_;
-    }
-  }
-
-  void Helper(int index) {
-    uint64_t seen = 0;
-    for (;;) {
-      std::shared_ptr<Job> job;
-      {
-        std::unique_lock<std::mutex> lock(lock_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
-        seen = generation_;
-        job = job_;
-      }
-      if (job && index < job->helpers) Work(*job);
-    }
-  }
-
-  std::mutex runLock_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::shared_ptr<Job> job_;
-  uint64_t generation_ = 0;
-  int started_ = 0;
-};
-
 }  // namespace
 
 bool FirSse3Available() {
@@ -238,23 +148,16 @@ void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoin
   // library's rule) and bounded weights (other weights, which only a caller
   // can hand in, take the library's rule whatever the path).
   const bool sse3 = path != FirPath::General && FirSse3Available() && Bounded(kernel.data(), M);
-  // Rows are independent, so no split over threads can change a bit. Chunks
-  // of kFirChunkRows go to whichever thread is running (ChunkPool): one that
-  // shares its core with another program takes fewer of them, and one that
-  // does not get a core at all delays nothing. As many threads as OpenMP
-  // would use (OMP_NUM_THREADS, omp_set_num_threads).
-  const int chunks = (N + kFirChunkRows - 1) / kFirChunkRows;
-  const auto body = [&](int c) {
-    const int i0 = c * kFirChunkRows;
-    const int i1 = i0 + kFirChunkRows < N ? i0 + kFirChunkRows : N;
-    detail::ConvolveRange(src, N, kernel.data(), M, i0, i1, dst, sse3);
+  // Rows are independent, so no split over threads can change a bit.
+  const auto rows = [&](std::size_t i0, std::size_t i1) {
+    detail::ConvolveRange(src, N, kernel.data(), M, static_cast<int>(i0), static_cast<int>(i1), dst,
+                          sse3);
   };
-  const int helpers = static_cast<int64_t>(N) * M > 16384 ? omp_get_max_threads() - 1 : 0;
-  if (helpers <= 0 || chunks == 1) {
-    for (int c = 0; c < chunks; ++c) body(c);
+  if (static_cast<int64_t>(N) * M < kFirParallelTerms) {
+    rows(0, N);
     return;
   }
-  ChunkPool::Instance().Run(chunks, helpers, body);
+  ParallelFor(N, kFirChunkRows, rows);
 }
 
 }  // namespace pelorin

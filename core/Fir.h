@@ -17,26 +17,23 @@ std::vector<double> BuildKernel(int M);
 // the library rule for every term; Sse3 inlines it with the truncating x87
 // store SSE3 brings, for weights of at most 1 in size (BuildKernel's), and is
 // General where the CPU lacks SSE3 or a weight is larger; Best is Sse3.
-// Measured by bench/core/bench_fir (15-core AMD EPYC under KVM, shared with
-// other work, 2026-12-23, N 32768, M 128, one thread, median of 10):
-// General 100.7 ms, Sse3 13.6 ms (7.4x); a second run 78.6 ms and 11.2 ms
-// (7.0x); the step-by-step loop 80-90 ms.
+// Measured gains: docs/performance.md.
 enum class FirPath { Best, General, Sse3 };
 
 // True when the CPU runs the Sse3 path.
 bool FirSse3Available();
 
-// Rows per chunk of the parallel split: 128 chunks at 32768 points, about
-// 0.1 ms each on one thread with the longest window. Same bench, all 15
-// threads, median of 41 calls each starting from sleeping threads, with one
-// core held by a busy process (and others by other work), two runs: 12.6 ms
-// (7.9-24.4) and 13.8 ms (10.2-22.1) with the fixed equal shares used
-// before, 2.4 ms (1.9-3.8) and 2.0 ms (1.7-4.1) with the chunks.
+// Rows per chunk of the parallel split (core/Parallel.h), and the terms
+// (N * M) below which the rows run on the caller alone: there the threads'
+// wake-up, on a desktop where other programs hold cores, costs more than the
+// split saves. Both measured: docs/performance.md.
 inline constexpr int kFirChunkRows = 256;
+inline constexpr long long kFirParallelTerms = 1 << 21;
 
 // dst[i] accumulates src[(i + j) mod N] * kernel[j] for j < M, rounding to an
 // integer after every term; product and sum in extended precision.
-// M == kernel.size(), 1 <= M <= N. Rows in parallel chunks.
+// M == kernel.size(), 1 <= M <= N. Rows in parallel chunks from
+// kFirParallelTerms terms on; the bits do not depend on the thread count.
 void Convolve(const TPoint* src, int N, const std::vector<double>& kernel, TPoint* dst,
               FirPath path = FirPath::Best);
 

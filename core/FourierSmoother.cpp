@@ -3,15 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/Rounding.h"
 #include "core/FourierVectorTrig.h"
-
-// The paired sums pass four-double vectors between inlined helpers of
-// internal linkage; in this unit, built without AVX, GCC warns that such
-// values would be passed differently across an AVX boundary, which never
-// happens here.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#include "core/FourierPairedSums.h"
+#include "core/Parallel.h"
+#include "core/Rounding.h"
 
 namespace pelorin {
 namespace {
@@ -38,31 +32,29 @@ inline TComplexRec FinishOutput(double re, double im, int dir, int n) {
   return y;
 }
 
-inline double Angle(int dir, int k, int n) { return dir * (-6.283185307179586) * k / n; }
+inline double AngleStep(int dir, int k, int n) { return dir * (-6.283185307179586) * k / n; }
 
-// The platform's sine and cosine, one element at a time.
-struct PlatformTrig {
-  static void SinCos(const double* a, int count, double* s, double* c) {
-    for (int i = 0; i < count; ++i) {
-      s[i] = std::sin(a[i]);
-      c[i] = std::cos(a[i]);
+constexpr int kLanes = detail::kVectorTrigLanes;
+
+// The sums of the outputs whose angle steps are w[0 .. kLanes-1] over the
+// inputs rows[0 .. count-1], in that order, with the platform's sin and cos.
+void PlatformTrigSumsOver(const double* xr, const double* xi, const int* rows, int count,
+                          const double* w, double* re, double* im) {
+  for (int l = 0; l < kLanes; ++l) {
+    double sumRe = 0;
+    double sumIm = 0;
+    for (int e = 0; e < count; ++e) {
+      const int j = rows[e];
+      const double a = j * w[l];
+      const double s = std::sin(a);
+      const double c = std::cos(a);
+      sumRe = sumRe + xr[j] * c - xi[j] * s;
+      sumIm = sumIm + xi[j] * c + xr[j] * s;
     }
+    re[l] = sumRe;
+    im[l] = sumIm;
   }
-  static void SinCos4(const detail::paired::V4& a, detail::paired::V4& s, detail::paired::V4& c) {
-    for (int l = 0; l < 4; ++l) {
-      s[l] = std::sin(a[l]);
-      c[l] = std::cos(a[l]);
-    }
-  }
-};
-
-// Below this many terms the thread start costs more than it saves.
-constexpr int64_t kParallelTerms = 4096;
-
-// With fewer nonzero inputs than this share of n, summing only those, one
-// evaluation per pair, costs less than the paired sums over all inputs (which
-// evaluate about half of the n * n angles and cannot leave rows out).
-constexpr double kSparseShare = 0.45;
+}
 
 }  // namespace
 
@@ -76,6 +68,7 @@ TComplexRec MakeComplex(double re, double im) {
 }
 
 bool VectorTrigInUse() { return detail::VectorTrigAvailable(); }
+bool WideTrigInUse() { return detail::WideTrigAvailable(); }
 
 namespace detail {
 
@@ -84,26 +77,30 @@ bool VectorTrigAvailable() {
   static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return available;
 }
+bool WideTrigAvailable() {
+  static const bool available = VectorTrigAvailable() && __builtin_cpu_supports("avx512f");
+  return available;
+}
 #else
 bool VectorTrigAvailable() { return false; }
+bool WideTrigAvailable() { return false; }
 // Never called: callers check VectorTrigAvailable first.
 void VectorTrigSums(const double*, const double*, int, const double*, double*, double*) {}
-void VectorSinCos(const double*, int, double*, double*) {}
-bool SinCosInlineAgrees() { return false; }
-int VectorSinCosInline(const double*, int, double*, double*) { return 0; }
-void VectorPairedSums(const double*, const double*, const double*, int, double*, double*, bool,
-                      bool) {}
-void VectorSparseSums(const double*, const double*, const int*, int, const double*, int, double*,
-                      double*, bool, bool) {}
+void VectorTrigSumsOver(const double*, const double*, const int*, int, const double*, double*,
+                        double*) {}
+void WideTrigSumsOver(const double*, const double*, const int*, int, const double*, double*,
+                      double*) {}
 #endif
 
 }  // namespace detail
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
-         TrigKernel kernel, SumPlan plan) {
+         TrigKernel kernel) {
   const int size = static_cast<int>(X.size());
   if (n < 0 || n > size) n = size;
   // Only re and im are read; packed copies also make Y aliasing X harmless.
+  // A zero input adds +0 or -0 terms to a sum that starts at +0 and never
+  // becomes -0, so leaving such inputs out changes no bit.
   std::vector<double> xr(n);
   std::vector<double> xi(n);
   std::vector<int> nonzero;
@@ -114,35 +111,35 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
   }
   Y.resize(n);
   if (n == 0) return;
-  // Padded: the paired sums may load a few entries past the end.
-  std::vector<double> w(n + 8, 0.0);
-  for (int k = 0; k < n; ++k) w[k] = Angle(dir, k, n);
-  std::vector<double> re(n);
-  std::vector<double> im(n);
-  const bool vector = kernel != TrigKernel::Scalar && detail::VectorTrigAvailable();
-  const bool inLine = kernel != TrigKernel::VectorCalls;
-  const bool parallel = static_cast<int64_t>(n) * n > kParallelTerms;
-  // A zero input adds +0 or -0 terms to a sum that starts at +0 and never
-  // becomes -0, so leaving such inputs out changes no bit.
   const int count = static_cast<int>(nonzero.size());
-  const bool paired = plan == SumPlan::Paired ||
-                      (plan == SumPlan::Best && n >= kPairedFrom && count >= kSparseShare * n);
-  if (!paired) {
-    if (vector) {
-      detail::VectorSparseSums(xr.data(), xi.data(), nonzero.data(), count, w.data(), n, re.data(),
-                               im.data(), parallel, inLine);
-    } else {
-      detail::paired::SparseSums<PlatformTrig>(xr.data(), xi.data(), nonzero.data(), count,
-                                               w.data(), n, re.data(), im.data(), parallel);
+  const bool wide =
+      (kernel == TrigKernel::Best || kernel == TrigKernel::Wide) && detail::WideTrigAvailable();
+  const bool vector = kernel != TrigKernel::Scalar && detail::VectorTrigAvailable();
+  // Each output is summed whole by one thread, so the bits do not depend on
+  // how the outputs are split.
+  const auto sumOutputs = [&](std::size_t group0, std::size_t group1) {
+    for (std::size_t g = group0; g < group1; ++g) {
+      const int k0 = static_cast<int>(g) * kLanes;
+      double w[kLanes];
+      double re[kLanes];
+      double im[kLanes];
+      for (int l = 0; l < kLanes; ++l) w[l] = k0 + l < n ? AngleStep(dir, k0 + l, n) : 0.0;
+      if (wide) {
+        detail::WideTrigSumsOver(xr.data(), xi.data(), nonzero.data(), count, w, re, im);
+      } else if (vector) {
+        detail::VectorTrigSumsOver(xr.data(), xi.data(), nonzero.data(), count, w, re, im);
+      } else {
+        PlatformTrigSumsOver(xr.data(), xi.data(), nonzero.data(), count, w, re, im);
+      }
+      for (int l = 0; l < kLanes && k0 + l < n; ++l) Y[k0 + l] = FinishOutput(re[l], im[l], dir, n);
     }
-  } else if (vector) {
-    detail::VectorPairedSums(xr.data(), xi.data(), w.data(), n, re.data(), im.data(), parallel,
-                             inLine);
+  };
+  const std::size_t groups = (n + kLanes - 1) / kLanes;
+  if (static_cast<long long>(count) * n < kSpectralParallelPairs) {
+    sumOutputs(0, groups);
   } else {
-    detail::paired::PairedSums<PlatformTrig>(xr.data(), xi.data(), w.data(), n, re.data(),
-                                             im.data(), parallel);
+    ParallelFor(groups, 1, sumOutputs);
   }
-  for (int k = 0; k < n; ++k) Y[k] = FinishOutput(re[k], im[k], dir, n);
 }
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n) {
@@ -151,7 +148,7 @@ void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir
 
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
                              SpectrumBuffers& buffers, const CoefficientHook& onCoefficient,
-                             TrigKernel kernel, SumPlan plan) {
+                             TrigKernel kernel) {
   SpectrumStats stats;
   if (N <= 0) return stats;
   std::vector<TComplexRec>& xin = buffers.xin;
@@ -159,7 +156,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   std::vector<TComplexRec>& xtmp = buffers.xtmp;
   xin.resize(N);
   for (int i = 0; i < N; ++i) xin[i] = MakeComplex(src[i].x, src[i].y);
-  DFT(xin, xout, 1, -1, kernel, plan);
+  DFT(xin, xout, 1, -1, kernel);
 
   // The statistics describe the spectrum before any coefficient is removed.
   double sum = 0;
@@ -173,7 +170,7 @@ SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint*
   stats.avg = sum / N;
   stats.mx = mx / N;
 
-  DFT(xout, xtmp, -1, -1, kernel, plan);
+  DFT(xout, xtmp, -1, -1, kernel);
   for (int j = 0; j < N; ++j) dst[j] = TPoint{RoundHalfUp(xtmp[j].re), RoundHalfUp(xtmp[j].im)};
   return stats;
 }

@@ -24,36 +24,29 @@ TComplexRec MakeComplex(double re, double im);
 // Outputs are computed in parallel; the bits do not depend on the thread count.
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n = -1);
 
-// The sine and cosine a transform evaluates. Vector takes the vectorised
-// 1-ulp routine, computed in line wherever the angles allow it and the
-// installed library gives the same bits (core/FourierSinCosInline.h);
-// VectorCalls takes the same routine through the library's calls only;
-// Scalar the platform's sin and cos (as the sequential sum does). Best takes
-// Vector where it is built in and the CPU runs it, else Scalar. Vector and
-// VectorCalls give the same bits; where they are not available they are
-// Scalar (VectorTrigInUse says). The bits are those of one evaluation per
-// (input, output) pair, summed in input order, whatever the plan below.
-enum class TrigKernel { Best, Scalar, Vector, VectorCalls };
+// The sine and cosine a transform evaluates: Vector the vector library's
+// 1-ulp routine four lanes wide (AVX2), Wide the same routine eight lanes wide
+// (AVX-512), which gives the same bits; Scalar the platform's sin and cos (as
+// the sequential sum does). Best takes Wide, else Vector, where it is built
+// in and the CPU runs it (VectorTrigInUse), else Scalar; a path this machine
+// cannot run falls back the same way. Either way every (input, output) pair
+// is evaluated once and summed in input order; inputs that are zero are left
+// out, which changes no bit.
+enum class TrigKernel { Best, Scalar, Vector, Wide };
 
-// How the sums are organised; every plan gives the same bits. PerElement
-// evaluates every pair of a nonzero input and an output; Paired evaluates
-// each distinct rounded angle once where the work can see it (about half of
-// all pairs) at the cost of ordering the work. Best takes Paired from
-// kPairedFrom points on unless most inputs are zero, else PerElement.
-enum class SumPlan { Best, PerElement, Paired };
-// Measured on the 15-core machine shared with other work (all threads,
-// 2026-12-24, one forward transform, medians of 5 alternating runs of
-// bench/core/bench_fourier_smoother, both plans evaluating in line): Paired
-// 0.72x the speed of PerElement at 8192 points, 0.95x at 12288, 1.16x at
-// 16384, 1.26x at 32768 (the figures for a whole SmoothSpectrum are in
-// core/FourierPairedSums.h).
-inline constexpr int kPairedFrom = 16384;
+// Below this many evaluations (nonzero inputs times outputs) a transform runs
+// on the caller alone; from it on, outputs go to the threads in chunks
+// (core/Parallel.h). Measured where threads pay on a busy desktop:
+// docs/performance.md.
+inline constexpr long long kSpectralParallelPairs = 1 << 19;
 
 void DFT(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir, int n,
-         TrigKernel kernel, SumPlan plan = SumPlan::Best);
+         TrigKernel kernel);
 
-// True when DFT with TrigKernel::Best (and so SmoothSpectrum) uses the vectorised routine.
+// True when DFT with TrigKernel::Best (and so SmoothSpectrum) uses the
+// vectorised routine; WideTrigInUse, when eight lanes wide.
 bool VectorTrigInUse();
+bool WideTrigInUse();
 
 struct SpectrumStats {
   double avg = 0;  // mean magnitude of the unfiltered spectrum
@@ -72,6 +65,6 @@ struct SpectrumBuffers {
 // transforms use the given sine and cosine.
 SpectrumStats SmoothSpectrum(const TPoint* src, int N, double threshold, TPoint* dst,
                              SpectrumBuffers& buffers, const CoefficientHook& onCoefficient,
-                             TrigKernel kernel = TrigKernel::Best, SumPlan plan = SumPlan::Best);
+                             TrigKernel kernel = TrigKernel::Best);
 
 }  // namespace pelorin

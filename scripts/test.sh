@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs the whole
 # test suite: the normal build (its window tests also on a virtual X display),
-# the sanitizer build, then every fuzz target for a minute.
+# the sanitizer builds (address and undefined behaviour; threads, for the core
+# and its tests), then every fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh test release asan
+scripts/setup.sh test release asan tsan
 scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --preset release -j "$(nproc)"
@@ -14,4 +15,5 @@ for t in tests/ui/ui_tests tests/ui/ui_everyday_tests tests/faults/fault_window_
   QT_QPA_PLATFORM=xcb xvfb-run -a "build/release/$t" -silent
 done
 ctest --preset asan -j "$(nproc)"
+ctest --preset tsan -j "$(nproc)"
 scripts/fuzz.sh "${PELORIN_FUZZ_SECONDS:-60}"

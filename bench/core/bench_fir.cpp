@@ -1,16 +1,14 @@
-// FIR smoother at full capacity (32768 points) with the longest window (128):
-//  - the split over threads: chunks handed out as threads come free (now)
-//    against the fixed equal shares used before, on an idle machine and with
-//    one core held by a busy child process, alternating A B A B;
+// FIR smoother with the longest window (128):
 //  - each rounding path (SSE3, general) against the step-by-step reference
-//    loop, with the outputs compared.
-// Medians and min-max of whole-call times.
+//    loop at 32768 points, one thread, with the outputs compared;
+//  - all threads and 2 against one thread at sizes from the default 200
+//    points to 32768, alternating, idle, with 2 busy processes and with one
+//    per core, Convolve as it decides and with the split forced at every
+//    size: where threads pay (kFirParallelTerms).
+// Medians and ranges of whole Convolve calls.
 //
 // Argument: repetitions per variant (default 41).
 
-#include <omp.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,128 +16,120 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "bench/core/busy_processes.h"
 #include "bench/core/spread.h"
 #include "core/Fir.h"
+#include "core/Parallel.h"
 #include "tests/reference/reference_smoothing.h"
 #include "tests/support/ReferenceRing.h"
 
 namespace {
 
 using namespace pelorin;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kN = 32768;
-constexpr int kM = 128;
-
+using bench::BusyProcesses;
 using bench::Spread;
 using bench::SpreadOf;
+using Clock = std::chrono::steady_clock;
 
-// Each call starts after a pause in which idle threads of the previous one go
-// to sleep (OpenMP's spin and the pool's wait end), as between two clicks;
-// back to back, threads still spinning from the other variant hold cores.
+constexpr int kM = 128;
+
+// Each call starts after a pause, as between two clicks, so that threads of
+// the previous call have gone to sleep.
 double Ms(const std::function<void()>& f) {
-  usleep(20000);
+  usleep(5000);
   const Clock::time_point t0 = Clock::now();
   f();
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// The split used before: every thread a fixed, equal share of 4-row blocks.
-void ConvolveFixedShares(const TPoint* src, int N, const std::vector<double>& kernel, TPoint* dst) {
-  const int M = static_cast<int>(kernel.size());
-  const bool sse3 = FirSse3Available();
-  const int blocks = N / 4;
-#pragma omp parallel for schedule(static)
-  for (int b = 0; b < blocks; ++b)
-    detail::ConvolveRange(src, N, kernel.data(), M, 4 * b, 4 * b + 4, dst, sse3);
-  detail::ConvolveRange(src, N, kernel.data(), M, 4 * blocks, N, dst, sse3);
+void RoundingPaths(int reps) {
+  constexpr int n = 32768;
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  const std::vector<double> kernel = BuildKernel(kM);
+  ParallelThreadsScope one(1);
+  std::vector<TPoint> ref(n), g(n), s(n);
+  const double refMs = Ms([&] { reference::Convolve(pts.data(), n, kernel, ref.data()); });
+  std::vector<double> general, sse3;
+  for (int r = 0; r < std::max(5, reps / 4); ++r) {
+    general.push_back(Ms([&] { Convolve(pts.data(), n, kernel, g.data(), FirPath::General); }));
+    if (FirSse3Available())
+      sse3.push_back(Ms([&] { Convolve(pts.data(), n, kernel, s.data(), FirPath::Sse3); }));
+  }
+  const Spread gs = SpreadOf(general);
+  std::printf(
+      "N %d, one thread: reference loop %.1f ms; general path %.1f ms (%.1f-%.1f), outputs %s\n", n,
+      refMs, gs.median, gs.lo, gs.hi, g == ref ? "identical" : "DIFFER");
+  if (sse3.empty()) {
+    std::printf("SSE3 path not measured: this CPU has no SSE3\n");
+    return;
+  }
+  const Spread ss = SpreadOf(sse3);
+  std::printf(
+      "N %d, one thread: SSE3 path %.1f ms (%.1f-%.1f), %.2fx the general path; outputs %s\n", n,
+      ss.median, ss.lo, ss.hi, gs.median / ss.median, s == ref ? "identical" : "DIFFER");
 }
 
-// A child process that keeps one core busy until it is stopped.
-class BusyCore {
- public:
-  BusyCore() : pid_(fork()) {
-    if (pid_ == 0) {
-      volatile unsigned long x = 0;
-      for (;;) x = x + 1;
-    }
-    usleep(100000);  // let it start and settle on a core
-  }
-  ~BusyCore() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  BusyCore(const BusyCore&) = delete;
-  BusyCore& operator=(const BusyCore&) = delete;
+// Convolve's split forced on whatever the size: the rows in kFirChunkRows
+// chunks through ParallelFor, as Convolve does from kFirParallelTerms on.
+void ConvolveSplit(const TPoint* src, int n, const std::vector<double>& kernel, TPoint* dst) {
+  const int M = static_cast<int>(kernel.size());
+  const bool sse3 = FirSse3Available();
+  ParallelFor(n, kFirChunkRows, [&](std::size_t i0, std::size_t i1) {
+    detail::ConvolveRange(src, n, kernel.data(), M, static_cast<int>(i0), static_cast<int>(i1), dst,
+                          sse3);
+  });
+}
 
- private:
-  pid_t pid_;
-};
-
-void PrintPair(const char* label, const std::vector<double>& before,
-               const std::vector<double>& after) {
-  const Spread b = SpreadOf(before);
-  const Spread a = SpreadOf(after);
+// One thread, Convolve on `threads` (split or not, as it decides) and the
+// split forced on `threads`, alternating.
+void AgainstOneThread(int n, int reps, int threads, const char* load) {
+  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, n);
+  const std::vector<double> kernel = BuildKernel(std::min(kM, n));
+  std::vector<TPoint> one(n), many(n), split(n);
+  std::vector<double> oneMs, manyMs, splitMs;
+  for (int r = 0; r < reps; ++r) {
+    SetParallelThreads(1);
+    oneMs.push_back(Ms([&] { Convolve(pts.data(), n, kernel, one.data()); }));
+    SetParallelThreads(threads);
+    manyMs.push_back(Ms([&] { Convolve(pts.data(), n, kernel, many.data()); }));
+    splitMs.push_back(Ms([&] { ConvolveSplit(pts.data(), n, kernel, split.data()); }));
+  }
+  SetParallelThreads(0);
+  const Spread a = SpreadOf(oneMs);
+  const Spread b = SpreadOf(manyMs);
+  const Spread c = SpreadOf(splitMs);
   std::printf(
-      "%s: fixed shares %.2f ms (%.2f-%.2f), chunks as threads come free %.2f ms (%.2f-%.2f)\n",
-      label, b.median, b.lo, b.hi, a.median, a.lo, a.hi);
+      "N %d, M %d, %s, %d runs each: 1 thread %.3f ms (%.3f-%.3f); %d threads: Convolve %.3f ms "
+      "(%.3f-%.3f), %.2fx the one-thread time; always split %.3f ms (%.3f-%.3f), %.2fx; outputs "
+      "%s\n",
+      n, std::min(kM, n), load, reps, a.median, a.lo, a.hi, threads, b.median, b.lo, b.hi,
+      b.median / a.median, c.median, c.lo, c.hi, c.median / a.median,
+      one == many && one == split ? "identical" : "DIFFER");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::atoi(argv[1]) : 41;
-  const std::vector<TPoint> pts = test_support::ReferenceRing(2021, kN);
-  const std::vector<double> kernel = BuildKernel(kM);
-  std::vector<TPoint> ref(kN), out(kN), fixed(kN);
-  std::printf("Convolve N %d, M %d, %d threads, %d repetitions each\n", kN, kM,
-              omp_get_max_threads(), reps);
-
-  for (int loaded = 0; loaded < 2; ++loaded) {
-    BusyCore* busy = loaded ? new BusyCore : nullptr;
-    std::vector<double> before, after;
-    for (int r = 0; r < reps; ++r) {
-      before.push_back(Ms([&] { ConvolveFixedShares(pts.data(), kN, kernel, fixed.data()); }));
-      after.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, out.data()); }));
-    }
-    delete busy;
-    PrintPair(loaded ? "one core held by a busy child process" : "no busy child process", before,
-              after);
-    if (out != fixed) std::printf("  outputs DIFFER\n");
-  }
-
-  // The rounding paths against the reference loop (one thread each, so the
-  // figures compare the per-term cost, not the split).
-  const double refMs = Ms([&] { reference::Convolve(pts.data(), kN, kernel, ref.data()); });
-  std::vector<double> general, sse3;
-  {
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(1);
-    std::vector<TPoint> g(kN), s(kN);
-    for (int r = 0; r < std::max(5, reps / 4); ++r) {
-      general.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, g.data(), FirPath::General); }));
-      if (FirSse3Available())
-        sse3.push_back(Ms([&] { Convolve(pts.data(), kN, kernel, s.data(), FirPath::Sse3); }));
-    }
-    omp_set_num_threads(saved);
-    const Spread gs = SpreadOf(general);
-    std::printf(
-        "one thread: reference loop %.1f ms; general path %.1f ms (%.1f-%.1f), outputs %s\n", refMs,
-        gs.median, gs.lo, gs.hi, g == ref ? "identical" : "DIFFER");
-    if (!sse3.empty()) {
-      const Spread ss = SpreadOf(sse3);
-      std::printf("one thread: SSE3 path %.1f ms (%.1f-%.1f), %.2fx the general path; outputs %s\n",
-                  ss.median, ss.lo, ss.hi, gs.median / ss.median,
-                  s == ref ? "identical" : "DIFFER");
-    } else {
-      std::printf("SSE3 path not measured: this CPU has no SSE3\n");
+  const int all = ParallelThreads();
+  const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("Convolve, M %d, %d threads, threaded from %lld terms, %d repetitions each\n", kM,
+              all, kFirParallelTerms, reps);
+  RoundingPaths(reps);
+  struct Load {
+    const char* name;
+    int busy;
+  };
+  const std::string perCore = std::to_string(cores) + " busy processes (one per core)";
+  const Load loads[] = {{"no busy process", 0}, {"2 busy processes", 2}, {perCore.c_str(), cores}};
+  for (const Load& load : loads) {
+    BusyProcesses busy(load.busy);
+    for (int n : {200, 2048, 4096, 8192, 16384, 32768}) {
+      for (int threads : {all, 2}) AgainstOneThread(n, reps, threads, load.name);
     }
   }
-  std::printf("all threads: outputs %s the reference loop\n",
-              out == ref ? "identical to" : "DIFFER from");
   return 0;
 }

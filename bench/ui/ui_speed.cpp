@@ -3,7 +3,8 @@
 // their range. A measuring tool, not a test: run it by hand, offscreen or on
 // a display.
 //
-//   ui_speed             start-up (in fresh processes) and every command
+//   ui_speed             start-up (in fresh processes) and every command, on
+//                        all threads and then on 2
 //   ui_speed --commands  every command only
 //   ui_speed --runs N    N runs of each command (default 9; 3 of one that takes over 0.5 s)
 //   ui_speed --only TEXT the commands whose name contains TEXT
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "actions/Commands.h"
+#include "core/Parallel.h"
 #include "ui/ImageArea.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
@@ -153,7 +157,8 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
        }},
   };
   cases.insert(cases.end(), more.begin(), more.end());
-  std::printf("commands at %d points, through the window (ms, median):\n", kCapacity);
+  std::printf("commands at %d points, through the window, %d threads (ms, median):\n", kCapacity,
+              ParallelThreads());
   std::vector<std::pair<std::string, double>> medians;
   for (const Case& c : cases) {
     if (c.name.find(only) == std::string::npos) continue;
@@ -220,6 +225,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InitApplication(app);
   QTemporaryDir dir;
-  MeasureCommands(dir.path(), runs, only);
+  // All threads, then 2: a desktop with few cores, or most of them taken.
+  // The parallel helper's count, and OpenMP's for code not yet on it.
+  for (const int threads : {ParallelThreads(), 2}) {
+    ParallelThreadsScope scope(threads);
+    omp_set_num_threads(threads);
+    MeasureCommands(dir.path(), runs, only);
+  }
   return 0;
 }

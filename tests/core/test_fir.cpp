@@ -235,7 +235,8 @@ TEST(Convolve, MatchesTheStepByStepLoopOnRandomPolylines) {
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   // Rows go four at a time, in chunks of kFirChunkRows; the lengths put the
-  // rows left over from the groups of four, and the chunk ends, in every place.
+  // rows left over from the groups of four, and the chunk ends, in every place,
+  // on the caller alone and split over threads.
   const Shape shapes[] = {
       {"short window on surface coordinates", 500, 2, 0, 499},
       {"long even window, one row after the last group of four", 257, 64, 0, 499},
@@ -248,6 +249,11 @@ TEST(Convolve, MatchesTheStepByStepLoopOnRandomPolylines) {
       {"N 2 mod 4 past one chunk", 2 * kFirChunkRows + 2, 128, -3000, 3000},
       {"N 2 mod 4, window as long as the points", 18, 18, 0, 499},
       {"a chunk and one row", kFirChunkRows + 1, 8, 0, 499},
+      // From kFirParallelTerms on the rows go to the threads in chunks.
+      {"threads' chunks: the last one partly filled", static_cast<int>(kFirParallelTerms / 128) + 3,
+       128, -3000, 3000},
+      {"threads' chunks: exactly the first size that splits",
+       static_cast<int>(kFirParallelTerms / 64), 64, 0, 499},
       // Sums beyond 32 bits keep their low bits, as the rounding rule says.
       {"extreme coordinates wrap", 300, 16, kMin, kMax},
       {"extreme coordinates, N 2 mod 4", 302, 16, kMin, kMax},

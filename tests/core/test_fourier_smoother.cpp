@@ -50,24 +50,24 @@ int FirstDifference(const std::vector<TComplexRec>& a, const std::vector<TComple
 const char* PathName(TrigKernel k) {
   switch (k) {
     case TrigKernel::Vector:
-      return "vector sin/cos in line";
-    case TrigKernel::VectorCalls:
-      return "vector sin/cos by calls";
+      return "vector sin/cos, four wide";
+    case TrigKernel::Wide:
+      return "vector sin/cos, eight wide";
     default:
       return "platform sin/cos";
   }
 }
-const char* PlanName(SumPlan p) {
-  return p == SumPlan::Paired ? "paired sums" : "per-element sums";
-}
-constexpr SumPlan kPlans[] = {SumPlan::PerElement, SumPlan::Paired};
 
 // The sine/cosine routines this machine runs; says which one it cannot test.
 std::vector<TrigKernel> TrigPaths() {
   std::vector<TrigKernel> paths = {TrigKernel::Scalar};
   if (VectorTrigInUse()) {
     paths.push_back(TrigKernel::Vector);
-    paths.push_back(TrigKernel::VectorCalls);
+    if (WideTrigInUse()) {
+      paths.push_back(TrigKernel::Wide);
+    } else {
+      std::printf("[ NOT TESTED ] eight-wide vector sine/cosine: no AVX-512 on this CPU\n");
+    }
   } else {
     std::printf(
         "[ NOT TESTED ] vectorised sine/cosine: not built in (no SLEEF) or no AVX2/FMA on this "
@@ -301,25 +301,27 @@ std::vector<TComplexRec> FilteredSpectrum(const std::vector<TPoint>& pts, double
   return y;
 }
 
-TEST(DFT, ReusedAnglesGiveThePerElementBitsOnEveryPathAndThreadCount) {
+TEST(DFT, ThreadsChunksGiveThePerElementBitsOnEveryPathAndThreadCount) {
   struct Case {
     const char* fault;
     int n;
     int dir;
   };
-  // The sizes decide how rows and columns fall into groups and blocks, and so
-  // which values are reused; each size also runs the inverse on a spectrum.
+  // The sizes put the caller-only and the threaded sums (from
+  // kSpectralParallelPairs on) and partly filled lane groups in every place;
+  // each size also runs the inverse on a spectrum, whose zeroed coefficients
+  // are left out of the sums.
   const Case cases[] = {
-      {"three points: everything in the per-element margins but one cell", 3, 1},
-      {"seven points: groups of one row", 7, -1},
-      {"one block per side, even length", 200, 1},
-      {"odd length: the halving chain ends early", 1001, 1},
+      {"three points: one partly filled lane group", 3, 1},
+      {"seven points, inverse", 7, -1},
+      {"the default size, on the caller alone", 200, 1},
+      {"just below the threaded size", 720, 1},
+      {"odd length, threaded", 1001, 1},
       {"odd length, inverse", 1001, -1},
-      {"even length that is no power of two", 1500, -1},
-      {"prime length: uneven rows per block", 2053, 1},
-      {"power of two: every chain reaches the top group", 4096, 1},
+      {"even length that is no power of two, inverse", 1500, -1},
+      {"prime length: the last lane group partly filled", 2053, 1},
+      {"power of two", 4096, 1},
       {"power of two, inverse", 4096, -1},
-      {"two blocks beyond a power of two", 4610, 1},
   };
   std::mt19937 gen(31);
   for (const Case& c : cases) {
@@ -328,37 +330,36 @@ TEST(DFT, ReusedAnglesGiveThePerElementBitsOnEveryPathAndThreadCount) {
     for (const TrigKernel path : TrigPaths()) {
       std::vector<TComplexRec> want;
       reference::DftPerElement(x, want, c.dir, path);
-      for (const SumPlan plan : kPlans) {
-        for (int threads : {1, 2, 7}) {
-          ThreadCount tc(threads);
-          std::vector<TComplexRec> got;
-          DFT(x, got, c.dir, -1, path, plan);
-          EXPECT_EQ(FirstDifference(got, want), -1)
-              << c.fault << " (n " << c.n << ", dir " << c.dir << ", " << PathName(path) << ", "
-              << PlanName(plan) << ", " << threads << " threads)";
-        }
+      for (int threads : {1, 2, 7}) {
+        ThreadCount tc(threads);
+        std::vector<TComplexRec> got;
+        DFT(x, got, c.dir, -1, path);
+        EXPECT_EQ(FirstDifference(got, want), -1)
+            << c.fault << " (n " << c.n << ", dir " << c.dir << ", " << PathName(path) << ", "
+            << threads << " threads)";
       }
     }
   }
 }
 
-TEST(DFT, ReusedAnglesGiveThePerElementBitsAt32768Points) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "32768 points take minutes unoptimised; the release build runs this";
+TEST(DFT, ThreadsChunksGiveThePerElementBitsAt32768Points) {
+#if defined(__SANITIZE_ADDRESS__) || defined(PELORIN_THREAD_SANITIZE)
+  GTEST_SKIP() << "32768 points take minutes under a sanitizer; the release build runs this";
 #endif
-  // The size the command is timed at. The vectorised path in line at every
-  // thread count; by calls and the platform's sin/cos (several times slower)
-  // at one of them.
+  // The size the command is timed at. The eight-wide path (the default where
+  // the CPU has it) at every thread count, the four-wide one at two; the
+  // platform's sin/cos (several times slower) at one of them.
   const std::vector<TComplexRec> x = AsComplex(test_support::ReferenceRing(2021, 32768));
   for (const TrigKernel path : TrigPaths()) {
     std::vector<TComplexRec> want;
     reference::DftPerElement(x, want, 1, path);
-    const std::vector<int> threadCounts =
-        path == TrigKernel::Vector ? std::vector<int>{1, 2, 7} : std::vector<int>{7};
+    const std::vector<int> threadCounts = path == TrigKernel::Wide     ? std::vector<int>{1, 2, 7}
+                                          : path == TrigKernel::Vector ? std::vector<int>{2}
+                                                                       : std::vector<int>{7};
     for (int threads : threadCounts) {
       ThreadCount tc(threads);
       std::vector<TComplexRec> got;
-      DFT(x, got, 1, -1, path, SumPlan::Paired);
+      DFT(x, got, 1, -1, path);
       EXPECT_EQ(FirstDifference(got, want), -1) << PathName(path) << ", " << threads << " threads";
     }
   }
@@ -366,7 +367,7 @@ TEST(DFT, ReusedAnglesGiveThePerElementBitsAt32768Points) {
 
 TEST(DFT, ZeroInputsLeftOutChangeNoBit) {
   // A zero input only adds +0 or -0 to sums that never become -0; the
-  // transform leaves such inputs out (entirely when they are most of them).
+  // transform leaves such inputs out.
   struct Case {
     const char* fault;
     int n;
@@ -377,7 +378,7 @@ TEST(DFT, ZeroInputsLeftOutChangeNoBit) {
   const Case cases[] = {
       {"nearly all zero: only the few others are summed", 600, 0.97, false, -1},
       {"most zero, some of them -0.0", 800, 0.7, true, -1},
-      {"below the share where leaving out pays", 900, 0.3, true, -1},
+      {"a third zero, some -0.0: the rest summed on threads", 900, 0.3, true, -1},
       {"every input zero: all sums stay +0", 257, 1.0, false, -1},
       {"one nonzero input", 301, 0, false, 150},
   };
@@ -395,11 +396,12 @@ TEST(DFT, ZeroInputsLeftOutChangeNoBit) {
       for (int dir : {1, -1}) {
         std::vector<TComplexRec> want;
         reference::DftPerElement(x, want, dir, path);
-        for (const SumPlan plan : {SumPlan::Best, SumPlan::PerElement, SumPlan::Paired}) {
+        for (int threads : {1, 7}) {
+          ThreadCount tc(threads);
           std::vector<TComplexRec> got;
-          DFT(x, got, dir, -1, path, plan);
-          EXPECT_EQ(FirstDifference(got, want), -1) << c.fault << " (" << PathName(path) << ", "
-                                                    << PlanName(plan) << ", dir " << dir << ")";
+          DFT(x, got, dir, -1, path);
+          EXPECT_EQ(FirstDifference(got, want), -1) << c.fault << " (" << PathName(path) << ", dir "
+                                                    << dir << ", " << threads << " threads)";
         }
       }
     }
@@ -539,120 +541,6 @@ double ExcessDeviation(const std::vector<TComplexRec>& got, const std::vector<TC
   return worst;
 }
 
-double Uniform(std::mt19937_64& g, double lo, double hi) {
-  return std::uniform_real_distribution<double>(lo, hi)(g);
-}
-
-TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBits) {
-  if (!VectorTrigInUse()) GTEST_SKIP() << "no vectorised sine/cosine in this build or on this CPU";
-  EXPECT_TRUE(detail::SinCosInlineAgrees())
-      << "the installed library no longer computes as the in-line routine";
-  struct Case {
-    const char* fault;
-    bool inLine;  // every vector of the row is one the routine takes
-    double (*angle)(std::mt19937_64&, int lane);
-  };
-  const Case cases[] = {
-      {"angles of the 32768-point transform", true,
-       [](std::mt19937_64& g, int) {
-         return static_cast<double>(g() % 32768) *
-                ((-6.283185307179586) * static_cast<double>(g() % 32768) / 32768);
-       }},
-      {"angles of an odd-sized inverse transform", true,
-       [](std::mt19937_64& g, int) {
-         return static_cast<double>(g() % 30011) *
-                (6.283185307179586 * static_cast<double>(g() % 30011) / 30011);
-       }},
-      {"any size below 2^24", true,
-       [](std::mt19937_64& g, int) { return Uniform(g, -16777215.0, 16777215.0); }},
-      {"multiples of pi/2's first part: the reduction cancels to zero", true,
-       [](std::mt19937_64& g, int) {
-         return static_cast<double>(static_cast<int64_t>(g() % 20000000) - 10000000) *
-                1.5707963109016418;
-       }},
-      {"next to a quadrant's edge", true,
-       [](std::mt19937_64& g, int) {
-         const double edge = static_cast<double>(g() % 10000000 + 10) * 1.5707963267948966;
-         return std::nextafter(edge, (g() & 1) ? 0.0 : 1e300) * ((g() & 2) ? 1 : -1);
-       }},
-      {"zeros, subnormals and tiny values beside a large lane", true,
-       [](std::mt19937_64& g, int lane) {
-         if (lane == 0) return Uniform(g, 15.0, 200000.0);
-         const double tiny[] = {0.0,       -0.0, 5e-324, -5e-324, 1e-300,
-                                -2.2e-308, 1e-9, -0.5,   3.0,     14.999999999999998};
-         return tiny[g() % 10];
-       }},
-      {"the range's edges: 15 and just below 2^24", true,
-       [](std::mt19937_64& g, int lane) {
-         return lane == 0 ? ((g() & 1) ? 15.0 : -15.0)
-                          : ((g() & 1) ? 16777215.999999998 : -16777215.999999998);
-       }},
-      {"all four lanes below 15: the library's short path", false,
-       [](std::mt19937_64& g, int) { return Uniform(g, -14.999999999999998, 14.999999999999998); }},
-      {"a lane at 2^24 or beyond, or not finite", false,
-       [](std::mt19937_64& g, int lane) {
-         const double far[] = {16777216.0, -3e7, 1e15, std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN()};
-         return lane == 3 ? far[g() % 5] : Uniform(g, -200000.0, 200000.0);
-       }},
-  };
-  constexpr int kVectors = 50000;
-  std::mt19937_64 gen(77);
-  for (const Case& c : cases) {
-    std::vector<double> a(4 * kVectors);
-    for (int v = 0; v < kVectors; ++v) {
-      for (int l = 0; l < 4; ++l) a[4 * v + l] = c.angle(gen, l);
-    }
-    std::vector<double> s(a.size()), co(a.size()), ws(a.size()), wc(a.size());
-    const int taken =
-        detail::VectorSinCosInline(a.data(), static_cast<int>(a.size()), s.data(), co.data());
-    detail::VectorSinCos(a.data(), static_cast<int>(a.size()), ws.data(), wc.data());
-    EXPECT_EQ(taken, c.inLine ? kVectors : 0) << c.fault;
-    int differ = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-      differ += SameBits(s[i], ws[i]) && SameBits(co[i], wc[i]) ? 0 : 1;
-    EXPECT_EQ(differ, 0) << c.fault;
-  }
-}
-
-TEST(VectorSinCos, InLineRoutineGivesTheLibrarysBitsOnEveryAngleOf32768Points) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "two billion evaluations take minutes unoptimised; the release build runs this";
-#endif
-  if (!VectorTrigInUse()) GTEST_SKIP() << "no vectorised sine/cosine in this build or on this CPU";
-  // Every angle j * w[k] of both transforms at the size the command is timed
-  // at. In the library's medium range each lane's value depends on that lane
-  // alone, so a value checked once holds in whatever vector the sums place it;
-  // angles whose whole vector stays below 15 are checked beside large lanes.
-  constexpr int n = 32768;
-  for (const int dir : {1, -1}) {
-    std::vector<double> w(n);
-    for (int k = 0; k < n; ++k) w[k] = dir * (-6.283185307179586) * k / n;
-    long long differ = 0;
-    long long notTaken = 0;
-#pragma omp parallel for schedule(dynamic, 64) reduction(+ : differ, notTaken)
-    for (int j = 0; j < n; ++j) {
-      std::vector<double> a(n), s(n), c(n), ws(n), wc(n), side;
-      for (int k = 0; k < n; ++k) a[k] = j * w[k];
-      const int taken = detail::VectorSinCosInline(a.data(), n, s.data(), c.data());
-      detail::VectorSinCos(a.data(), n, ws.data(), wc.data());
-      for (int k = 0; k < n; ++k) differ += SameBits(s[k], ws[k]) && SameBits(c[k], wc[k]) ? 0 : 1;
-      if (taken == n / 4) continue;
-      for (int k = 0; k < n; ++k) {
-        if (std::fabs(a[k]) < 15) side.insert(side.end(), {100.0, 1000.0, 12345.678, a[k]});
-      }
-      const int count = static_cast<int>(side.size());
-      std::vector<double> ss(count), sc(count), ts(count), tc(count);
-      notTaken += count / 4 - detail::VectorSinCosInline(side.data(), count, ss.data(), sc.data());
-      detail::VectorSinCos(side.data(), count, ts.data(), tc.data());
-      for (int i = 0; i < count; ++i)
-        differ += SameBits(ss[i], ts[i]) && SameBits(sc[i], tc[i]) ? 0 : 1;
-    }
-    EXPECT_EQ(differ, 0) << "direction " << dir;
-    EXPECT_EQ(notTaken, 0) << "direction " << dir;
-  }
-}
-
 TEST(DFT, VectorisedSumsStayWithinOnePartIn1e12OfThePlatformSums) {
   if (!VectorTrigInUse()) GTEST_SKIP() << "no vectorised sine/cosine in this build or on this CPU";
   // The raw sums, before the truncation to 8 decimals hides most differences.
@@ -725,40 +613,38 @@ TEST(SmoothSpectrum, MatchesTheSequentialReferenceOnRandomPolylines) {
     std::vector<TComplexRec> refForward;
     reference::DFT(ref.xin, refForward, 1, -1);
     for (const TrigKernel path : paths) {
-      for (const SumPlan plan : kPlans) {
-        SCOPED_TRACE(std::string(PathName(path)) + ", " + PlanName(plan));
-        std::vector<TPoint> got(n);
-        SpectrumBuffers b;
-        std::vector<TComplexRec> forward;
-        const SpectrumStats sg = SmoothSpectrum(
-            in.points.data(), n, in.threshold, got.data(), b,
-            [&](int, const TComplexRec& c) { forward.push_back(c); }, path, plan);
-        EXPECT_EQ(got, want);
-        EXPECT_LE(ExcessDeviation(forward, refForward), 0);
-        EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
-        EXPECT_NEAR(sg.avg, sw.avg, 1e-12 * sw.avg);
-        EXPECT_NEAR(sg.mx, sw.mx, 1e-12 * sw.mx);
-        if (path == TrigKernel::Scalar) {
-          // The platform's sin/cos: the sequential procedure's bits.
-          EXPECT_TRUE(SameRecords(forward, refForward));
-          EXPECT_TRUE(SameRecords(b.xtmp, ref.xtmp));
-          EXPECT_EQ(sg.avg, sw.avg);
-          EXPECT_EQ(sg.mx, sw.mx);
-        } else {
-          // The vectorised routine: the bits of one evaluation per pair.
-          std::vector<TPoint> perElement(n);
-          SpectrumBuffers pe;
-          const SpectrumStats sp = reference::SmoothSpectrumPerElement(
-              in.points.data(), n, in.threshold, perElement.data(), pe, path);
-          std::vector<TComplexRec> peForward;
-          reference::DftPerElement(pe.xin, peForward, 1, path);
-          EXPECT_EQ(got, perElement);
-          EXPECT_EQ(FirstDifference(forward, peForward), -1);
-          EXPECT_EQ(FirstDifference(b.xout, pe.xout), -1);
-          EXPECT_EQ(FirstDifference(b.xtmp, pe.xtmp), -1);
-          EXPECT_EQ(sg.avg, sp.avg);
-          EXPECT_EQ(sg.mx, sp.mx);
-        }
+      SCOPED_TRACE(PathName(path));
+      std::vector<TPoint> got(n);
+      SpectrumBuffers b;
+      std::vector<TComplexRec> forward;
+      const SpectrumStats sg = SmoothSpectrum(
+          in.points.data(), n, in.threshold, got.data(), b,
+          [&](int, const TComplexRec& c) { forward.push_back(c); }, path);
+      EXPECT_EQ(got, want);
+      EXPECT_LE(ExcessDeviation(forward, refForward), 0);
+      EXPECT_LE(ExcessDeviation(b.xtmp, ref.xtmp), 0);
+      EXPECT_NEAR(sg.avg, sw.avg, 1e-12 * sw.avg);
+      EXPECT_NEAR(sg.mx, sw.mx, 1e-12 * sw.mx);
+      if (path == TrigKernel::Scalar) {
+        // The platform's sin/cos: the sequential procedure's bits.
+        EXPECT_TRUE(SameRecords(forward, refForward));
+        EXPECT_TRUE(SameRecords(b.xtmp, ref.xtmp));
+        EXPECT_EQ(sg.avg, sw.avg);
+        EXPECT_EQ(sg.mx, sw.mx);
+      } else {
+        // The vectorised routine: the bits of one evaluation per pair.
+        std::vector<TPoint> perElement(n);
+        SpectrumBuffers pe;
+        const SpectrumStats sp = reference::SmoothSpectrumPerElement(
+            in.points.data(), n, in.threshold, perElement.data(), pe, path);
+        std::vector<TComplexRec> peForward;
+        reference::DftPerElement(pe.xin, peForward, 1, path);
+        EXPECT_EQ(got, perElement);
+        EXPECT_EQ(FirstDifference(forward, peForward), -1);
+        EXPECT_EQ(FirstDifference(b.xout, pe.xout), -1);
+        EXPECT_EQ(FirstDifference(b.xtmp, pe.xtmp), -1);
+        EXPECT_EQ(sg.avg, sp.avg);
+        EXPECT_EQ(sg.mx, sp.mx);
       }
     }
   }

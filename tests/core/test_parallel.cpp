@@ -110,15 +110,19 @@ TEST(ParallelFor, PoolThreadsBlockAsynchronousSignals) {
   const auto caller = std::this_thread::get_id();
   std::atomic<int> onPool{0};
   std::atomic<int> unblocked{0};
-  ParallelFor(64, 1, [&](std::size_t, std::size_t) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let the pool join
-    if (std::this_thread::get_id() == caller) return;
-    onPool.fetch_add(1);
-    sigset_t mask;
-    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ})
-      if (!sigismember(&mask, s)) unblocked.fetch_add(1);
-  });
+  // On a loaded machine a pool thread may not wake within one call: the
+  // caller then runs every chunk, so call again until one ran elsewhere.
+  for (int attempt = 0; attempt < 100 && onPool.load() == 0; ++attempt) {
+    ParallelFor(64, 1, [&](std::size_t, std::size_t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let the pool join
+      if (std::this_thread::get_id() == caller) return;
+      onPool.fetch_add(1);
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ})
+        if (!sigismember(&mask, s)) unblocked.fetch_add(1);
+    });
+  }
   ASSERT_GT(onPool.load(), 0) << "no chunk ran on a pool thread; the check saw nothing";
   EXPECT_EQ(unblocked.load(), 0);
 }

@@ -112,10 +112,11 @@ inline TComplexRec FinishPerElement(double re, double im, int dir, int n) {
   return y;
 }
 
-// DFT(X, Y, dir, -1) with sin(j * w) and cos(j * w) evaluated for every pair:
-// the platform's for TrigKernel::Scalar, the vectorised routine through the
-// library's calls for Vector and VectorCalls (which the caller has checked
-// is available), eight outputs to one call.
+// DFT(X, Y, dir, -1) with sin(j * w) and cos(j * w) evaluated for every pair
+// of every input, zero or not: the platform's for TrigKernel::Scalar, the
+// vectorised routine four lanes wide for Vector and Wide (which the caller
+// has checked is available: the eight-wide routine must give its bits),
+// eight outputs to one call.
 inline void DftPerElement(const std::vector<TComplexRec>& X, std::vector<TComplexRec>& Y, int dir,
                           TrigKernel kernel) {
   const int n = static_cast<int>(X.size());
@@ -135,7 +136,7 @@ inline void DftPerElement(const std::vector<TComplexRec>& X, std::vector<TComple
     double im[L];
     for (int l = 0; l < L; ++l)
       w[l] = g * L + l < n ? dir * (-6.283185307179586) * (g * L + l) / n : 0.0;
-    if (kernel == TrigKernel::Vector || kernel == TrigKernel::VectorCalls) {
+    if (kernel == TrigKernel::Vector || kernel == TrigKernel::Wide) {
       detail::VectorTrigSums(xr.data(), xi.data(), n, w, re, im);
     } else {
       for (int l = 0; l < L; ++l) {
