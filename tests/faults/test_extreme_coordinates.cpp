@@ -207,7 +207,10 @@ TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_GE(program.ws().nCount, 0);
-  EXPECT_LE(program.ws().nCount, static_cast<int>(in.size()));
+  // Chaikin doubles the count with every cut, as far as the workspace holds;
+  // every other algorithm keeps or drops items.
+  const bool grows = run.command->name == "Chaikin";
+  EXPECT_LE(program.ws().nCount, grows ? kCapacity : static_cast<int>(in.size()));
   EXPECT_TRUE(IsRegularFile(box.ExePath("vertices.txt")));
 }
 
