@@ -13,8 +13,8 @@
 namespace pelorin {
 
 struct CentredWindow {
-  int32_t n;     // points of the stroke
-  int32_t h;     // half-width asked for
+  int32_t n;  // points of the stroke
+  int32_t h;  // half-width asked for
   bool closed;
 
   // The half-width used at point i.

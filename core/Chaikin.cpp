@@ -28,8 +28,8 @@ int ChaikinIterationsThatFit(std::span<const TPoint> items, int iterations) {
   for (int k = iterations; k > 0; --k) {
     long long total = static_cast<long long>(strokes.size()) - 1;  // the separators
     for (const std::span<const TPoint> s : strokes)
-      total += s.size() < 2 ? static_cast<long long>(s.size())
-                            : static_cast<long long>(s.size()) << k;
+      total +=
+          s.size() < 2 ? static_cast<long long>(s.size()) : static_cast<long long>(s.size()) << k;
     if (total <= kCapacity) return k;
   }
   return 0;
@@ -42,7 +42,8 @@ std::vector<TPoint> Chaikin(std::span<const TPoint> items, int iterations, bool 
   return MapStrokes(items, closed, [k](std::span<const TPoint> stroke, bool isClosed) {
     std::vector<RealPoint> real;
     real.reserve(stroke.size());
-    for (const TPoint& p : stroke) real.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    for (const TPoint& p : stroke)
+      real.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
     for (int i = 0; i < k; ++i) real = ChaikinCut(real, isClosed);
     std::vector<TPoint> out;
     out.reserve(real.size());

@@ -1,5 +1,6 @@
 #include "core/DouglasPeuckerToCount.h"
 
+#include <algorithm>
 #include <queue>
 
 #include "core/PlanarDistance.h"
@@ -36,13 +37,13 @@ Range Farthest(std::span<const TPoint> path, int32_t first, int32_t last) {
 
 }  // namespace
 
-std::vector<Split> SplitsByDeviation(std::span<const TPoint> path) {
+std::vector<Split> SplitsByDeviation(std::span<const TPoint> path, size_t maxSplits) {
   std::vector<Split> splits;
   const int32_t n = static_cast<int32_t>(path.size());
   if (n < 3) return splits;
   std::priority_queue<Range, std::vector<Range>, Smaller> queue;
   queue.push(Farthest(path, 0, n - 1));
-  while (!queue.empty()) {
+  while (!queue.empty() && splits.size() < maxSplits) {
     const Range r = queue.top();
     queue.pop();
     if (r.at < 0 || !(r.deviation > 0)) continue;
@@ -72,7 +73,8 @@ std::vector<TPoint> DouglasPeuckerToCount(std::span<const TPoint> items, int32_t
     s.kept.assign(s.path.size(), stroke.size() < 3);
     if (stroke.size() >= 3) {
       if (oneClosed) s.path.push_back(stroke.front());
-      s.splits = SplitsByDeviation(s.path);
+      // No stroke takes more splits than the whole target.
+      s.splits = SplitsByDeviation(s.path, static_cast<size_t>(std::max(targetPoints, 0)));
       s.kept.assign(s.path.size(), false);
       s.kept.front() = true;
       s.kept.back() = true;

@@ -20,8 +20,9 @@ struct Split {
 // The splits of an open path in the order a heap of its ranges gives them:
 // the range whose farthest interior item deviates most first (ties: the
 // lowest position); within a range the farthest item, the lowest position on
-// equal distances. Only positive deviations split.
-std::vector<Split> SplitsByDeviation(std::span<const TPoint> path);
+// equal distances. Only positive deviations split; at most maxSplits are
+// found (the first ones of the whole order).
+std::vector<Split> SplitsByDeviation(std::span<const TPoint> path, size_t maxSplits);
 
 // On the workspace's items: the ends of every stroke (and, for a closed
 // curve, its first item: the open path back to it, core/Strokes.h) are kept;

@@ -13,7 +13,8 @@ int GaussianHalfWidth(double sigma) { return static_cast<int>(std::ceil(3 * sigm
 std::vector<TPoint> GaussianSmooth(std::span<const TPoint> items, double sigma, bool closed) {
   const int32_t h = GaussianHalfWidth(sigma);
   std::vector<double> weight(static_cast<size_t>(h) + 1);
-  for (int32_t k = 0; k <= h; ++k) weight[k] = std::exp(-(static_cast<double>(k) * k) / (2 * sigma * sigma));
+  for (int32_t k = 0; k <= h; ++k)
+    weight[k] = std::exp(-(static_cast<double>(k) * k) / (2 * sigma * sigma));
   return MapStrokes(items, closed, [&](std::span<const TPoint> stroke, bool isClosed) {
     const int32_t n = static_cast<int32_t>(stroke.size());
     const CentredWindow window{n, h, isClosed};

@@ -53,7 +53,7 @@ bool SegmentsConflict(TPoint a, TPoint b, TPoint c, TPoint d) {
     return true;
   }
   if (p == shared || q == shared) return false;  // a point segment at the shared end
-  if (p == q) return true;                        // the same segment
+  if (p == q) return true;                       // the same segment
   if (Orientation(shared, p, q) != 0) return false;
   // Collinear: they overlap when both run on from the shared end the same way.
   return SameWay(shared, p, q);

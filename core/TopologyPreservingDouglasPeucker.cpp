@@ -13,6 +13,12 @@ namespace pelorin {
 
 namespace {
 
+// Whether the bounding boxes of ab and cd share a point: segments that meet do.
+bool BoxesMeet(TPoint a, TPoint b, TPoint c, TPoint d) {
+  return std::max(a.x, b.x) >= std::min(c.x, d.x) && std::max(c.x, d.x) >= std::min(a.x, b.x) &&
+         std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
+}
+
 struct Segment {
   TPoint a, b;
   bool alive;
@@ -31,11 +37,20 @@ class SegmentGrid {
     }
     if (points.empty()) loX = loY = hiX = hiY = 0;
     loX_ = static_cast<double>(loX), loY_ = static_cast<double>(loY);
-    const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(expected))), 1,
-                                kMaxSide);
-    nx_ = ny_ = side;
-    cellW_ = (static_cast<double>(hiX - loX) + 1) / nx_;
-    cellH_ = (static_cast<double>(hiY - loY) + 1) / ny_;
+    // About one cell per point, but no smaller than a typical segment: a
+    // segment across many cells is listed in each, and scanned from each.
+    double extent = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+      extent += std::max(std::fabs(static_cast<double>(points[i].x) - points[i - 1].x),
+                         std::fabs(static_cast<double>(points[i].y) - points[i - 1].y));
+    const double typical = points.size() > 1 ? extent / static_cast<double>(points.size() - 1) : 1;
+    const double w = static_cast<double>(hiX - loX) + 1, h = static_cast<double>(hiY - loY) + 1;
+    const double bySize = std::sqrt(w * h / static_cast<double>(std::max<size_t>(expected, 1)));
+    const double cell = std::max({bySize, typical, 1.0});
+    nx_ = std::clamp(static_cast<int>(std::ceil(w / cell)), 1, kMaxSide);
+    ny_ = std::clamp(static_cast<int>(std::ceil(h / cell)), 1, kMaxSide);
+    cellW_ = w / nx_;
+    cellH_ = h / ny_;
     cells_.resize(static_cast<size_t>(nx_) * ny_);
     segments_.reserve(expected * 2);
   }
@@ -61,6 +76,7 @@ class SegmentGrid {
           seen_[id] = stamp_;
           const Segment& s = segments_[id];
           if (!s.alive || (id >= skipLo && id < skipHi)) continue;
+          if (!BoxesMeet(a, b, s.a, s.b)) continue;
           if (SegmentsConflict(a, b, s.a, s.b)) return true;
         }
       }
