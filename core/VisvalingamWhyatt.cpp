@@ -1,7 +1,6 @@
 #include "core/VisvalingamWhyatt.h"
 
 #include <algorithm>
-#include <queue>
 
 #include "core/Strokes.h"
 
@@ -14,20 +13,6 @@ __int128 DoubledArea(TPoint a, TPoint b, TPoint c) {
   const I cross = (I(b.x) - a.x) * (I(c.y) - a.y) - (I(b.y) - a.y) * (I(c.x) - a.x);
   return cross < 0 ? -cross : cross;
 }
-
-struct Entry {
-  __int128 area;
-  int32_t position;
-  uint32_t stamp;
-};
-
-// Orders the heap so that the smallest area, then the lowest position, is on top.
-struct Later {
-  bool operator()(const Entry& a, const Entry& b) const {
-    if (a.area != b.area) return a.area > b.area;
-    return a.position > b.position;
-  }
-};
 
 // A stroke's path and drops, and where its items start among all items.
 struct StrokeDrops {
@@ -79,34 +64,68 @@ std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path) {
   if (n < 3) return drops;
   drops.reserve(static_cast<size_t>(n - 2));
   std::vector<int32_t> prev(n), next(n);
-  std::vector<uint32_t> stamp(n, 0);
-  std::vector<__int128> area(n, 0);
-  std::vector<Entry> heap;
-  heap.reserve(static_cast<size_t>(n) * 2);
   for (int32_t i = 0; i < n; ++i) {
     prev[i] = i - 1;
     next[i] = i + 1;
   }
-  for (int32_t i = 1; i < n - 1; ++i) {
-    area[i] = DoubledArea(path[i - 1], path[i], path[i + 1]);
-    heap.push_back({area[i], i, 0});
-  }
-  std::priority_queue<Entry, std::vector<Entry>, Later> queue(Later{}, std::move(heap));
-  while (!queue.empty()) {
-    const Entry top = queue.top();
-    queue.pop();
-    if (top.stamp != stamp[top.position]) continue;  // stale: updated or dropped since
-    const int32_t i = top.position;
-    drops.push_back({i, top.area});
-    stamp[i] = UINT32_MAX;
+  std::vector<__int128> area(n, 0);
+  for (int32_t i = 1; i < n - 1; ++i) area[i] = DoubledArea(path[i - 1], path[i], path[i + 1]);
+
+  // A binary heap of the interior positions that knows where each one is,
+  // so a neighbour's new area moves it in place: smallest area on top, the
+  // lowest position on a tie.
+  std::vector<int32_t> heap;
+  std::vector<int32_t> slot(n, -1);
+  auto before = [&area](int32_t a, int32_t b) {
+    return area[a] < area[b] || (area[a] == area[b] && a < b);
+  };
+  auto place = [&](size_t k, int32_t i) {
+    heap[k] = i;
+    slot[i] = static_cast<int32_t>(k);
+  };
+  auto up = [&](size_t k) {
+    const int32_t i = heap[k];
+    while (k > 0 && before(i, heap[(k - 1) / 2])) {
+      place(k, heap[(k - 1) / 2]);
+      k = (k - 1) / 2;
+    }
+    place(k, i);
+  };
+  auto down = [&](size_t k) {
+    const int32_t i = heap[k];
+    for (;;) {
+      size_t c = 2 * k + 1;
+      if (c >= heap.size()) break;
+      if (c + 1 < heap.size() && before(heap[c + 1], heap[c])) ++c;
+      if (!before(heap[c], i)) break;
+      place(k, heap[c]);
+      k = c;
+    }
+    place(k, i);
+  };
+  heap.resize(static_cast<size_t>(n - 2));
+  for (int32_t i = 1; i < n - 1; ++i) place(static_cast<size_t>(i - 1), i);
+  for (size_t k = heap.size() / 2 + 1; k-- > 0;) down(k);
+
+  while (!heap.empty()) {
+    const int32_t i = heap[0];
+    const __int128 dropped = area[i];
+    drops.push_back({i, dropped});
+    slot[i] = -1;
+    const int32_t last = heap.back();
+    heap.pop_back();
+    if (!heap.empty()) {
+      place(0, last);
+      down(0);
+    }
     const int32_t p = prev[i], q = next[i];
     next[p] = q;
     prev[q] = p;
     for (const int32_t j : {p, q}) {
       if (j == 0 || j == n - 1) continue;
-      const __int128 a = DoubledArea(path[prev[j]], path[j], path[next[j]]);
-      area[j] = std::max(a, top.area);
-      queue.push({area[j], j, ++stamp[j]});
+      area[j] = std::max(DoubledArea(path[prev[j]], path[j], path[next[j]]), dropped);
+      up(static_cast<size_t>(slot[j]));
+      down(static_cast<size_t>(slot[j]));
     }
   }
   return drops;

@@ -20,8 +20,9 @@ struct AreaDrop {
 };
 
 // Every drop of an open path in order until only its ends remain, in
-// O(N log N) (a heap with stale entries skipped; a drop updates its two
-// neighbours). Ties: the smallest effective area, then the lowest position.
+// O(N log N) (a binary heap that knows each item's place, so a drop moves
+// its two neighbours to their new areas in place). Ties: the smallest effective area, then the
+// lowest position.
 std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path);
 
 // On the workspace's items, each stroke alone (separators kept; a closed
