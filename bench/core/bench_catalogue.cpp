@@ -60,8 +60,8 @@ Items Spiral() {
   for (int i = 0; i < kN; ++i) {
     const double t = 16 * 6.283185307179586 * i / kN;
     const double r = 5 + 230.0 * i / kN;
-    v.push_back({pelorin::RoundHalfUp(250 + r * std::cos(t)),
-                 pelorin::RoundHalfUp(250 + r * std::sin(t))});
+    v.push_back(
+        {pelorin::RoundHalfUp(250 + r * std::cos(t)), pelorin::RoundHalfUp(250 + r * std::sin(t))});
   }
   return v;
 }
@@ -179,8 +179,9 @@ int main(int argc, char** argv) {
   pelorin::ParallelThreadsScope scope(threads);
   std::printf("%d points, %d threads for the parallel helper, %d alternating rounds\n", kN,
               pelorin::ParallelThreads(), rounds);
-  const std::vector<Shape> shapes = {
-      {"ring", pelorin::test_support::ReferenceRing(2021, kN)}, {"walk", Walk()}, {"spiral", Spiral()}};
+  const std::vector<Shape> shapes = {{"ring", pelorin::test_support::ReferenceRing(2021, kN)},
+                                     {"walk", Walk()},
+                                     {"spiral", Spiral()}};
 
   std::printf("\n%-8s %-7s %9s %9s %9s %11s %8s  %s\n", "entry", "shape", "ours ms", "lo", "hi",
               "plain ms", "ratio", "kept");

@@ -146,8 +146,7 @@ std::vector<IdentityRow> IdentityRows() {
       {"nth", 3, [](S s, bool c) { return NthPoint(s, 3, c); },
        [](S s, bool c) { return reference::NthPoint(s, 3, c); },
        "a stroke counts on from the last one's position"},
-      {"perp", 3,
-       [](S s, bool c) { return PerpendicularDistance(s, 3, c); },
+      {"perp", 3, [](S s, bool c) { return PerpendicularDistance(s, 3, c); },
        [](S s, bool c) { return reference::PerpendicularDistance(s, 3, c, kPerpendicularPasses); },
        "after a drop the successor is not the new key"},
       {"rw", 6, [](S s, bool c) { return ReumannWitkam(s, 6, c); },
@@ -220,8 +219,7 @@ TEST_P(AtCapacity, EqualsTheReference) {
   const IdentityRow row = IdentityRows()[GetParam()];
   for (const bool closed : {false, true}) {
     EXPECT_EQ(row.fast(ring, closed), row.plain(ring, closed))
-        << row.entry << " " << row.parameter << (closed ? " closed" : " open") << ": "
-        << row.fault;
+        << row.entry << " " << row.parameter << (closed ? " closed" : " open") << ": " << row.fault;
   }
 }
 
@@ -245,73 +243,151 @@ struct HandRow {
 
 const HandRow kHandRows[] = {
     // Distances from (0,0): 1, 5, 5.83..., the last kept anyway.
-    {"radial", 5, false, {{0, 0}, {1, 0}, {5, 0}, {5, 3}, {6, 3}}, {{0, 0}, {5, 3}, {6, 3}},
+    {"radial",
+     5,
+     false,
+     {{0, 0}, {1, 0}, {5, 0}, {5, 3}, {6, 3}},
+     {{0, 0}, {5, 3}, {6, 3}},
      "a distance equal to the tolerance keeps the item"},
-    {"nth", 2, false, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 5}},
-     {{0, 0}, {2, 0}, {4, 1}, {5, 5}}, "the last item is dropped when it is no multiple"},
+    {"nth",
+     2,
+     false,
+     {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 5}},
+     {{0, 0}, {2, 0}, {4, 1}, {5, 5}},
+     "the last item is dropped when it is no multiple"},
     // Closed: the path back to (0,0); positions 0, 2 and 4 of 5 kept, the
     // repeated first dropped.
-    {"nth", 2, true, {{0, 0}, {9, 0}, {9, 9}, {0, 9}}, {{0, 0}, {9, 9}},
+    {"nth",
+     2,
+     true,
+     {{0, 0}, {9, 0}, {9, 9}, {0, 9}},
+     {{0, 0}, {9, 9}},
      "the closing item is returned twice, or a closed curve counts differently"},
     // (1,1) is 1 from the line (0,0)-(2,0); then (2,0) is the key, (3,5)
     // lies 4.47 from (2,0)-(4,0)... no: (3,5) is 5 from it and stays.
-    {"perp", 1, false, {{0, 0}, {1, 1}, {2, 0}, {3, 5}, {4, 0}}, {{0, 0}, {2, 0}, {3, 5}, {4, 0}},
+    {"perp",
+     1,
+     false,
+     {{0, 0}, {1, 1}, {2, 0}, {3, 5}, {4, 0}},
+     {{0, 0}, {2, 0}, {3, 5}, {4, 0}},
      "a distance equal to the tolerance keeps the item"},
     // Strip of width 2 along the x axis: (2,1) inside, (3,3) outside, so
     // (2,1) is the next key; (4,3) lies on the axis through (3,3).
-    {"rw", 2, false, {{0, 0}, {1, 0}, {2, 1}, {3, 3}, {4, 5}, {9, 9}},
-     {{0, 0}, {2, 1}, {4, 5}, {9, 9}}, "the first item outside the strip is kept, not the last inside"},
+    {"rw",
+     2,
+     false,
+     {{0, 0}, {1, 0}, {2, 1}, {3, 3}, {4, 5}, {9, 9}},
+     {{0, 0}, {2, 1}, {4, 5}, {9, 9}},
+     "the first item outside the strip is kept, not the last inside"},
     // Tolerance 1, reach 5: (1,0) is within 1 of the key and skipped; the
     // ray runs through (2,0); (4,1) is 1 from it; (6,0) is beyond the reach.
-    {"opheim", 1, false, {{0, 0}, {1, 0}, {2, 0}, {4, 1}, {6, 0}, {7, 0}},
-     {{0, 0}, {4, 1}, {7, 0}}, "the reach is not applied, or the near item starts the ray"},
+    {"opheim",
+     1,
+     false,
+     {{0, 0}, {1, 0}, {2, 0}, {4, 1}, {6, 0}, {7, 0}},
+     {{0, 0}, {4, 1}, {7, 0}},
+     "the reach is not applied, or the near item starts the ray"},
     // Look-ahead 8 covers all. From (0,0): the chords to (9,0) and (6,0)
     // leave (4,2) 2 away; the chord to (4,2) holds (2,0) at 0.89. From (4,2):
     // the chord to (9,0) leaves (6,0) at 6 / sqrt(29) = 1.11, so (6,0) is kept.
-    {"lang", 1, false, {{0, 0}, {2, 0}, {4, 2}, {6, 0}, {9, 0}},
-     {{0, 0}, {4, 2}, {6, 0}, {9, 0}}, "the end is not moved back while an item lies outside"},
+    {"lang",
+     1,
+     false,
+     {{0, 0}, {2, 0}, {4, 2}, {6, 0}, {9, 0}},
+     {{0, 0}, {4, 2}, {6, 0}, {9, 0}},
+     "the end is not moved back while an item lies outside"},
     // Doubled areas: (1,0): 0, (2,3): 9... (1,0) goes first (area 0), then
     // (2,3) with area 4.5 of (0,0),(2,3),(4,0)... 12/2 = 6 >= 5 stays.
-    {"vw", 5, false, {{0, 0}, {1, 0}, {2, 3}, {4, 0}}, {{0, 0}, {2, 3}, {4, 0}},
+    {"vw",
+     5,
+     false,
+     {{0, 0}, {1, 0}, {2, 3}, {4, 0}},
+     {{0, 0}, {2, 3}, {4, 0}},
      "a collinear item (area 0) survives, or the area is not halved"},
     // Doubled areas 2 at positions 1, 2 and 3 alike: one drop takes the lowest.
-    {"vwn", 4, false, {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}}, {{0, 0}, {2, 0}, {3, 1}, {4, 0}},
+    {"vwn",
+     4,
+     false,
+     {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}},
+     {{0, 0}, {2, 0}, {3, 1}, {4, 0}},
      "a tie is not broken by the lowest position"},
     // Deviations 4 at (2,4), 1 at (6,1): the larger is kept first.
-    {"dpn", 3, false, {{0, 0}, {2, 4}, {4, 0}, {6, 1}, {8, 0}}, {{0, 0}, {2, 4}, {8, 0}},
+    {"dpn",
+     3,
+     false,
+     {{0, 0}, {2, 4}, {4, 0}, {6, 1}, {8, 0}},
+     {{0, 0}, {2, 4}, {8, 0}},
      "the split is taken by position, not by deviation"},
     // A zigzag within tolerance 3 of the chord whose chord would cross the
     // second stroke's segment (4,-1)-(4,1): a split is forced at (5,2).
-    {"dptp", 3, false, {{0, 0}, {5, 2}, {10, 0}, kSeparator, {4, -1}, {4, 1}},
+    {"dptp",
+     3,
+     false,
+     {{0, 0}, {5, 2}, {10, 0}, kSeparator, {4, -1}, {4, 1}},
      {{0, 0}, {5, 2}, {10, 0}, kSeparator, {4, -1}, {4, 1}},
      "a chord that crosses another stroke is kept"},
-    {"dptp", 3, false, {{0, 0}, {5, 2}, {10, 0}, kSeparator, {4, 5}, {4, 7}},
-     {{0, 0}, {10, 0}, kSeparator, {4, 5}, {4, 7}}, "a split is forced where nothing is crossed"},
+    {"dptp",
+     3,
+     false,
+     {{0, 0}, {5, 2}, {10, 0}, kSeparator, {4, 5}, {4, 7}},
+     {{0, 0}, {10, 0}, kSeparator, {4, 5}, {4, 7}},
+     "a split is forced where nothing is crossed"},
     // One cut of (0,0)-(8,0)-(8,8): 2, 6 along each segment; ends kept.
-    {"chaikin", 1, false, {{0, 0}, {8, 0}, {8, 8}},
-     {{0, 0}, {2, 0}, {6, 0}, {8, 2}, {8, 6}, {8, 8}}, "an open curve loses its ends"},
+    {"chaikin",
+     1,
+     false,
+     {{0, 0}, {8, 0}, {8, 8}},
+     {{0, 0}, {2, 0}, {6, 0}, {8, 2}, {8, 6}, {8, 8}},
+     "an open curve loses its ends"},
     // Closed: the closing segment (8,8)-(0,0) is cut too: (6,6), (2,2).
-    {"chaikin", 1, true, {{0, 0}, {8, 0}, {8, 8}},
-     {{2, 0}, {6, 0}, {8, 2}, {8, 6}, {6, 6}, {2, 2}}, "a closed curve is cut as an open one"},
+    {"chaikin",
+     1,
+     true,
+     {{0, 0}, {8, 0}, {8, 8}},
+     {{2, 0}, {6, 0}, {8, 2}, {8, 6}, {6, 6}, {2, 2}},
+     "a closed curve is cut as an open one"},
     // Window 3: (0,0),(3,3),(6,0) -> middle (3,1); the ends stay.
-    {"avg", 3, false, {{0, 0}, {3, 3}, {6, 0}, {9, 3}}, {{0, 0}, {3, 1}, {6, 2}, {9, 3}},
+    {"avg",
+     3,
+     false,
+     {{0, 0}, {3, 3}, {6, 0}, {9, 3}},
+     {{0, 0}, {3, 1}, {6, 2}, {9, 3}},
      "the end points are averaged with a one-sided window"},
     // Closed, window 3: point 0 averages (9,3),(0,0),(3,3) -> (4, 2).
-    {"avg", 3, true, {{0, 0}, {3, 3}, {6, 0}, {9, 3}}, {{4, 2}, {3, 1}, {6, 2}, {5, 1}},
+    {"avg",
+     3,
+     true,
+     {{0, 0}, {3, 3}, {6, 0}, {9, 3}},
+     {{4, 2}, {3, 1}, {6, 2}, {5, 1}},
      "a closed curve does not wrap around"},
     // Means 7/3 and -7/3: RoundHalfUp adds 0.5 and truncates, so -2.33 gives -1.
-    {"avg", 3, false, {{0, 0}, {0, 0}, {7, -7}, {9, 9}}, {{0, 0}, {2, -1}, {5, 1}, {9, 9}},
+    {"avg",
+     3,
+     false,
+     {{0, 0}, {0, 0}, {7, -7}, {9, 9}},
+     {{0, 0}, {2, -1}, {5, 1}, {9, 9}},
      "a mean is rounded by another rule than the workspace's RoundHalfUp"},
     // One spike among five: the median ignores it.
-    {"median", 5, false, {{0, 0}, {1, 0}, {2, 90}, {3, 0}, {4, 0}},
-     {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, "the spike moves the median"},
+    {"median",
+     5,
+     false,
+     {{0, 0}, {1, 0}, {2, 90}, {3, 0}, {4, 0}},
+     {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
+     "the spike moves the median"},
     // Sigma 1 on a step: point 1 weighs (0, 0, 10) by e^-1/2, 1, e^-1/2: 2.74;
     // point 2 (0, 0, 10, 10, 10) by e^-2, e^-1/2, 1, ...: 7.01; point 3's
     // window shrinks to its neighbours, all 10.
-    {"gauss", 1, false, {{0, 0}, {0, 0}, {0, 10}, {0, 10}, {0, 10}},
-     {{0, 0}, {0, 3}, {0, 7}, {0, 10}, {0, 10}}, "the weights are not normalised"},
+    {"gauss",
+     1,
+     false,
+     {{0, 0}, {0, 0}, {0, 10}, {0, 10}, {0, 10}},
+     {{0, 0}, {0, 3}, {0, 7}, {0, 10}, {0, 10}},
+     "the weights are not normalised"},
     // Separators stay; each stroke smoothed alone.
-    {"avg", 3, false, {{0, 0}, {6, 6}, {0, 0}, kSeparator, {100, 100}, {106, 106}, {100, 100}},
+    {"avg",
+     3,
+     false,
+     {{0, 0}, {6, 6}, {0, 0}, kSeparator, {100, 100}, {106, 106}, {100, 100}},
      {{0, 0}, {2, 2}, {0, 0}, kSeparator, {100, 100}, {102, 102}, {100, 100}},
      "a stroke is averaged with its neighbour across the separator"},
 };

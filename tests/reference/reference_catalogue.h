@@ -112,8 +112,7 @@ inline std::vector<TPoint> PerpendicularDistance(std::span<const TPoint> items, 
   });
 }
 
-inline std::vector<TPoint> ReumannWitkam(std::span<const TPoint> items, double width,
-                                         bool closed) {
+inline std::vector<TPoint> ReumannWitkam(std::span<const TPoint> items, double width, bool closed) {
   return SimplifyEachStroke(items, closed, [&](const std::vector<TPoint>& path) {
     const size_t n = path.size();
     std::vector<bool> keep(n, false);
@@ -435,8 +434,8 @@ inline std::vector<TPoint> GaussianSmooth(std::span<const TPoint> items, double 
       const int hi = HalfWidthAt(i, n, h, isClosed);
       double sx = 0, sy = 0, sw = 0;
       for (int k = -hi; k <= hi; ++k) {
-        const double w = std::exp(-(static_cast<double>(std::abs(k)) * std::abs(k)) /
-                                  (2 * sigma * sigma));
+        const double w =
+            std::exp(-(static_cast<double>(std::abs(k)) * std::abs(k)) / (2 * sigma * sigma));
         const TPoint p = stroke[Wrap(i + k, n)];
         sx += w * p.x;
         sy += w * p.y;
