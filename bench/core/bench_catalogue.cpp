@@ -189,7 +189,11 @@ int main(int argc, char** argv) {
   for (const Row& row : Rows()) {
     const pelorin::Algorithm& a = *pelorin::FindAlgorithm(row.entry);
     const Fn ours = [&a](const Items& v) { return a.run(v, a.parameter.preset, false); };
-    for (const Shape& s : shapes) {
+    for (const Shape& whole : shapes) {
+      // Two cuts quadruple the count: Chaikin gets the first quarter, so
+      // its result fills the workspace instead of being refused.
+      Shape s = whole;
+      if (std::strcmp(row.entry, "chaikin") == 0) s.items.resize(kN / 4);
       Items fast, plain;
       std::vector<double> tf, tp;
       // The plain versions of Visvalingam-Whyatt and the topology check take
