@@ -1,6 +1,7 @@
 // Program::RunAlgorithm: a catalogue algorithm run by name with a real
 // parameter, as one press of its command.
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "core/Algorithms.h"
 #include "io/VerticesFile.h"
@@ -94,6 +96,50 @@ TEST_F(RunAlgorithmTest, RunsAsOnePressWithTheExactValue) {
     program.Undo();
     EXPECT_EQ(Prefix(ws.pcur, ws.nCount), input) << row.fault;
     EXPECT_FALSE(program.Busy());
+  }
+}
+
+// Every entry without a button, by its short name at its preset and at
+// another value, on the ring and on two strokes, open and closed: the
+// committed result is the catalogue's, runs.csv names the catalogue
+// parameter, and the snapshot follows the row's rule.
+TEST_F(RunAlgorithmTest, EveryCatalogueRowCommitsTheCatalogueResult) {
+  const std::string twoStrokes =
+      WritePoints("two.txt",
+                  "10,10\n60,15\n90,70\n40,90\n45,120\n80,140\n120,130\n150,160\n140,200\n"
+                  "stroke\n200,200\n260,210\n300,290\n330,250\n350,300\n320,340\n");
+  host.seedText = "s";
+  for (const Algorithm& a : Algorithms()) {
+    const Command& row = CommandNamed(a.name);
+    if (row.HasButton()) continue;
+    const double values[] = {a.parameter.preset, a.parameter.integer
+                                                     ? a.parameter.min
+                                                     : (a.parameter.min + a.parameter.preset) / 2};
+    for (const bool fromFile : {false, true}) {
+      for (const bool closed : {false, true}) {
+        for (const double value : values) {
+          if (fromFile)
+            Load(twoStrokes);
+          else
+            program.Run("ResetPoints");
+          host.checks[CheckSetting::ClosedCurve] = closed;
+          const Workspace& ws = program.ws();
+          const std::vector<TPoint> input = Prefix(ws.pcur, ws.nCount);
+          program.RunAlgorithm(a.shortName, value);
+          EXPECT_EQ(Prefix(ws.pcur, ws.nCount), RunAlgorithm(a, input, value, closed))
+              << a.name << " " << value << (fromFile ? " file" : " ring")
+              << (closed ? " closed" : " open")
+              << ": the command commits another result than its entry";
+          const auto runs = Runs();
+          ASSERT_FALSE(runs.empty());
+          EXPECT_EQ(runs.back().at("command"), a.name);
+          EXPECT_EQ(runs.back().at("parameter"), a.parameter.name)
+              << a.name << ": the row names another parameter than the catalogue's";
+          EXPECT_EQ(std::strtod(runs.back().at("value").c_str(), nullptr), value) << a.name;
+          EXPECT_TRUE(Output(SnapshotName(row.snapshot, row.name, "s", ws.nCount))) << a.name;
+        }
+      }
+    }
   }
 }
 
