@@ -24,6 +24,11 @@ struct AreaDrop {
 // its two neighbours to their new areas in place). Ties: the smallest effective area, then the
 // lowest position.
 std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path);
+// Measured by bench/core/bench_catalogue (15-core machine shared with other
+// builds, load 90-125, 2027-01-05, 32768 points, area 20, medians of 5):
+// 7.6 ms on the ring, 7.5 on the walk, 5.1 on the spiral, against 2.1-2.4 s
+// for the plain rescan of tests/reference (about 300x); the same with the
+// parallel helper at 2 threads (no threads are used).
 
 // On the workspace's items, each stroke alone (separators kept; a closed
 // curve as the open path back to its first item, core/Strokes.h): drops
