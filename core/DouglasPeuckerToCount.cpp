@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <queue>
 
-#include "core/PlanarDistance.h"
+#include "core/FarthestPoint.h"
 #include "core/Strokes.h"
 
 namespace pelorin {
@@ -23,16 +23,9 @@ struct Smaller {
   }
 };
 
-Range Farthest(std::span<const TPoint> path, int32_t first, int32_t last) {
-  Range r{first, last, -1, -1.0};
-  for (int32_t i = first + 1; i < last; ++i) {
-    const double d = LineDistance(path[first], path[last], path[i]);
-    if (d > r.deviation) {
-      r.deviation = d;
-      r.at = i;
-    }
-  }
-  return r;
+Range FarthestOf(std::span<const TPoint> path, int32_t first, int32_t last, bool small) {
+  const Farthest f = FarthestFromChord(path, first, last, small);
+  return Range{first, last, f.distance < 0 ? -1 : f.at, f.distance};
 }
 
 }  // namespace
@@ -41,15 +34,16 @@ std::vector<Split> SplitsByDeviation(std::span<const TPoint> path, size_t maxSpl
   std::vector<Split> splits;
   const int32_t n = static_cast<int32_t>(path.size());
   if (n < 3) return splits;
+  const bool small = SmallSpan(path);
   std::priority_queue<Range, std::vector<Range>, Smaller> queue;
-  queue.push(Farthest(path, 0, n - 1));
+  queue.push(FarthestOf(path, 0, n - 1, small));
   while (!queue.empty() && splits.size() < maxSplits) {
     const Range r = queue.top();
     queue.pop();
     if (r.at < 0 || !(r.deviation > 0)) continue;
     splits.push_back({r.at, r.deviation});
-    if (r.at - r.first >= 2) queue.push(Farthest(path, r.first, r.at));
-    if (r.last - r.at >= 2) queue.push(Farthest(path, r.at, r.last));
+    if (r.at - r.first >= 2) queue.push(FarthestOf(path, r.first, r.at, small));
+    if (r.last - r.at >= 2) queue.push(FarthestOf(path, r.at, r.last, small));
   }
   return splits;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/PlanarDistance.h"
+#include "core/FarthestPoint.h"
 #include "core/SegmentIntersection.h"
 #include "core/Strokes.h"
 
@@ -133,6 +133,7 @@ std::vector<TPoint> TopologyPreservingDouglasPeucker(std::span<const TPoint> ite
       grid.Add(points[g], g < last ? points[g + 1] : points[g], g < last);
   }
 
+  const bool small = SmallSpan(points);
   std::vector<bool> kept(points.size(), false);
   std::vector<std::pair<int32_t, int32_t>> stack;
   for (const auto& [first, last] : paths) {
@@ -147,12 +148,9 @@ std::vector<TPoint> TopologyPreservingDouglasPeucker(std::span<const TPoint> ite
       const auto [lo, hi] = stack.back();
       stack.pop_back();
       if (hi - lo < 2) continue;
-      double best = -1.0;
-      int32_t at = lo;
-      for (int32_t i = lo + 1; i < hi; ++i) {
-        const double d = LineDistance(points[lo], points[hi], points[i]);
-        if (d > best) best = d, at = i;
-      }
+      const Farthest far = FarthestFromChord(points, lo, hi, small);
+      const double best = far.distance;
+      const int32_t at = far.at;
       if (best <= tolerance && !grid.Conflicts(points[lo], points[hi], lo, hi)) {
         for (int32_t g = lo; g < hi; ++g) grid.Kill(g);
         grid.Add(points[lo], points[hi], true);

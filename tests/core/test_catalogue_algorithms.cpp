@@ -105,6 +105,15 @@ Items Far() {
   return v;
 }
 
+// The ring stretched across the 32-bit plane: the scans leave their 64-bit
+// shortcuts for the exact 128-bit distances.
+Items Plane() {
+  Items v;
+  for (const TPoint& p : test_support::ReferenceRing(5, 300))
+    v.push_back({(p.x - 250) * 9000000, (p.y - 250) * 9000000});
+  return v;
+}
+
 struct Input {
   const char* name;
   Items items;
@@ -119,6 +128,7 @@ const std::vector<Input>& Inputs() {
       {"repeated", Repeated()},
       {"collinear", Collinear()},
       {"far", Far()},
+      {"plane", Plane()},
       {"three", {{10, 10}, {200, 40}, {30, 300}}},
   };
   return inputs;
