@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/FarthestPoint.h"
 #include "core/Strokes.h"
 
 namespace pelorin {
@@ -58,7 +59,13 @@ std::vector<TPoint> Assemble(const std::vector<StrokeDrops>& strokes,
 
 }  // namespace
 
-std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path) {
+namespace {
+
+// The drops with the areas held as Area: __int128 always does; int64_t
+// does when every coordinate difference stays below 2^25 (areas below 2^51),
+// and halves the heap's nodes.
+template <class Area>
+std::vector<AreaDrop> DropsWith(std::span<const TPoint> path) {
   const int32_t n = static_cast<int32_t>(path.size());
   std::vector<AreaDrop> drops;
   if (n < 3) return drops;
@@ -68,67 +75,79 @@ std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path) {
     prev[i] = i - 1;
     next[i] = i + 1;
   }
-  std::vector<__int128> area(n, 0);
-  for (int32_t i = 1; i < n - 1; ++i) area[i] = DoubledArea(path[i - 1], path[i], path[i + 1]);
-
-  // A binary heap of the interior positions that knows where each one is,
-  // so a neighbour's new area moves it in place: smallest area on top, the
-  // lowest position on a tie.
-  std::vector<int32_t> heap;
-  std::vector<int32_t> slot(n, -1);
-  auto before = [&area](int32_t a, int32_t b) {
-    return area[a] < area[b] || (area[a] == area[b] && a < b);
+  auto areaOf = [&path](int32_t a, int32_t b, int32_t c) {
+    return static_cast<Area>(DoubledArea(path[a], path[b], path[c]));
   };
-  auto place = [&](size_t k, int32_t i) {
-    heap[k] = i;
-    slot[i] = static_cast<int32_t>(k);
+
+  // A binary heap of the interior positions with their areas beside them
+  // (no look-up elsewhere while sifting) that knows where each one is, so a
+  // neighbour's new area moves it in place: smallest area on top, the lowest
+  // position on a tie.
+  struct Node {
+    Area area;
+    int32_t position;
+  };
+  std::vector<Node> heap(static_cast<size_t>(n - 2));
+  std::vector<int32_t> slot(n, -1);
+  auto before = [](const Node& a, const Node& b) {
+    return a.area < b.area || (a.area == b.area && a.position < b.position);
+  };
+  auto place = [&](size_t k, const Node& node) {
+    heap[k] = node;
+    slot[node.position] = static_cast<int32_t>(k);
   };
   auto up = [&](size_t k) {
-    const int32_t i = heap[k];
-    while (k > 0 && before(i, heap[(k - 1) / 2])) {
+    const Node node = heap[k];
+    while (k > 0 && before(node, heap[(k - 1) / 2])) {
       place(k, heap[(k - 1) / 2]);
       k = (k - 1) / 2;
     }
-    place(k, i);
+    place(k, node);
+    return k;
   };
   auto down = [&](size_t k) {
-    const int32_t i = heap[k];
+    const Node node = heap[k];
     for (;;) {
       size_t c = 2 * k + 1;
       if (c >= heap.size()) break;
       if (c + 1 < heap.size() && before(heap[c + 1], heap[c])) ++c;
-      if (!before(heap[c], i)) break;
+      if (!before(heap[c], node)) break;
       place(k, heap[c]);
       k = c;
     }
-    place(k, i);
+    place(k, node);
   };
-  heap.resize(static_cast<size_t>(n - 2));
-  for (int32_t i = 1; i < n - 1; ++i) place(static_cast<size_t>(i - 1), i);
+  for (int32_t i = 1; i < n - 1; ++i)
+    place(static_cast<size_t>(i - 1), Node{areaOf(i - 1, i, i + 1), i});
   for (size_t k = heap.size() / 2 + 1; k-- > 0;) down(k);
 
   while (!heap.empty()) {
-    const int32_t i = heap[0];
-    const __int128 dropped = area[i];
-    drops.push_back({i, dropped});
-    slot[i] = -1;
-    const int32_t last = heap.back();
+    const Node top = heap[0];
+    drops.push_back({top.position, static_cast<__int128>(top.area)});
+    slot[top.position] = -1;
+    const Node last = heap.back();
     heap.pop_back();
     if (!heap.empty()) {
       place(0, last);
       down(0);
     }
-    const int32_t p = prev[i], q = next[i];
+    const int32_t p = prev[top.position], q = next[top.position];
     next[p] = q;
     prev[q] = p;
     for (const int32_t j : {p, q}) {
       if (j == 0 || j == n - 1) continue;
-      area[j] = std::max(DoubledArea(path[prev[j]], path[j], path[next[j]]), dropped);
-      up(static_cast<size_t>(slot[j]));
-      down(static_cast<size_t>(slot[j]));
+      const size_t k = static_cast<size_t>(slot[j]);
+      heap[k].area = std::max(areaOf(prev[j], j, next[j]), top.area);
+      down(up(k));
     }
   }
   return drops;
+}
+
+}  // namespace
+
+std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path) {
+  return SmallSpan(path) ? DropsWith<int64_t>(path) : DropsWith<__int128>(path);
 }
 
 std::vector<TPoint> VisvalingamWhyatt(std::span<const TPoint> items, double threshold,
