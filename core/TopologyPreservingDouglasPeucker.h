@@ -25,10 +25,10 @@ namespace pelorin {
 std::vector<TPoint> TopologyPreservingDouglasPeucker(std::span<const TPoint> items,
                                                      double tolerance, bool closed);
 // Measured by bench/core/bench_catalogue (shared 15-core machine, load
-// 90-125, 2027-01-05, 32768 points, tolerance 2, medians of 5): 88 ms on
-// the ring (whose jagged input crosses itself 66536 times: a chord meets
-// hundreds of segments), 8.7 on the walk, 6.1 on the spiral, against 9.9 s,
-// 7.0 s and 87 ms for the plain test of every segment per chord; GEOS's
-// GEOSTopologyPreserveSimplify on the same lines, 459, 111 and 59 ms.
+// 11-45, 2027-01-05, 32768 points, tolerance 2, medians of 5): 73 ms on the
+// ring (whose jagged input crosses itself 66536 times: a chord meets
+// hundreds of segments), 5.9 on the walk, 3.0 on the spiral, against 7.3 s,
+// 5.8 s and 77 ms for the plain test of every segment per chord; GEOS's
+// GEOSTopologyPreserveSimplify on the same lines 394, 98 and 27 ms.
 
 }  // namespace pelorin

@@ -25,10 +25,11 @@ struct AreaDrop {
 // lowest position.
 std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path);
 // Measured by bench/core/bench_catalogue (15-core machine shared with other
-// builds, load 90-125, 2027-01-05, 32768 points, area 20, medians of 5):
-// 7.6 ms on the ring, 7.5 on the walk, 5.1 on the spiral, against 2.1-2.4 s
-// for the plain rescan of tests/reference (about 300x); the same with the
-// parallel helper at 2 threads (no threads are used).
+// builds, load 11-45, 2027-01-05, 32768 points, area 20, medians of 5):
+// 5.8 ms on the ring, 5.1 on the walk, 3.5 on the spiral, against 1.8-2.1 s
+// for the plain rescan of tests/reference (about 400x); 6.1, 5.9 and 4.5 ms
+// with the parallel helper at 2 threads (no threads are used: the spread is
+// the machine's). The 5 ms aim is missed by up to 1 ms on the ring and walk.
 
 // On the workspace's items, each stroke alone (separators kept; a closed
 // curve as the open path back to its first item, core/Strokes.h): drops
