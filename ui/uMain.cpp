@@ -122,7 +122,9 @@ const TfrmMain::NamedButton* TfrmMain::NamedButtonOf(std::string_view command) {
 }
 
 void TfrmMain::CreateControls() {
-  for (const Command& command : Commands()) CreateCommandButton(command);
+  for (const Command& command : Commands()) {
+    if (command.HasButton()) CreateCommandButton(command);
+  }
   QStyle* checkStyle = MakeCheckBoxStyle(this);
   for (const layout::Control& row : layout::Controls()) CreateControl(row, checkStyle);
 
@@ -214,7 +216,8 @@ void TfrmMain::CreateControl(const layout::Control& row, QStyle* checkStyle) {
 
 QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
   for (const Command& command : Commands()) {
-    if (command.name == commandName) return Find<QPushButton>(command.button);
+    if (command.name == commandName && command.HasButton())
+      return Find<QPushButton>(command.button);
   }
   return nullptr;
 }

@@ -49,6 +49,8 @@ void TfrmMain::SetSeedText(const std::string& text) {
 
 void TfrmMain::SetPointCount(int value) { seNumPoints->setValue(value); }
 
+void TfrmMain::SetSpin(SpinSetting which, int value) { Spin(which)->setValue(value); }
+
 void TfrmMain::SetDrawMode(bool down) { btnDrawMode->setChecked(down); }
 
 void TfrmMain::SetLabel(LabelId which, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "actions/Commands.h"
 #include "actions/FileNames.h"
 #include "actions/RunJudge.h"
+#include "core/Algorithms.h"
 #include "core/CurveMeasures.h"
 #include "core/DrawnCurve.h"
 #include "io/RunLog.h"
@@ -184,7 +186,11 @@ TEST_F(Judging, EveryAlgorithmOfTheTableIsJudgedAndRecorded) {
     EXPECT_EQ(rows.back().at("command"), c.name);
     EXPECT_FALSE(rows.back().at("parameter").empty()) << c.name << " noted no parameter";
   }
-  EXPECT_EQ(runs, 4u);
+  // Every catalogue entry was among them, each under its own name.
+  std::set<std::string> recorded;
+  for (const Row& row : Runs()) recorded.insert(row.at("command"));
+  for (const Algorithm& a : Algorithms())
+    EXPECT_EQ(recorded.count(std::string(a.name)), 1u) << a.name << " has no judged command";
 }
 
 struct InputCase {

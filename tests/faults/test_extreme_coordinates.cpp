@@ -207,7 +207,10 @@ TEST_P(ExtremeCoordinates, DefinedResultAndTheDrawingFinishes) {
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.Cursor(), CursorKind::Default);
   EXPECT_GE(program.ws().nCount, 0);
-  EXPECT_LE(program.ws().nCount, static_cast<int>(in.size()));
+  // Chaikin doubles the count with every cut, as far as the workspace holds;
+  // every other algorithm keeps or drops items.
+  const bool grows = run.command->name == "Chaikin";
+  EXPECT_LE(program.ws().nCount, grows ? kCapacity : static_cast<int>(in.size()));
   EXPECT_TRUE(IsRegularFile(box.ExePath("vertices.txt")));
 }
 
@@ -259,6 +262,28 @@ const FigureCase kFigures[] = {
      "DouglasPeucker",
      2,
      {{kMin, kMin}, {kMax, kMax}}},
+    // The catalogue rows run with their preset (KernelParam is not theirs).
+    {"Chaikin with no cut that fits (16385 points) returns the items: rounding them would move "
+     "-4 to -3",
+     Cycle({{-4, -4}, {-9, 2}}, 16385), "Chaikin", 2, Cycle({{-4, -4}, {-9, 2}}, 16385)},
+    {"a moving average of -2^31 is -2^31 + 0.5 truncated", Cycle({{kMin, kMin}}, 5),
+     "SmoothMovingAverage", 2, Cycle({{-2147483647, -2147483647}}, 5)},
+    {"a running median rounds nothing: -2^31 stays",
+     Cycle({{kMin, kMin}, {kMax, kMax}}, 6),
+     "SmoothMedian",
+     2,
+     {{kMin, kMin}, {kMax, kMax}, {kMin, kMin}, {kMax, kMax}, {kMin, kMin}, {kMax, kMax}}},
+    {"a triangle across the plane has a doubled area past 2^64: it stays, not wrapped to small",
+     {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}},
+     "VisvalingamWhyatt",
+     2,
+     {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}}},
+    {"closed (as at start), out and back along one line across the plane: the chord over (0, 0) "
+     "would overlap the way back, so (0, 0) stays",
+     {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}},
+     "TopologyPreservingDP",
+     2,
+     {{kMin, kMin}, {0, 0}, {2147483646, 2147483646}}},
 };
 
 class ExtremeFigures : public FaultTest, public ::testing::WithParamInterface<FigureCase> {};
