@@ -103,6 +103,12 @@ constexpr Control kControls[] = {
      .rect = {754, 165, 23, 22},
      .caption = "H",
      .anchor = Anchor::Right},
+    // Opens the workbench window, in the free space left of the overlay toggle.
+    {.name = "btnWorkbench",
+     .kind = Kind::Button,
+     .rect = {724, 165, 23, 22},
+     .caption = "W",
+     .anchor = Anchor::Right},
     {.name = "imgDraw", .kind = Kind::Image, .rect = {35, 195, kArea, kArea}, .caption = {}},
     {.name = "memoDebug",
      .kind = Kind::Memo,

@@ -235,6 +235,7 @@ void TfrmMain::CreateControls() {
   chkRndColors = Control<QCheckBox>("chkRndColors");
   btnDebug = Control<QToolButton>("btnDebug");
   btnOverlay = Control<QToolButton>("btnOverlay");
+  btnWorkbench = Control<QToolButton>("btnWorkbench");
   imgDraw = Control<TImageArea>("imgDraw");
   memoDebug = Control<TMemo>("memoDebug");
   memoPoints = Control<TMemo>("memoPoints");
@@ -259,6 +260,7 @@ void TfrmMain::CreateControls() {
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
   connect(btnOverlay, &QToolButton::clicked, this, &TfrmMain::btnOverlayClick);
+  connect(btnWorkbench, &QToolButton::clicked, this, &TfrmMain::FormOpenWorkbench);
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
   cmdInitFromFile->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -644,7 +646,18 @@ void TfrmMain::DoKey(KeyAction action) {
     case KeyAction::Overlay:
       btnOverlay->click();
       break;
+    case KeyAction::Workbench:
+      FormOpenWorkbench();
+      break;
   }
+}
+
+void TfrmMain::FormOpenWorkbench() {
+  if (program_.Closing()) return;
+  if (!workbench_) workbench_ = std::make_unique<workbench::TfrmWorkbench>(*this);
+  workbench_->show();
+  workbench_->raise();
+  workbench_->activateWindow();
 }
 
 void TfrmMain::FormUndo() {
@@ -820,6 +833,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   FormClose();
+  if (workbench_) workbench_->close();
   event->accept();
 }
 

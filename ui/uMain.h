@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "actions/Program.h"
 #include "ui/Keys.h"
 #include "ui/Layout.h"
+#include "ui/workbench/Workbench.h"
 
 class QAbstractButton;
 class QApplication;
@@ -152,6 +154,7 @@ class TfrmMain : public QWidget, public ActionHost {
   QCheckBox* chkRndColors = nullptr;
   QToolButton* btnDebug = nullptr;
   QToolButton* btnOverlay = nullptr;
+  QToolButton* btnWorkbench = nullptr;
   TImageArea* imgDraw = nullptr;
   TMemo* memoDebug = nullptr;
   TMemo* memoPoints = nullptr;
@@ -201,6 +204,10 @@ class TfrmMain : public QWidget, public ActionHost {
   void FormSaveResult();
   void FormUndo();
   void FormRedo();
+  // Opens the workbench window, or brings it to the front (Ctrl+E, btnWorkbench).
+  void FormOpenWorkbench();
+  // The workbench, once opened; null before.
+  workbench::TfrmWorkbench* Workbench() const { return workbench_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -289,6 +296,8 @@ class TfrmMain : public QWidget, public ActionHost {
   uint64_t overlayShown_ = 0;
   QElapsedTimer sinceView_;    // since the last copy of the logs and repaint
   QElapsedTimer sinceEvents_;  // since a pump last processed events
+  // Made at its first opening; closed with the window.
+  std::unique_ptr<workbench::TfrmWorkbench> workbench_;
 };
 
 }  // namespace pelorin

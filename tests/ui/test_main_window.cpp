@@ -196,6 +196,7 @@ void TestMainWindow::window() {
   w->resize(w->width() + 100, w->height() + 40);
   QCOMPARE(w->btnDebug->geometry(), QRect(884, 165, 23, 22));
   QCOMPARE(w->btnOverlay->geometry(), QRect(854, 165, 23, 22));
+  QCOMPARE(w->btnWorkbench->geometry(), QRect(824, 165, 23, 22));
   QCOMPARE(w->memoDebug->geometry(), QRect(550, 195, 361, 501));
   QCOMPARE(w->imgDraw->geometry(), QRect(35, 195, 500, 500));
 
@@ -265,6 +266,7 @@ void TestMainWindow::controls_data() {
   check("chkRndColors", "QCheckBox", {535, 125, 106, 17}, "chkRndColors", CheckSetting::RndColors);
   check("btnDebug", "QToolButton", {784, 165, 23, 22}, "D", CheckSetting::Debug);
   row("btnOverlay", "QToolButton", {754, 165, 23, 22}, "H", 0, 0, 0, 0);
+  row("btnWorkbench", "QToolButton", {724, 165, 23, 22}, "W");
   row("imgDraw", "pelorin::TImageArea", {35, 195, 500, 500}, "");
   // Start-up's InitRandom has emptied the log.
   row("memoDebug", "pelorin::TMemo", {550, 195, 261, 501}, "");
@@ -322,7 +324,7 @@ void TestMainWindow::controls() {
   if (auto* box = qobject_cast<QCheckBox*>(c)) QCOMPARE(box->isChecked(), initial == 1);
   if (auto* tool = qobject_cast<QToolButton*>(c)) {
     QCOMPARE(tool->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(tool->isCheckable(), name != "btnClear");
+    QCOMPARE(tool->isCheckable(), name != "btnClear" && name != "btnWorkbench");
     QCOMPARE(tool->isChecked(), initial == 1);
   }
   if (qobject_cast<QPushButton*>(c)) {

@@ -1,0 +1,229 @@
+// The workbench window, offscreen: its view transforms against hand-worked
+// cases, its opening from the main window, what it shows of the program and
+// what its menus do to it.
+
+#include <QAction>
+#include <QToolButton>
+#include <QMenuBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "tests/ui/WindowFixture.h"
+#include "ui/SpinEdit.h"
+#include "ui/workbench/CurveView.h"
+#include "ui/workbench/ViewTransform.h"
+#include "ui/workbench/Workbench.h"
+
+using namespace pelorin;
+using namespace pelorin::testing;
+using namespace pelorin::workbench;
+
+Q_DECLARE_METATYPE(pelorin::workbench::ViewTransform)
+
+namespace {
+
+bool Near(double a, double b) { return std::abs(a - b) < 1e-9; }
+
+QString Show(const ViewTransform& v) {
+  return QString("{%1, %2, %3}").arg(v.scale).arg(v.offsetX).arg(v.offsetY);
+}
+
+// Opens the workbench through the main window's key.
+TfrmWorkbench* OpenBench(TfrmMain* w) {
+  QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+  TfrmWorkbench* bench = w->Workbench();
+  if (bench == nullptr || !QTest::qWaitForWindowExposed(bench)) return nullptr;
+  bench->Sync();
+  return bench;
+}
+
+}  // namespace
+
+class TestWorkbench : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void transforms_data();
+  void transforms();
+  void opensFromKeyAndButton();
+  void showsLastRun();
+  void editMenuUndoesMainWindow();
+  void wheelZoomsAtCursorAndDragPans();
+  void hausdorffSegmentStandsOutOnItsCurve();
+};
+
+void TestWorkbench::transforms_data() {
+  QTest::addColumn<QString>("op");
+  QTest::addColumn<ViewTransform>("start");
+  // ZoomAt: screen x, y, factor. Pan: dx, dy. FitBox: box (left, top,
+  // right, bottom), viewport width, height, margin. OneToOne: screen x, y.
+  QTest::addColumn<QList<double>>("args");
+  QTest::addColumn<ViewTransform>("expected");
+  QTest::addColumn<QString>("fault");
+  auto row = [](const char* name, const char* op, ViewTransform start, QList<double> args,
+                ViewTransform expected, const char* fault) {
+    QTest::newRow(name) << op << start << args << expected << fault;
+  };
+  row("zoom in at a point", "zoom", {1, 0, 0}, {100, 50, 2}, {2, -100, -50},
+      "zooms about the origin or the centre instead of the cursor");
+  row("zoom out from a panned view", "zoom", {2, -100, -50}, {0, 0, 0.5}, {1, -50, -25},
+      "loses the pan when the scale changes");
+  row("zoom beyond the limit", "zoom", {kMaxScale, 0, 0}, {10, 10, 2}, {kMaxScale, 0, 0},
+      "scale grows without bound (or the anchor drifts when clamped)");
+  row("pan", "pan", {2, 5, 6}, {3, -4}, {2, 8, 2}, "pan scaled by the zoom or the sign inverted");
+  row("fit a wide box", "fit", {1, 0, 0}, {0, 0, 100, 50, 220, 120, 10}, {2, 10, 10},
+      "margin ignored or the box not centred");
+  row("fit a vertical segment", "fit", {1, 0, 0}, {10, 10, 10, 30, 200, 200, 0},
+      {10, 0, -100}, "a zero-width box divides by zero");
+  row("fit nothing", "fit", {3, 7, 8}, {0, 0, -1, -1, 200, 200, 0}, {3, 7, 8},
+      "an empty box resets or breaks the view");
+  row("one to one", "1:1", {4, -20, -40}, {100, 100}, {1, 70, 65},
+      "1:1 jumps to the origin instead of keeping the point under the centre");
+}
+
+void TestWorkbench::transforms() {
+  QFETCH(QString, op);
+  QFETCH(ViewTransform, start);
+  QFETCH(QList<double>, args);
+  QFETCH(ViewTransform, expected);
+  QFETCH(QString, fault);
+  ViewTransform got;
+  if (op == "zoom") got = ZoomAt(start, {args[0], args[1]}, args[2]);
+  if (op == "pan") got = Pan(start, args[0], args[1]);
+  if (op == "fit") got = FitBox(start, {args[0], args[1], args[2], args[3]}, args[4], args[5], args[6]);
+  if (op == "1:1") got = OneToOne(start, {args[0], args[1]});
+  QVERIFY2(Near(got.scale, expected.scale) && Near(got.offsetX, expected.offsetX) &&
+               Near(got.offsetY, expected.offsetY),
+           qPrintable(Show(got) + " expected " + Show(expected) + ": " + fault));
+  // The mapping and its inverse agree.
+  const ViewPoint s = got.ToScreen({12.5, -3});
+  const ViewPoint back = got.ToSurface(s);
+  QVERIFY(Near(back.x, 12.5) && Near(back.y, -3));
+}
+
+void TestWorkbench::opensFromKeyAndButton() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  QCOMPARE(w->Workbench(), nullptr);
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench != nullptr);
+  QVERIFY(bench->windowTitle().endsWith("Workbench"));
+  QVERIFY(bench->isWindow());
+  QVERIFY(bench->isVisible());
+  // The menus the window promises.
+  QStringList menus;
+  for (QAction* a : bench->menuBar()->actions()) menus << a->text();
+  QCOMPARE(menus, QStringList({"File", "Edit", "View", "Help"}));
+  // Closed, the button brings the same window back.
+  bench->close();
+  QVERIFY(!bench->isVisible());
+  Click(w->btnWorkbench);
+  QCOMPARE(w->Workbench(), bench);
+  QVERIFY(bench->isVisible());
+  // A second Ctrl+E makes no second window.
+  QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+  QCOMPARE(w->Workbench(), bench);
+}
+
+void TestWorkbench::showsLastRun() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  // The ring alone: the current polyline.
+  QCOMPARE(bench->View()->Curves().size(), size_t(1));
+  QCOMPARE(bench->View()->Curves()[0].curve.vertices.size(), size_t(200));
+  QVERIFY(!bench->View()->Hausdorff());
+  w->seKernelParam->setValue(6);
+  Click(w->cmdDouglasPeucker);
+  bench->Sync();
+  const auto& curves = bench->View()->Curves();
+  QCOMPARE(curves.size(), size_t(2));
+  QCOMPARE(curves[0].curve.vertices.size(), size_t(200));
+  QCOMPARE(static_cast<int>(curves[1].curve.vertices.size()), win->Ws().nCount);
+  QVERIFY(win->Ws().nCount < 200);
+  const DirectedDistance& d = w->program().judge().Last()->measures.hausdorff.Max();
+  QVERIFY(bench->View()->Hausdorff());
+  QCOMPARE(bench->View()->Hausdorff()->from.x, d.from.x);
+  QCOMPARE(bench->View()->Hausdorff()->to.y, d.to.y);
+  // The backdrop is the surface at its own size.
+  QCOMPARE(w->program().surface().Image().size(), QSize(500, 500));
+}
+
+void TestWorkbench::editMenuUndoesMainWindow() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  Click(w->cmdSmartDecimation);
+  const int after = win->Ws().nCount;
+  QVERIFY(after < 200);
+  bench->Action(WorkbenchAction::Undo)->trigger();
+  QCOMPARE(win->Ws().nCount, 200);
+  QCOMPARE(bench->View()->Curves().size(), size_t(1));
+  bench->Action(WorkbenchAction::Redo)->trigger();
+  QCOMPARE(win->Ws().nCount, after);
+  QCOMPARE(bench->View()->Curves().size(), size_t(2));
+}
+
+void TestWorkbench::wheelZoomsAtCursorAndDragPans() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmWorkbench* bench = OpenBench(win->w.get());
+  QVERIFY(bench);
+  CurveView* view = bench->View();
+  const ViewTransform before = view->Transform();
+  const QPointF at(120, 90);
+  const ViewPoint under = before.ToSurface({at.x(), at.y()});
+  // Two notches: twice the square root of 2.
+  QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(view, &wheel);
+  const ViewTransform zoomed = view->Transform();
+  QVERIFY(Near(zoomed.scale, before.scale * 2));
+  const ViewPoint still = zoomed.ToScreen(under);
+  QVERIFY(Near(still.x, at.x()) && Near(still.y, at.y()));
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  QMouseEvent move(QEvent::MouseMove, QPointF(80, 40), view->mapToGlobal(QPointF(80, 40)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &move);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(80, 40));
+  QVERIFY(Near(view->Transform().offsetX, zoomed.offsetX + 30));
+  QVERIFY(Near(view->Transform().offsetY, zoomed.offsetY - 10));
+  QCOMPARE(view->Transform().scale, zoomed.scale);
+  // The keys: 1:1, then fit brings every vertex on the screen.
+  bench->Action(WorkbenchAction::OneToOne)->trigger();
+  QCOMPARE(view->Transform().scale, 1.0);
+  bench->Action(WorkbenchAction::Fit)->trigger();
+  const ViewBox box = view->CurvesBox();
+  const ViewPoint tl = view->Transform().ToScreen({box.left, box.top});
+  const ViewPoint br = view->Transform().ToScreen({box.right, box.bottom});
+  QVERIFY(tl.x >= 0 && tl.y >= 0 && br.x <= view->width() && br.y <= view->height());
+}
+
+void TestWorkbench::hausdorffSegmentStandsOutOnItsCurve() {
+  // A segment lying on a red curve, as SmartDecimation draws: the core and
+  // the halo both differ from red, so the segment shows.
+  CurveView view;
+  view.resize(300, 300);
+  DrawnCurve line = BuildDrawnCurve(std::vector<TPoint>{{10, 50}, {200, 50}, {200, 60}},
+                                    DrawRule{.honourSeparators = true});
+  view.SetCurves({{line, QColor(255, 0, 0), "result", false}});
+  view.SetTransform({1, 0, 0});
+  view.SetHausdorff(ViewSegment{{50, 50}, {150, 50}});
+  QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor core = shot.pixelColor(100, 50);
+  const QColor halo = shot.pixelColor(100, 53);
+  QVERIFY2(core.red() > 200 && core.green() > 200, qPrintable(core.name()));
+  QVERIFY2(halo.red() < 60 && halo.green() < 60 && halo.blue() < 60, qPrintable(halo.name()));
+  view.SetShowsHausdorff(false);
+  shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(shot.pixelColor(100, 50), QColor(255, 0, 0));
+}
+
+QTEST_MAIN(TestWorkbench)
+#include "test_workbench.moc"

@@ -1,0 +1,85 @@
+#pragma once
+// The workbench: a second top-level window over the main window's program
+// state. It shows the current input and result up close (CurveView); its
+// menus reach the main window's open, save, undo and redo. It changes the
+// program only through the main window's own requests.
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "ui/workbench/CurveView.h"
+
+class QAction;
+class QLabel;
+class QTimer;
+
+namespace pelorin {
+
+class TfrmMain;
+
+namespace workbench {
+
+inline constexpr const char* kWorkbenchTitle = "Pelorin for Tavrosk - Workbench";
+
+// The workbench's menu commands with a key: the menus and the help list
+// are made from this table.
+enum class WorkbenchAction {
+  Open,
+  SaveResult,
+  Undo,
+  Redo,
+  ZoomIn,
+  ZoomOut,
+  Fit,
+  OneToOne,
+  Vertices,
+  Backdrop,
+  Hausdorff,
+  Keys,
+};
+struct WorkbenchKey {
+  WorkbenchAction action;
+  std::string_view menu;  // "File", "Edit", "View", "Help"
+  std::string_view text;  // the menu item
+  std::string_view sequence;
+  bool checkable = false;
+};
+std::span<const WorkbenchKey> WorkbenchKeys();
+
+class TfrmWorkbench : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TfrmWorkbench(TfrmMain& main, QWidget* parent = nullptr);
+
+  CurveView* View() const { return view_; }
+  // The menu item of that action.
+  QAction* Action(WorkbenchAction action) const;
+  // Reads the program state again now (normally a timer notices changes).
+  void Sync();
+  // Shows a confirmation in the status bar.
+  void Confirm(const QString& text);
+
+ private:
+  void CreateMenus();
+  void Do(WorkbenchAction action);
+  // What the view shows of the program: the last run's input and result,
+  // or the current polyline alone.
+  void RebuildCurves();
+  uint64_t StateSignature();
+  void ShowZoom();
+
+  TfrmMain& main_;
+  CurveView* view_ = nullptr;
+  QLabel* zoomLabel_ = nullptr;
+  QTimer* poll_ = nullptr;
+  std::vector<QAction*> actions_;
+  uint64_t shownSignature_ = 0;
+  bool fittedOnce_ = false;
+};
+
+}  // namespace workbench
+}  // namespace pelorin
