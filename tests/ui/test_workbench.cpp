@@ -3,6 +3,11 @@
 // what its menus do to it.
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSlider>
 #include <QToolButton>
 #include <QMenuBar>
 #include <QTest>
@@ -12,6 +17,8 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/SpinEdit.h"
 #include "ui/workbench/CurveView.h"
+#include "ui/workbench/ParameterScale.h"
+#include "ui/workbench/PreviewPanel.h"
 #include "ui/workbench/ViewTransform.h"
 #include "ui/workbench/Workbench.h"
 
@@ -38,6 +45,16 @@ TfrmWorkbench* OpenBench(TfrmMain* w) {
   return bench;
 }
 
+// Waits for the preview worker to deliver its last answer.
+bool PreviewSettled(TfrmWorkbench* bench) {
+  return QTest::qWaitFor([bench] { return !bench->Worker()->Busy(); }, 30000);
+}
+
+// The main window's current polyline.
+std::vector<TPoint> Current(Window& win) {
+  return {win.Ws().pcur.begin(), win.Ws().pcur.begin() + win.Ws().nCount};
+}
+
 }  // namespace
 
 class TestWorkbench : public QObject {
@@ -51,6 +68,12 @@ class TestWorkbench : public QObject {
   void editMenuUndoesMainWindow();
   void wheelZoomsAtCursorAndDragPans();
   void hausdorffSegmentStandsOutOnItsCurve();
+  void parameterScales_data();
+  void parameterScales();
+  void previewEqualsTheCommand_data();
+  void previewEqualsTheCommand();
+  void previewTouchesNothing();
+  void staleRequestsAreDropped();
 };
 
 void TestWorkbench::transforms_data() {
@@ -74,8 +97,8 @@ void TestWorkbench::transforms_data() {
   row("pan", "pan", {2, 5, 6}, {3, -4}, {2, 8, 2}, "pan scaled by the zoom or the sign inverted");
   row("fit a wide box", "fit", {1, 0, 0}, {0, 0, 100, 50, 220, 120, 10}, {2, 10, 10},
       "margin ignored or the box not centred");
-  row("fit a vertical segment", "fit", {1, 0, 0}, {10, 10, 10, 30, 200, 200, 0},
-      {10, 0, -100}, "a zero-width box divides by zero");
+  row("fit a vertical segment", "fit", {1, 0, 0}, {10, 10, 10, 30, 200, 200, 0}, {10, 0, -100},
+      "a zero-width box divides by zero");
   row("fit nothing", "fit", {3, 7, 8}, {0, 0, -1, -1, 200, 200, 0}, {3, 7, 8},
       "an empty box resets or breaks the view");
   row("one to one", "1:1", {4, -20, -40}, {100, 100}, {1, 70, 65},
@@ -91,7 +114,8 @@ void TestWorkbench::transforms() {
   ViewTransform got;
   if (op == "zoom") got = ZoomAt(start, {args[0], args[1]}, args[2]);
   if (op == "pan") got = Pan(start, args[0], args[1]);
-  if (op == "fit") got = FitBox(start, {args[0], args[1], args[2], args[3]}, args[4], args[5], args[6]);
+  if (op == "fit")
+    got = FitBox(start, {args[0], args[1], args[2], args[3]}, args[4], args[5], args[6]);
   if (op == "1:1") got = OneToOne(start, {args[0], args[1]});
   QVERIFY2(Near(got.scale, expected.scale) && Near(got.offsetX, expected.offsetX) &&
                Near(got.offsetY, expected.offsetY),
@@ -133,6 +157,7 @@ void TestWorkbench::showsLastRun() {
   TfrmMain* w = win->w.get();
   TfrmWorkbench* bench = OpenBench(w);
   QVERIFY(bench);
+  bench->Preview()->previewBox->setChecked(false);
   // The ring alone: the current polyline.
   QCOMPARE(bench->View()->Curves().size(), size_t(1));
   QCOMPARE(bench->View()->Curves()[0].curve.vertices.size(), size_t(200));
@@ -159,6 +184,7 @@ void TestWorkbench::editMenuUndoesMainWindow() {
   TfrmMain* w = win->w.get();
   TfrmWorkbench* bench = OpenBench(w);
   QVERIFY(bench);
+  bench->Preview()->previewBox->setChecked(false);
   Click(w->cmdSmartDecimation);
   const int after = win->Ws().nCount;
   QVERIFY(after < 200);
@@ -223,6 +249,153 @@ void TestWorkbench::hausdorffSegmentStandsOutOnItsCurve() {
   view.SetShowsHausdorff(false);
   shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(shot.pixelColor(100, 50), QColor(255, 0, 0));
+}
+
+void TestWorkbench::parameterScales_data() {
+  QTest::addColumn<QString>("algorithm");
+  QTest::addColumn<int>("position");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<QString>("fault");
+  auto row = [](const char* name, const char* algorithm, int position, double value,
+                const char* fault) {
+    QTest::newRow(name) << algorithm << position << value << fault;
+  };
+  row("DP left end", "DouglasPeucker", 0, 0.05,
+      "tolerance cannot go below 2 px or 0 breaks the log");
+  row("DP right end", "DouglasPeucker", 1000, 128, "range end not reached");
+  // sqrt(0.05 * 128) = 2.5298, shown with two decimals.
+  row("DP middle", "DouglasPeucker", 500, 2.53, "linear instead of equal ratios");
+  row("decimation one step a value", "SmartDecimation", 3, 5,
+      "whole parameter spread over 1000 steps");
+  row("FIR right end", "SmoothFIR", 126, 128, "window range cut short");
+  // sqrt(1 * 10^7) = 3162.28, whole in the box.
+  row("spectral middle", "SmoothFFT", 500, 3162, "threshold log scale from 0");
+}
+
+void TestWorkbench::parameterScales() {
+  QFETCH(QString, algorithm);
+  QFETCH(int, position);
+  QFETCH(double, value);
+  QFETCH(QString, fault);
+  const ParameterScale s = ScaleFor(*FindAlgorithm(algorithm.toStdString()));
+  QVERIFY2(Near(ValueAt(s, position), value),
+           qPrintable(QString::number(ValueAt(s, position)) + ": " + fault));
+  // And back: the value's position shows that value again.
+  QVERIFY2(Near(ValueAt(s, PositionOf(s, value)), value), qPrintable(fault));
+}
+
+void TestWorkbench::previewEqualsTheCommand_data() {
+  QTest::addColumn<QString>("algorithm");
+  QTest::addColumn<int>("parameter");
+  QTest::addColumn<QString>("fault");
+  auto row = [](const char* algorithm, int parameter, const char* fault) {
+    QTest::newRow(qPrintable(QString("%1 %2").arg(algorithm).arg(parameter)))
+        << algorithm << parameter << fault;
+  };
+  row("SmartDecimation", 2, "the preview decimates differently from the command");
+  row("SmartDecimation", 7, "a factor the box takes is not the one previewed");
+  row("DouglasPeucker", 2, "the smallest box tolerance differs");
+  row("DouglasPeucker", 6, "the preview keeps other vertices than the command");
+  row("DouglasPeucker", 40, "a large tolerance differs");
+  row("SmoothFIR", 2, "the preview's window differs");
+  row("SmoothFIR", 16, "a longer window differs");
+  row("SmoothFIR", 128, "the window capped differently");
+  row("SmoothFFT", 10, "the fast transform keeps other coefficients");
+  row("SmoothFFT", 200, "the default threshold differs through the fast transform");
+  row("SmoothFFT", 3000, "a strong threshold differs through the fast transform");
+}
+
+void TestWorkbench::previewEqualsTheCommand() {
+  QFETCH(QString, algorithm);
+  QFETCH(int, parameter);
+  QFETCH(QString, fault);
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  // One run, as the preview makes.
+  w->chkAutoMode->setChecked(false);
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  PreviewPanel* panel = bench->Preview();
+  QVERIFY(panel->Choose(algorithm.toStdString()));
+  panel->valueBox->setValue(parameter);
+  QVERIFY(PreviewSettled(bench));
+  QVERIFY(bench->ShownPreview());
+  const PreviewAnswer& shown = *bench->ShownPreview();
+  QCOMPARE(shown.request.parameter, double(parameter));
+  QCOMPARE(shown.request.items, Current(*win));
+  QVERIFY2(shown.error.empty(), shown.error.c_str());
+  const std::vector<TPoint> preview = shown.run.result;
+  const RunMeasures measures = shown.run.measures;
+  QVERIFY(panel->applyButton->isEnabled());
+  Click(panel->applyButton);
+  QCOMPARE(
+      w->ReadSpin(algorithm == "SmoothFFT" ? SpinSetting::FilterThresh : SpinSetting::KernelParam),
+      parameter);
+  QVERIFY2(Current(*win) == preview, qPrintable(fault));
+  // And the measures the main window shows are the preview's.
+  QCOMPARE(w->program().judge().Last()->measures.hausdorff.Max().value,
+           measures.hausdorff.Max().value);
+  QCOMPARE(w->program().judge().Last()->measures.deviation.rms, measures.deviation.rms);
+}
+
+void TestWorkbench::previewTouchesNothing() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  const QStringList files = QDir(win->dir.path()).entryList(QDir::Files);
+  const QString vertices = w->ListLines(ListId::Vertices).empty() ? QString() : "x";
+  const std::vector<TPoint> before = Current(*win);
+  const int levels = w->program().history().UndoLevels();
+  const QString info2 = w->lblInfo2->text();
+  const QString measures = w->lblMeasures->text();
+  PreviewPanel* panel = bench->Preview();
+  // SmartDecimation first: its largest factors leave too few points to show.
+  for (const char* name : {"SmartDecimation", "SmoothFFT", "SmoothFIR", "DouglasPeucker"}) {
+    QVERIFY(panel->Choose(name));
+    // The slider moved over its range, as a drag would.
+    for (int p = 0; p <= panel->slider->maximum(); p += std::max(1, panel->slider->maximum() / 7))
+      panel->slider->setValue(p);
+    QVERIFY(PreviewSettled(bench));
+    QCOMPARE(bench->ShownPreview()->request.parameter, panel->Parameter());
+  }
+  QVERIFY(!panel->measuresLabel->text().isEmpty());
+  QCOMPARE(QDir(win->dir.path()).entryList(QDir::Files), files);
+  QCOMPARE(Current(*win), before);
+  QCOMPARE(w->program().history().UndoLevels(), levels);
+  QCOMPARE(w->lblInfo2->text(), info2);
+  QCOMPARE(w->lblMeasures->text(), measures);
+  // The view shows the preview over the current polyline.
+  QCOMPARE(bench->View()->Curves().size(), size_t(2));
+  QCOMPARE(bench->View()->Curves()[1].curve.vertices.size(),
+           bench->ShownPreview()->run.result.size());
+  // Switched off, the view shows the program's state again.
+  panel->previewBox->setChecked(false);
+  QCOMPARE(bench->View()->Curves().size(), size_t(1));
+}
+
+void TestWorkbench::staleRequestsAreDropped() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->seNumPoints->setValue(32768);
+  Click(w->cmdInitRandom);
+  QCOMPARE(win->Ws().nCount, 32768);
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  PreviewPanel* panel = bench->Preview();
+  QVERIFY(panel->Choose("DouglasPeucker"));
+  QVERIFY(PreviewSettled(bench));
+  int answers = 0;
+  connect(bench->Worker(), &PreviewWorker::Answered, [&answers] { ++answers; });
+  // Fifty slider steps faster than any preview at 32 768 points.
+  for (int p = 100; p < 150; ++p) panel->slider->setValue(p);
+  QVERIFY(PreviewSettled(bench));
+  QVERIFY2(answers <= 5,
+           qPrintable(QString("%1 answers: stale requests were queued").arg(answers)));
+  QCOMPARE(bench->ShownPreview()->request.parameter, ValueAt(ScaleFor(panel->Chosen()), 149));
 }
 
 QTEST_MAIN(TestWorkbench)

@@ -188,7 +188,8 @@ void CurveView::PaintLegend(QPainter& painter) const {
   int y = 8;
   const int row = painter.fontMetrics().height() + 2;
   int widest = 0;
-  for (const ViewCurve& c : curves_) widest = std::max(widest, painter.fontMetrics().horizontalAdvance(c.name));
+  for (const ViewCurve& c : curves_)
+    widest = std::max(widest, painter.fontMetrics().horizontalAdvance(c.name));
   if (curves_.empty()) return;
   const int rows = static_cast<int>(curves_.size()) + (hausdorff_ && showsHausdorff_ ? 1 : 0);
   painter.fillRect(QRect(4, 4, widest + 40, rows * row + 8), QColor(255, 255, 255, 220));

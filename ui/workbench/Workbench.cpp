@@ -1,6 +1,8 @@
 #include "ui/workbench/Workbench.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QPushButton>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -9,7 +11,10 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "actions/RunJudge.h"
 #include "actions/Settings.h"
+#include "core/PreviewRun.h"
+#include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
 namespace pelorin::workbench {
@@ -22,6 +27,34 @@ constexpr int kPollMs = 100;
 
 const QColor kInputColour{150, 150, 150};
 const QColor kResultColour{0, 90, 255};
+const QColor kPreviewColour{230, 110, 0};
+
+// The button commands whose box takes the parameter: Apply sets the box
+// and presses the button.
+struct BoxCommand {
+  std::string_view algorithm;
+  SpinSetting box;
+};
+constexpr BoxCommand kBoxCommands[] = {
+    {"SmartDecimation", SpinSetting::KernelParam},
+    {"DouglasPeucker", SpinSetting::KernelParam},
+    {"SmoothFIR", SpinSetting::KernelParam},
+    {"SmoothFFT", SpinSetting::FilterThresh},
+};
+
+const BoxCommand* BoxCommandOf(std::string_view algorithm) {
+  for (const BoxCommand& b : kBoxCommands)
+    if (b.algorithm == algorithm) return &b;
+  return nullptr;
+}
+
+// Whether the box of that command takes the value as it is.
+bool BoxTakes(const BoxCommand& command, double value) {
+  const SpinBox& box = SpinBoxOf(command.box);
+  return value == std::floor(value) && value >= box.min && value <= box.max;
+}
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 uint64_t Mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -58,6 +91,20 @@ TfrmWorkbench::TfrmWorkbench(TfrmMain& main, QWidget* parent) : QMainWindow(pare
   statusBar()->addPermanentWidget(zoomLabel_);
   CreateMenus();
   connect(view_, &CurveView::TransformChanged, this, &TfrmWorkbench::ShowZoom);
+  panel_ = new PreviewPanel(this);
+  auto* dock = new QDockWidget("Live preview", this);
+  dock->setObjectName("dockPreview");
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  dock->setWidget(panel_);
+  addDockWidget(Qt::RightDockWidgetArea, dock);
+  worker_ = new PreviewWorker(this);
+  connect(worker_, &PreviewWorker::Answered, this, &TfrmWorkbench::PreviewAnswered);
+  connect(panel_, &PreviewPanel::Changed, this, [this] {
+    UpdateApplyState();
+    RequestPreview();
+  });
+  connect(panel_, &PreviewPanel::ApplyClicked, this, &TfrmWorkbench::Apply);
+  UpdateApplyState();
   resize(900, 700);
   poll_ = new QTimer(this);
   connect(poll_, &QTimer::timeout, this, &TfrmWorkbench::Sync);
@@ -163,6 +210,7 @@ void TfrmWorkbench::Sync() {
   const uint64_t signature = StateSignature();
   if (signature == shownSignature_ && fittedOnce_) return;
   shownSignature_ = signature;
+  RequestPreview();
   RebuildCurves();
   if (!fittedOnce_ && view_->width() > 0) {
     view_->FitCurves();
@@ -176,7 +224,21 @@ void TfrmWorkbench::RebuildCurves() {
   view_->SetBackdrop(p.surface().Image());
   std::vector<ViewCurve> curves;
   std::optional<ViewSegment> segment;
-  if (const RunJudgement* last = p.judge().Last()) {
+  if (shown_ && panel_->PreviewOn()) {
+    const PreviewRequest& r = shown_->request;
+    const Algorithm& a = *r.algorithm;
+    curves.push_back({BuildDrawnCurve(r.items, DrawRuleFor(a, r.items, r.closed)), kInputColour,
+                      "current polyline", false});
+    if (shown_->error.empty()) {
+      curves.push_back(
+          {BuildDrawnCurve(shown_->run.result, DrawRuleFor(a, shown_->run.result, r.closed)),
+           kPreviewColour, "preview: " + Q(a.name) + " " + QString::number(r.parameter), true});
+      if (shown_->run.measures.hausdorff.defined) {
+        const DirectedDistance& d = shown_->run.measures.hausdorff.Max();
+        segment = ViewSegment{d.from, d.to};
+      }
+    }
+  } else if (const RunJudgement* last = p.judge().Last()) {
     curves.push_back({last->input, kInputColour, "input of the last run", false});
     curves.push_back({last->result, kResultColour, "result", true});
     if (last->measures.hausdorff.defined) {
@@ -197,6 +259,74 @@ void TfrmWorkbench::RebuildCurves() {
 
 void TfrmWorkbench::ShowZoom() {
   zoomLabel_->setText(QString("zoom %1 %").arg(view_->Transform().scale * 100, 0, 'f', 1));
+}
+
+void TfrmWorkbench::RequestPreview() {
+  if (!panel_ || !panel_->PreviewOn()) {
+    shown_.reset();
+    RebuildCurves();
+    return;
+  }
+  Program& p = main_.program();
+  if (p.Busy() || p.Closing()) return;
+  const Workspace& ws = p.ws();
+  if (ws.nCount <= 0 || ws.pcur.size() < static_cast<size_t>(ws.nCount)) return;
+  PreviewRequest r;
+  r.id = nextRequest_++;
+  r.algorithm = &panel_->Chosen();
+  r.items.assign(ws.pcur.begin(), ws.pcur.begin() + ws.nCount);
+  r.parameter = panel_->Parameter();
+  r.closed = main_.ReadCheck(CheckSetting::ClosedCurve);
+  requestedOn_ = shownSignature_;
+  worker_->Request(std::move(r));
+}
+
+void TfrmWorkbench::PreviewAnswered(const PreviewAnswer& answer) {
+  shown_ = answer;
+  const PreviewRequest& r = answer.request;
+  QString text;
+  if (!answer.error.empty()) {
+    text = "Cannot preview: " + QString::fromStdString(answer.error);
+  } else {
+    text = QString("%1 points in, %2 out; %3 ms\n")
+               .arg(r.items.size())
+               .arg(answer.run.result.size())
+               .arg(answer.milliseconds, 0, 'f', 1) +
+           QString::fromStdString(MeasuresText(answer.run.measures));
+    if (PreviewUsesFastPath(*r.algorithm))
+      text += "\n(previewed through the fast transform; the command sums exactly)";
+  }
+  panel_->SetMeasures(text);
+  RebuildCurves();
+}
+
+void TfrmWorkbench::UpdateApplyState() {
+  const Algorithm& a = panel_->Chosen();
+  const BoxCommand* command = BoxCommandOf(a.name);
+  if (command == nullptr || !BoxTakes(*command, panel_->Parameter())) {
+    panel_->SetApplyState(false,
+                          "Only a value the main window's box takes can be applied yet (a whole "
+                          "number in its range, for the four button commands).");
+    return;
+  }
+  QString tip = "Sets " + Q(SpinBoxOf(command->box).name) + " to " +
+                QString::number(panel_->Parameter()) + " and presses " + Q(a.name) +
+                " in the main window.";
+  if (a.name == "SmartDecimation" && main_.ReadCheck(CheckSetting::AutoMode))
+    tip += " chkAutoMode is checked: the command repeats until its limit, as a press does.";
+  panel_->SetApplyState(true, tip);
+}
+
+void TfrmWorkbench::Apply() {
+  const Algorithm& a = panel_->Chosen();
+  const BoxCommand* command = BoxCommandOf(a.name);
+  const double value = panel_->Parameter();
+  if (command == nullptr || !BoxTakes(*command, value)) return;
+  TSpinEdit* box =
+      command->box == SpinSetting::KernelParam ? main_.seKernelParam : main_.seFilterThresh;
+  box->setValue(static_cast<int>(value));
+  if (QPushButton* button = main_.CommandButton(a.name)) button->click();
+  Sync();
 }
 
 void TfrmWorkbench::Confirm(const QString& text) { statusBar()->showMessage(text, 10000); }

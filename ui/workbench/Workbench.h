@@ -7,10 +7,13 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "ui/workbench/CurveView.h"
+#include "ui/workbench/PreviewPanel.h"
+#include "ui/workbench/PreviewWorker.h"
 
 class QAction;
 class QLabel;
@@ -56,6 +59,12 @@ class TfrmWorkbench : public QMainWindow {
   explicit TfrmWorkbench(TfrmMain& main, QWidget* parent = nullptr);
 
   CurveView* View() const { return view_; }
+  PreviewPanel* Preview() const { return panel_; }
+  PreviewWorker* Worker() const { return worker_; }
+  // The preview shown (its request and result), if any.
+  const std::optional<PreviewAnswer>& ShownPreview() const { return shown_; }
+  // Applies the previewed choice as a run of the main window.
+  void Apply();
   // The menu item of that action.
   QAction* Action(WorkbenchAction action) const;
   // Reads the program state again now (normally a timer notices changes).
@@ -71,12 +80,23 @@ class TfrmWorkbench : public QMainWindow {
   void RebuildCurves();
   uint64_t StateSignature();
   void ShowZoom();
+  // Asks for a preview of the panel's choice on the current polyline.
+  void RequestPreview();
+  void PreviewAnswered(const PreviewAnswer& answer);
+  // Whether Apply can run the choice, and why not.
+  void UpdateApplyState();
 
   TfrmMain& main_;
   CurveView* view_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
   QTimer* poll_ = nullptr;
   std::vector<QAction*> actions_;
+  PreviewPanel* panel_ = nullptr;
+  PreviewWorker* worker_ = nullptr;
+  uint64_t nextRequest_ = 1;
+  // The signature of the state the last request was made on.
+  uint64_t requestedOn_ = 0;
+  std::optional<PreviewAnswer> shown_;
   uint64_t shownSignature_ = 0;
   bool fittedOnce_ = false;
 };
