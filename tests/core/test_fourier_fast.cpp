@@ -59,7 +59,8 @@ std::vector<Input> Inputs() {
       inputs.push_back({"ring " + std::to_string(seed) + " N " + std::to_string(n),
                         test_support::ReferenceRing(seed, n)});
   inputs.push_back({"ring 2021 N 32768", test_support::ReferenceRing(2021, 32768)});
-  inputs.push_back({"ring 5 N 32768 R 3000 rr 100", test_support::ReferenceRing(5, 32768, 3000, 100)});
+  inputs.push_back(
+      {"ring 5 N 32768 R 3000 rr 100", test_support::ReferenceRing(5, 32768, 3000, 100)});
   inputs.push_back({"data/points.txt", SamplePointsFile()});
   inputs.push_back({"walk N 5000", Walk(9, 5000, 250, 250)});
   inputs.push_back({"walk N 3000 near 10^6", Walk(3, 3000, 1000000, -1000000)});
@@ -155,9 +156,10 @@ TEST(SmoothSpectrumFast, DiffersOnlyByTheCoefficientOnTheThreshold) {
     t.points += N;
     t.differing += here;
   }
-  std::printf("thresholds on a coefficient's magnitude: %ld cases, %ld points, %ld differ, in %ld "
-              "cases with a decision flipped\n",
-              t.cases, t.points, t.differing, flipped);
+  std::printf(
+      "thresholds on a coefficient's magnitude: %ld cases, %ld points, %ld differ, in %ld "
+      "cases with a decision flipped\n",
+      t.cases, t.points, t.differing, flipped);
 }
 
 }  // namespace
