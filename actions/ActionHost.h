@@ -47,6 +47,9 @@ class ActionHost {
   virtual void SetSeedText(const std::string& text) = 0;
   // The point-count box clamps the value to its range (kSpinBoxes).
   virtual void SetPointCount(int value) = 0;
+  // Any spin box, clamped the same way: a caller's parameter put in the box
+  // of the command it runs (Program::RunAlgorithm).
+  virtual void SetSpin(SpinSetting which, int value) = 0;
   virtual void SetDrawMode(bool down) = 0;
 
   virtual void SetLabel(LabelId which, const std::string& text) = 0;

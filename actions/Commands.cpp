@@ -1,12 +1,15 @@
 // The command table. A row per push button, in the order the window creates
-// them (which is also the order Tab walks them). The bodies live in the
-// commands file of their kind.
+// them (which is also the order Tab walks them), then the catalogue rows,
+// made from the catalogue. The bodies live in the commands file of their kind.
 
 #include "actions/Commands.h"
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "actions/CatalogueCommand.h"
+#include "core/Algorithms.h"
 #include "render/Colors.h"
 
 namespace pelorin {
@@ -44,6 +47,50 @@ constexpr DrawStyle kSmoothed{.pen = clBlue,
                               .markerLow = -2,
                               .markerHigh = 2,
                               .polls = false};
+
+// The catalogue rows: run without pumping (each takes milliseconds), drawn
+// with separators lifting the pen, since every algorithm beyond the four
+// works on each stroke alone. Simplifiers in maroon strokes, smoothers in
+// blue.
+constexpr TColor kCatalogueSimplifierPen = PackRGB(0x80, 0x00, 0x00);
+constexpr DrawStyle CatalogueStyle(TColor pen, bool rings) {
+  return DrawStyle{.pen = pen,
+                   .random = rings ? RandomColours::PerPoint : RandomColours::OnePerRun,
+                   .clearBrush = rings,
+                   .honourSeparators = true,
+                   .markerLow = -2,
+                   .markerHigh = 2,
+                   .polls = false};
+}
+
+// Static, so that the rows made from it may hold it.
+const std::initializer_list<SettingRead> kCatalogueReads = {
+    {CheckSetting::ClosedCurve,
+     "the curve runs back from its last item to its first (one stroke only)"},
+    SettingRead::SeedText("recorded with the run in runs.csv")};
+const std::initializer_list<LabelId> kCatalogueShows = {LabelId::Info1, LabelId::Info2,
+                                                        LabelId::Measures};
+
+Command CatalogueRow(const Algorithm& a) {
+  const bool simplifier = a.kind == AlgorithmKind::Simplifier;
+  return Command{
+      .name = a.name,
+      .summary = a.summary,
+      .body = &commands::CatalogueAlgorithm,
+      .guarded = true,
+      .button = {},
+      .rect = {0, 0, 0, 0},
+      .caption = a.name,
+      .reads = kCatalogueReads,
+      .shows = kCatalogueShows,
+      .algorithm = true,
+      // zzz<name>-<count>.bmp for a simplifier, zzz<name>-<seed>.bmp for a smoother
+      .snapshot = {simplifier ? Kind::Count : Kind::SeedText, {}},
+      .style = simplifier ? CatalogueStyle(kCatalogueSimplifierPen, true)
+                          : CatalogueStyle(clBlue, false),
+      .pumps = false,
+  };
+}
 
 }  // namespace
 
@@ -139,7 +186,8 @@ std::span<const Command> Commands() {
        .algorithm = true,
        .snapshot = {Kind::Count, kSmartDecimationSnapshotPrefix},
        .style = Strokes(clRed),
-       .pumps = true},
+       .pumps = true,
+       .parameterBox = SpinSetting::KernelParam},
       {.name = "DouglasPeucker",
        .summary = "Keeps only the vertices a Douglas-Peucker split needs",
        .body = &commands::DouglasPeucker,
@@ -154,7 +202,8 @@ std::span<const Command> Commands() {
        .algorithm = true,
        .snapshot = {Kind::Count, kDouglasPeuckerSnapshotPrefix},
        .style = Strokes(clPurple),
-       .pumps = true},
+       .pumps = true,
+       .parameterBox = SpinSetting::KernelParam},
       {.name = "SmoothFIR",
        .summary =
            "Smooths with a circular window of power-of-two weights; shows the count in info 2",
@@ -170,7 +219,8 @@ std::span<const Command> Commands() {
        .algorithm = true,
        .snapshot = {Kind::SeedText, {}},  // zzzSmoothFIR-<seed>.bmp, by the name
        .style = kSmoothed,
-       .pumps = false},
+       .pumps = false,
+       .parameterBox = SpinSetting::KernelParam},
       {.name = "SmoothFFT",
        .summary = "Smooths through the direct Fourier transform, removing weak coefficients; shows "
                   "the spectrum's "
@@ -187,9 +237,19 @@ std::span<const Command> Commands() {
        .algorithm = true,
        .snapshot = {Kind::SeedText, {}},  // zzzSmoothFFT-<seed>.bmp, by the name
        .style = kSmoothed,
-       .pumps = false},
+       .pumps = false,
+       .parameterBox = SpinSetting::FilterThresh},
   };
-  return kCommands;
+  static const std::vector<Command> kAll = [] {
+    std::vector<Command> all(std::begin(kCommands), std::end(kCommands));
+    for (const Algorithm& a : Algorithms()) {
+      bool hasRow = false;
+      for (const Command& c : kCommands) hasRow |= c.name == a.name;
+      if (!hasRow) all.push_back(CatalogueRow(a));
+    }
+    return all;
+  }();
+  return kAll;
 }
 
 const Command& CommandNamed(std::string_view name) {

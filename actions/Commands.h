@@ -1,6 +1,9 @@
 #pragma once
-// The command table: one row for every push button of the window. The
-// window creates each button from its row and wires it to Program::Run; the
+// The command table: one row for every push button of the window, and one
+// for every further algorithm of the catalogue (core/Algorithms.h), which
+// has no button: the workbench, the command line and Program::RunAlgorithm
+// run those. The window creates each button from its row and wires it to
+// Program::Run; the
 // row says what the command reads, what it shows, how its snapshot is named,
 // how it draws and whether it pumps. Tests and benchmarks take their command
 // lists from it.
@@ -86,7 +89,8 @@ struct Command {
   // pump) and before Start or after Close. Unguarded commands act at once.
   bool guarded;
 
-  // The button: its name, rectangle and caption.
+  // The button: its name, rectangle and caption. An empty name: no button
+  // (a catalogue row); the window makes none and the button checks skip it.
   std::string_view button;
   Box rect;
   std::string_view caption;
@@ -104,9 +108,16 @@ struct Command {
   std::optional<DrawStyle> style;
   // Whether it lets the window process events (so STOP and Esc can reach it).
   bool pumps;
+  // The box that holds its catalogue parameter (a button command's); none
+  // for a catalogue row, whose parameter a caller gives.
+  std::optional<SpinSetting> parameterBox = std::nullopt;
+
+  bool HasButton() const { return !button.empty(); }
 };
 
-// Every command, in the order the window creates their buttons.
+// Every command: the button rows in the order the window creates their
+// buttons, then a row for each catalogue entry beyond them, in the
+// catalogue's order.
 std::span<const Command> Commands();
 // The command of that name; throws std::out_of_range for none.
 const Command& CommandNamed(std::string_view name);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "actions/CatalogueCommand.h"
 #include "actions/FileNames.h"
 #include "actions/Format.h"
 #include "actions/Program.h"
@@ -223,7 +224,29 @@ RunJudge& CommandFrame::Judge() { return program_.judge_; }
 void CommandFrame::NoteRun(SpinSetting parameter, int value,
                            std::optional<DecimationSettings> decimation,
                            std::optional<double> percent) {
-  Judge().run.note = RunNote{parameter, value, decimation, percent};
+  Judge().run.note = RunNote{std::string(SpinBoxOf(parameter).name), static_cast<double>(value),
+                             decimation, percent};
+}
+
+void CommandFrame::NoteRun(std::string_view parameter, double value) {
+  Judge().run.note = RunNote{std::string(parameter), value, std::nullopt, std::nullopt};
+}
+
+void CommandFrame::RunGiven(const Command& command, double parameter) {
+  const Command* outer = current_;
+  const std::optional<double> outerGiven = given_;
+  current_ = &command;
+  given_ = parameter;
+  struct Restore {
+    CommandFrame& frame;
+    const Command* outer;
+    std::optional<double> outerGiven;
+    ~Restore() {
+      frame.current_ = outer;
+      frame.given_ = outerGiven;
+    }
+  } restore{*this, outer, outerGiven};
+  commands::CatalogueAlgorithm(*this);
 }
 
 void CommandFrame::SetSource(const RunSource& source) { Judge().source = source; }
@@ -238,7 +261,7 @@ void CommandFrame::RecordRun() {
   row.time = LocalTimeOf(std::time(nullptr));
   row.command = std::string(Current().name);
   if (run.note) {
-    row.parameterName = std::string(SpinBoxOf(run.note->parameter).name);
+    row.parameterName = run.note->parameter;
     row.parameterValue = run.note->value;
     row.decimation = run.note->decimation;
     row.percent = run.note->percent;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,16 @@ class CommandFrame {
   void NoteRun(SpinSetting parameter, int value,
                std::optional<DecimationSettings> decimation = std::nullopt,
                std::optional<double> percent = std::nullopt);
+  // The same for a parameter given by a caller, under its catalogue name.
+  void NoteRun(std::string_view parameter, double value);
+
+  // Runs the generic body of catalogue rows (actions/CatalogueCommand.h) for
+  // that row with the parameter a caller gave, inside the running press.
+  void RunGiven(const Command& command, double parameter);
+  // The parameter the caller gave to the running generic body; none when
+  // its row was run as a press of the table (the body then takes the
+  // catalogue's preset).
+  std::optional<double> GivenParameter() const { return given_; }
   // Where the input the commands now work on came from (the commands that
   // make a new input say so).
   void SetSource(const RunSource& source);
@@ -132,6 +143,7 @@ class CommandFrame {
   DrawSurface& surface_;
   ActionHost& host_;
   const Command* current_ = nullptr;
+  std::optional<double> given_;
   // The lines CommitResult listed; SaveOutputs writes them to vertices.txt.
   std::vector<std::string> vertexLines_;
 };

@@ -3,6 +3,11 @@
 
 #include "actions/Program.h"
 
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "core/Algorithms.h"
 #include "io/FileReplace.h"
 
 namespace pelorin {
@@ -44,6 +49,25 @@ void Program::Run(const Command& command) {
     return;
   }
   Press([this, &command] { frame_.Run(command); });
+}
+
+void Program::RunAlgorithm(std::string_view name, double parameter) {
+  const Algorithm* algorithm = FindAlgorithm(name);
+  if (algorithm == nullptr)
+    throw std::invalid_argument("no algorithm is named \"" + std::string(name) + "\"");
+  CheckParameter(*algorithm, parameter);
+  const Command& command = CommandNamed(algorithm->name);
+  if (command.parameterBox) {
+    const SpinBox& box = SpinBoxOf(*command.parameterBox);
+    if (parameter == std::floor(parameter) && parameter >= box.min && parameter <= box.max) {
+      // Set only when the press may act, as a click on an idle window.
+      if (!Idle()) return;
+      host_.SetSpin(*command.parameterBox, static_cast<int>(parameter));
+      Run(command);
+      return;
+    }
+  }
+  Press([this, &command, parameter] { frame_.RunGiven(command, parameter); });
 }
 
 void Program::FileDropped(const std::string& path) {

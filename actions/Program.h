@@ -54,6 +54,17 @@ class Program {
   // The command of that name (CommandNamed).
   void Run(std::string_view name) { Run(CommandNamed(name)); }
 
+  // The catalogue algorithm of that name or short name (core/Algorithms.h)
+  // run as its command, as one press (an undo level, vertices.txt, its
+  // snapshot by its row's rule, a runs.csv row with the exact parameter).
+  // A button command given a value its box takes (a whole number in the
+  // box's range) has the box set to it through the host and runs as a click
+  // would; any other value runs the catalogue rows' generic body with it.
+  // Throws std::invalid_argument for an unknown name or a parameter the
+  // catalogue refuses, before anything changes. Ignored, like Run, while a
+  // command runs.
+  void RunAlgorithm(std::string_view name, double parameter);
+
   // Always act, even while a command runs.
   void Stop();
   void Clear();

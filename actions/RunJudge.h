@@ -47,10 +47,10 @@ extern const std::string_view kOverlayTip;
 
 // What a run's record holds that only the command's body knows.
 struct RunNote {
-  SpinSetting parameter = SpinSetting::KernelParam;  // the setting that steers the algorithm
-  int value = 0;                                     // as the algorithm used it
-  std::optional<DecimationSettings> decimation;      // SmartDecimation's repeat settings
-  std::optional<double> percent;                     // the percentage the command shows
+  std::string parameter;  // the box that steers it ("KernelParam") or the catalogue's name
+  double value = 0;       // as the algorithm used it
+  std::optional<DecimationSettings> decimation;  // SmartDecimation's repeat settings
+  std::optional<double> percent;                 // the percentage the command shows
 };
 
 // What the frame keeps about the program's runs.

@@ -114,6 +114,18 @@ const Algorithm* FindAlgorithm(std::string_view nameOrShortName) {
   return nullptr;
 }
 
+void CheckParameter(const Algorithm& algorithm, double parameter) {
+  const std::string name(algorithm.name);
+  const AlgorithmParameter& p = algorithm.parameter;
+  if (!(parameter >= p.min && parameter <= p.max))
+    throw std::invalid_argument(name + ": the " + std::string(p.name) + " must lie in " +
+                                Number(p.min) + " .. " + Number(p.max) + ", got " +
+                                Number(parameter));
+  if (p.integer && parameter != std::floor(parameter))
+    throw std::invalid_argument(name + ": the " + std::string(p.name) +
+                                " must be a whole number, got " + Number(parameter));
+}
+
 std::vector<TPoint> RunAlgorithm(const Algorithm& algorithm, std::span<const TPoint> items,
                                  double parameter, bool closed) {
   const std::string name(algorithm.name);
@@ -123,14 +135,7 @@ std::vector<TPoint> RunAlgorithm(const Algorithm& algorithm, std::span<const TPo
   if (items.size() > static_cast<size_t>(kCapacity))
     throw std::invalid_argument(name + " takes at most " + std::to_string(kCapacity) +
                                 " points, got " + std::to_string(items.size()));
-  const AlgorithmParameter& p = algorithm.parameter;
-  if (!(parameter >= p.min && parameter <= p.max))
-    throw std::invalid_argument(name + ": the " + std::string(p.name) + " must lie in " +
-                                Number(p.min) + " .. " + Number(p.max) + ", got " +
-                                Number(parameter));
-  if (p.integer && parameter != std::floor(parameter))
-    throw std::invalid_argument(name + ": the " + std::string(p.name) +
-                                " must be a whole number, got " + Number(parameter));
+  CheckParameter(algorithm, parameter);
   return algorithm.run(items, parameter, closed);
 }
 

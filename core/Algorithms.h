@@ -51,6 +51,10 @@ std::span<const Algorithm> Algorithms();
 // The algorithm of that name or short name; null for none.
 const Algorithm* FindAlgorithm(std::string_view nameOrShortName);
 
+// Throws std::invalid_argument, with a message a user can act on, for a
+// parameter outside the algorithm's range or not whole where it must be.
+void CheckParameter(const Algorithm& algorithm, double parameter);
+
 // Runs algorithm on items after checking what every algorithm needs:
 // throws std::invalid_argument, with a message a user can act on, for fewer
 // than 3 or more than kCapacity items and for a parameter outside the range

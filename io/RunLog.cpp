@@ -48,6 +48,16 @@ std::string Fixed(double v, int decimals) {
   return std::string(buffer, r.ptr);
 }
 
+// A whole value as an integer ("100000", not "1e+05"), any other as the
+// shortest text that reads back as v; an empty field for what is not a number.
+std::string Shortest(double v) {
+  if (!std::isfinite(v)) return {};
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return Integer(static_cast<long long>(v));
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, r.ptr);
+}
+
 std::string Fixed(const std::optional<double>& v, int decimals) {
   return v ? Fixed(*v, decimals) : std::string();
 }
@@ -93,7 +103,7 @@ const Column kColumns[] = {
     {"time", [](const RunLogRow& r) { return FormatIso8601(r.time); }},
     {"command", [](const RunLogRow& r) { return r.command; }},
     {"parameter", [](const RunLogRow& r) { return r.parameterName; }},
-    {"value", [](const RunLogRow& r) { return Integer(r.parameterValue); }},
+    {"value", [](const RunLogRow& r) { return Shortest(r.parameterValue); }},
     {"auto_mode",
      [](const RunLogRow& r) {
        return r.decimation ? Flag(r.decimation->autoMode) : std::string();

@@ -50,9 +50,13 @@ struct DecimationSettings {
 
 struct RunLogRow {
   LocalTime time;
-  std::string command;        // "DouglasPeucker", "SmartDecimation", "SmoothFIR", "SmoothFFT"
-  std::string parameterName;  // "KernelParam" or "FilterThresh"
-  int32_t parameterValue = 0;
+  std::string command;  // "DouglasPeucker", "SmartDecimation", "SmoothFIR", "SmoothFFT"
+  // The spin box ("KernelParam", "FilterThresh") a button command read, or the
+  // catalogue parameter ("tolerance", "area") a caller gave.
+  std::string parameterName;
+  // Written as the shortest text that reads back as the same double, a
+  // whole value as an integer: 2 is "2", 100000 "100000", 0.1 "0.1".
+  double parameterValue = 0;
   std::optional<DecimationSettings> decimation;  // SmartDecimation only; empty fields otherwise
   std::string seedText;                          // as typed, any bytes
   RunSource source;

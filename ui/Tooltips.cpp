@@ -156,6 +156,7 @@ std::string CommandTooltip(const Command& command) {
 std::string ReadersOf(std::string_view control) {
   std::string text;
   for (const Command& c : Commands()) {
+    if (!c.HasButton()) continue;  // not run from the window
     for (const SettingRead& r : c.reads) {
       if (ControlOf(r) == control)
         text = Join(text, std::string(c.name) + ": " + std::string(r.meaning));
@@ -182,7 +183,7 @@ std::string StartOf(std::string_view control) {
 
 std::string TooltipOf(std::string_view controlName) {
   for (const Command& c : Commands()) {
-    if (c.button == controlName) return CommandTooltip(c);
+    if (c.HasButton() && c.button == controlName) return CommandTooltip(c);
   }
   const Tip* tip = TipOf(controlName);
   if (tip == nullptr) return {};

@@ -211,7 +211,9 @@ const NamedButton* NamedButtonOf(std::string_view command) {
 }  // namespace
 
 void TfrmMain::CreateControls() {
-  for (const Command& command : Commands()) CreateCommandButton(command);
+  for (const Command& command : Commands()) {
+    if (command.HasButton()) CreateCommandButton(command);
+  }
   QStyle* checkStyle = MakeCheckBoxStyle(this);
   for (const layout::Control& row : layout::Controls()) CreateControl(row, checkStyle);
 
@@ -313,7 +315,8 @@ T* TfrmMain::Control(std::string_view name) const {
 
 QPushButton* TfrmMain::CommandButton(std::string_view commandName) const {
   for (const Command& command : Commands()) {
-    if (command.name == commandName) return Control<QPushButton>(command.button);
+    if (command.name == commandName && command.HasButton())
+      return Control<QPushButton>(command.button);
   }
   return nullptr;
 }
@@ -399,6 +402,8 @@ void TfrmMain::SetSeedText(const std::string& text) {
 }
 
 void TfrmMain::SetPointCount(int value) { seNumPoints->setValue(value); }
+
+void TfrmMain::SetSpin(SpinSetting which, int value) { Spin(which)->setValue(value); }
 
 void TfrmMain::SetDrawMode(bool down) { btnDrawMode->setChecked(down); }
 

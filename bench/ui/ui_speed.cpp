@@ -118,6 +118,7 @@ void MeasureCommands(const QString& dir, int runs, const std::string& only) {
   // most, and the other controls.
   std::vector<Case> cases;
   for (const Command& command : Commands()) {
+    if (!command.HasButton()) continue;  // the window has no way to run it
     const bool onRing = command.algorithm || command.name == "ResetPoints";
     cases.push_back({std::string(command.name),
                      onRing ? std::function<void(TfrmMain&)>(ring) : nullptr,

@@ -101,6 +101,11 @@ void TestHost::SetPointCount(int value) {
   Record("point count " + std::to_string(value));
 }
 
+void TestHost::SetSpin(SpinSetting which, int value) {
+  spins[which] = ClampToBox(which, value);
+  Record(std::string(SpinBoxOf(which).name) + " " + std::to_string(value));
+}
+
 void TestHost::SetDrawMode(bool down) {
   drawMode = down;
   Record(down ? "draw mode down" : "draw mode up");

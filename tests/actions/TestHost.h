@@ -72,6 +72,7 @@ class TestHost : public ActionHost {
   std::string SeedText() override;
   void SetSeedText(const std::string& text) override;
   void SetPointCount(int value) override;
+  void SetSpin(SpinSetting which, int value) override;
   void SetDrawMode(bool down) override;
   void SetLabel(LabelId which, const std::string& text) override;
   void SetColorPanel(TColor colour) override;

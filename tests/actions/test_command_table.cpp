@@ -113,7 +113,9 @@ TEST(CommandTable, NamesButtonsAndSnapshotPrefixesAreOneEach) {
   std::set<std::string> snapshots;
   for (const Command& c : Commands()) {
     EXPECT_TRUE(names.insert(c.name).second) << c.name;
-    EXPECT_TRUE(buttons.insert(c.button).second) << c.button;
+    if (c.HasButton()) {
+      EXPECT_TRUE(buttons.insert(c.button).second) << c.button;
+    }
     if (c.snapshot.kind != SnapshotRule::Kind::None) {
       const std::string prefix =
           c.snapshot.text.empty() ? SnapshotPrefixOf(c.name) : std::string(c.snapshot.text);

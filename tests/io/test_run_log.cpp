@@ -232,6 +232,37 @@ TEST(FormatRunLogRow, FiguresThatDoNotExistAreEmptyFields) {
   EXPECT_EQ(FieldOf(header, *stroke, "points_file"), "");
 }
 
+struct ValueRow {
+  double value;
+  const char* field;
+  const char* fault;
+};
+
+// The parameter column takes a real value as the caller gave it, in the
+// shortest text that reads back as the same double.
+const ValueRow kValueRows[] = {
+    {2, "2", "a whole box value gains a fraction (the rows of the four commands change)"},
+    {128, "128", "a whole value is written in exponent form"},
+    {0.5, "0.5", "a real value is truncated to an integer"},
+    {0.1, "0.1", "the value is written with more digits than read back needs"},
+    {1.0 / 3.0, "0.3333333333333333", "digits that tell the value apart are lost"},
+    {2e-7, "2e-07", "a tiny value is written as 0"},
+    {100000, "100000", "the largest tolerance is cut"},
+};
+
+TEST(FormatRunLogRow, TheValueReadsBackExactly) {
+  const std::vector<std::string> header = Header();
+  for (const ValueRow& v : kValueRows) {
+    RunLogRow r = SampleRow();
+    r.parameterValue = v.value;
+    const auto row = ParseRecord(FormatRunLogRow(r));
+    ASSERT_TRUE(row.has_value());
+    const std::string field = FieldOf(header, *row, "value");
+    EXPECT_EQ(field, v.field) << v.fault;
+    EXPECT_EQ(std::strtod(field.c_str(), nullptr), v.value) << v.fault;
+  }
+}
+
 TEST(FormatRunLogRow, DecimalPointUnderADecimalCommaLocale) {
   const std::string plain = FormatRunLogRow(SampleRow());
   test_support::LocaleScope de("de_DE.UTF-8");

@@ -491,6 +491,7 @@ void TestEveryday::tooltips() {
   };
   // Every control has one; each button's caption is its command row's.
   for (const Command& c : Commands()) {
+    if (!c.HasButton()) continue;
     QVERIFY2(!tip(c.button).isEmpty(), c.button.data());
     QVERIFY(tip(c.button).startsWith(Text(c.summary)));
     QCOMPARE(w->CommandButton(c.name)->text(), Text(c.caption));

@@ -615,6 +615,7 @@ void TestMainWindow::everyCommandOfTheTableHasItsButton() {
     return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
   };
   for (const Command& c : Commands()) {
+    if (!c.HasButton()) continue;
     const QString name = text(c.name);
     QPushButton* b = w->CommandButton(c.name);
     QVERIFY2(b != nullptr, qPrintable(name));
