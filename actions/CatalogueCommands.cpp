@@ -30,10 +30,9 @@ void CatalogueAlgorithm(CommandFrame& f) {
   const int count = static_cast<int>(result.size());
   ws.nCount = count;
 
-  f.Draw(result.data(), count, count > 0 ? result.front() : TPoint{},
-         [&f](int l, const TPoint& p) {
-           if (f.DebugDown()) f.Log(IndexedPointLine("vertices", l, p));
-         });
+  f.Draw(result.data(), count, count > 0 ? result.front() : TPoint{}, [&f](int l, const TPoint& p) {
+    if (f.DebugDown()) f.Log(IndexedPointLine("vertices", l, p));
+  });
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(count));
   f.CommitResult(result.data(), count);
   f.SaveOutputs();
