@@ -657,6 +657,10 @@ void TfrmMain::DoKey(KeyAction action) {
   }
 }
 
+void TfrmMain::RunAlgorithm(std::string_view name, double parameter) {
+  Run([this, name, parameter] { program_.RunAlgorithm(name, parameter); });
+}
+
 void TfrmMain::FormOpenWorkbench() {
   if (program_.Closing()) return;
   if (!workbench_) workbench_ = std::make_unique<workbench::TfrmWorkbench>(*this);

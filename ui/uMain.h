@@ -205,6 +205,9 @@ class TfrmMain : public QWidget, public ActionHost {
   void FormSaveResult();
   void FormUndo();
   void FormRedo();
+  // A catalogue algorithm run as a press (Program::RunAlgorithm); a refusal
+  // or failure is shown in the error box.
+  void RunAlgorithm(std::string_view name, double parameter);
   // Opens the workbench window, or brings it to the front (Ctrl+E, btnWorkbench).
   void FormOpenWorkbench();
   // The workbench, once opened; null before.

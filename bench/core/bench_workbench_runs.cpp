@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
           c.algorithm, c.parameter, s.median, s.lo, s.hi, alone.median);
     }
     const bench::Spread s = bench::SpreadOf(sweep);
-    std::printf("  sweep DouglasPeucker 0.05..128 px, 100 steps  median %7.1f ms  range %7.1f .. %7.1f\n",
-                s.median, s.lo, s.hi);
+    std::printf(
+        "  sweep DouglasPeucker 0.05..128 px, 100 steps  median %7.1f ms  range %7.1f .. %7.1f\n",
+        s.median, s.lo, s.hi);
     std::printf("  (checksum %zu)\n", kept);
   }
   return 0;

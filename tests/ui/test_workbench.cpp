@@ -74,6 +74,7 @@ class TestWorkbench : public QObject {
   void previewEqualsTheCommand();
   void previewTouchesNothing();
   void staleRequestsAreDropped();
+  void applyRunsARealValue();
 };
 
 void TestWorkbench::transforms_data() {
@@ -396,6 +397,31 @@ void TestWorkbench::staleRequestsAreDropped() {
   QVERIFY2(answers <= 5,
            qPrintable(QString("%1 answers: stale requests were queued").arg(answers)));
   QCOMPARE(bench->ShownPreview()->request.parameter, ValueAt(ScaleFor(panel->Chosen()), 149));
+}
+
+void TestWorkbench::applyRunsARealValue() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  PreviewPanel* panel = bench->Preview();
+  QVERIFY(panel->Choose("DouglasPeucker"));
+  // Below the box's 2 px and not whole: no box takes it.
+  panel->valueBox->setValue(0.37);
+  QVERIFY(PreviewSettled(bench));
+  const std::vector<TPoint> preview = bench->ShownPreview()->run.result;
+  const int levels = w->program().history().UndoLevels();
+  const int box = w->ReadSpin(SpinSetting::KernelParam);
+  Click(panel->applyButton);
+  QCOMPARE(Current(*win), preview);
+  QCOMPARE(w->program().history().UndoLevels(), levels + 1);
+  QCOMPARE(w->ReadSpin(SpinSetting::KernelParam), box);
+  const QStringList rows = win->FileLines("runs.csv");
+  QVERIFY2(rows.size() >= 2 && rows.back().contains(",DouglasPeucker,") &&
+               rows.back().contains(",0.37,"),
+           qPrintable(rows.join("\n")));
+  QCOMPARE(win->FileLines("vertices.txt").size(), qsizetype(preview.size()));
 }
 
 QTEST_MAIN(TestWorkbench)

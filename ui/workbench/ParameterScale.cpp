@@ -51,8 +51,8 @@ double ValueAt(const ParameterScale& s, int position) {
 
 int PositionOf(const ParameterScale& s, double value) {
   const double v = std::clamp(value, s.lo, s.hi);
-  const double t = s.logarithmic ? std::log(v / s.lo) / std::log(s.hi / s.lo)
-                                 : (v - s.lo) / (s.hi - s.lo);
+  const double t =
+      s.logarithmic ? std::log(v / s.lo) / std::log(s.hi / s.lo) : (v - s.lo) / (s.hi - s.lo);
   return static_cast<int>(std::lround(t * s.positions));
 }
 

@@ -34,8 +34,9 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   previewBox = new QCheckBox("Preview", this);
   previewBox->setObjectName("chkPreview");
   previewBox->setChecked(true);
-  previewBox->setToolTip("Shows the chosen algorithm's result on the current polyline, live; "
-                         "no file, undo level or main-window label changes.");
+  previewBox->setToolTip(
+      "Shows the chosen algorithm's result on the current polyline, live; "
+      "no file, undo level or main-window label changes.");
   measuresLabel = new QLabel(this);
   measuresLabel->setObjectName("lblPreviewMeasures");
   measuresLabel->setWordWrap(true);

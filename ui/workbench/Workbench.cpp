@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDockWidget>
-#include <QPushButton>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -11,10 +10,10 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "actions/Commands.h"
 #include "actions/RunJudge.h"
 #include "actions/Settings.h"
 #include "core/PreviewRun.h"
-#include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
 namespace pelorin::workbench {
@@ -29,28 +28,11 @@ const QColor kInputColour{150, 150, 150};
 const QColor kResultColour{0, 90, 255};
 const QColor kPreviewColour{230, 110, 0};
 
-// The button commands whose box takes the parameter: Apply sets the box
-// and presses the button.
-struct BoxCommand {
-  std::string_view algorithm;
-  SpinSetting box;
-};
-constexpr BoxCommand kBoxCommands[] = {
-    {"SmartDecimation", SpinSetting::KernelParam},
-    {"DouglasPeucker", SpinSetting::KernelParam},
-    {"SmoothFIR", SpinSetting::KernelParam},
-    {"SmoothFFT", SpinSetting::FilterThresh},
-};
-
-const BoxCommand* BoxCommandOf(std::string_view algorithm) {
-  for (const BoxCommand& b : kBoxCommands)
-    if (b.algorithm == algorithm) return &b;
-  return nullptr;
-}
-
-// Whether the box of that command takes the value as it is.
-bool BoxTakes(const BoxCommand& command, double value) {
-  const SpinBox& box = SpinBoxOf(command.box);
+// Whether the box of that command takes the value as it is: then Apply is
+// a press of the main window's button.
+bool BoxTakes(const Command& command, double value) {
+  if (!command.parameterBox) return false;
+  const SpinBox& box = SpinBoxOf(*command.parameterBox);
   return value == std::floor(value) && value >= box.min && value <= box.max;
 }
 
@@ -302,30 +284,25 @@ void TfrmWorkbench::PreviewAnswered(const PreviewAnswer& answer) {
 
 void TfrmWorkbench::UpdateApplyState() {
   const Algorithm& a = panel_->Chosen();
-  const BoxCommand* command = BoxCommandOf(a.name);
-  if (command == nullptr || !BoxTakes(*command, panel_->Parameter())) {
-    panel_->SetApplyState(false,
-                          "Only a value the main window's box takes can be applied yet (a whole "
-                          "number in its range, for the four button commands).");
-    return;
+  const Command& command = CommandNamed(a.name);
+  const double value = panel_->Parameter();
+  QString tip;
+  if (BoxTakes(command, value)) {
+    tip = "Sets " + Q(SpinBoxOf(*command.parameterBox).name) + " to " + QString::number(value) +
+          " and runs " + Q(a.name) + " as a press of its button.";
+    if (a.name == "SmartDecimation" && main_.ReadCheck(CheckSetting::AutoMode))
+      tip += " chkAutoMode is checked: the command repeats until its limit, as a press does.";
+  } else {
+    tip = "Runs " + Q(a.name) + " with " + Q(a.parameter.name) + " " +
+          QString::number(value, 'g', 17) +
+          " as a press: an undo level, vertices.txt, its snapshot and a runs.csv row with the "
+          "exact value.";
   }
-  QString tip = "Sets " + Q(SpinBoxOf(command->box).name) + " to " +
-                QString::number(panel_->Parameter()) + " and presses " + Q(a.name) +
-                " in the main window.";
-  if (a.name == "SmartDecimation" && main_.ReadCheck(CheckSetting::AutoMode))
-    tip += " chkAutoMode is checked: the command repeats until its limit, as a press does.";
   panel_->SetApplyState(true, tip);
 }
 
 void TfrmWorkbench::Apply() {
-  const Algorithm& a = panel_->Chosen();
-  const BoxCommand* command = BoxCommandOf(a.name);
-  const double value = panel_->Parameter();
-  if (command == nullptr || !BoxTakes(*command, value)) return;
-  TSpinEdit* box =
-      command->box == SpinSetting::KernelParam ? main_.seKernelParam : main_.seFilterThresh;
-  box->setValue(static_cast<int>(value));
-  if (QPushButton* button = main_.CommandButton(a.name)) button->click();
+  main_.RunAlgorithm(panel_->Chosen().name, panel_->Parameter());
   Sync();
 }
 
