@@ -18,6 +18,7 @@
 #include "core/CurveMeasures.h"
 #include "core/DrawnCurve.h"
 #include "io/FileAppend.h"
+#include "io/FileRead.h"
 #include "io/RunLog.h"
 #include "io/VerticesFile.h"
 #include "render/BitmapFile.h"
@@ -168,6 +169,7 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
 
   RunJudge::Run& run = Judge().run;
   std::unique_ptr<RunJudgement> judged;
+  bool chained = false;  // a run before this one, since the last new input
   if (run.active) {
     const auto start = RunJudge::Clock::now();
     // The input is pcur as the run found it, before the commit below.
@@ -179,6 +181,13 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
                              n > 0 ? ws().pcur[0] : TPoint{}};
     judged = std::make_unique<RunJudgement>();
     judged->input = BuildDrawnCurve(ws().pcur.data(), n, inputRule);
+    // The first run after a new input starts the chain: its input is the original.
+    if (const RunJudgement* last = Judge().Last(); last != nullptr && last->original) {
+      judged->original = last->original;
+      chained = true;
+    } else
+      judged->original =
+          std::make_shared<const std::vector<TPoint>>(ws().pcur.begin(), ws().pcur.begin() + n);
     judged->result = BuildDrawnCurve(vertices, std::max(count, 0), resultRule);
     run.inputCount = n;
     run.outputCount = std::max(count, 0);
@@ -191,6 +200,15 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
   if (judged) {
     const auto start = RunJudge::Clock::now();
     judged->measures = MeasureRun(judged->input, judged->result);
+    const std::vector<TPoint>& original = *judged->original;
+    if (chained) {
+      // By the running command's rule, as its input is drawn.
+      const DrawRule rule{run.drawn->honourSeparators, run.drawn->closed,
+                          original.empty() ? TPoint{} : original.front()};
+      judged->againstOriginal =
+          MeasureRun(BuildDrawnCurve(original.data(), static_cast<int>(original.size()), rule),
+                     judged->result);
+    }
     run.judged = true;
     SetInfo(LabelId::Measures, MeasuresText(judged->measures));
     Judge().Set(std::move(judged));
@@ -253,6 +271,9 @@ void CommandFrame::SetSource(const RunSource& source) { Judge().source = source;
 
 void CommandFrame::ClearJudgement() { program_.ClearJudgement(); }
 
+// More than any header of runs.csv.
+constexpr size_t kRunLogHeadBytes = 8192;
+
 void CommandFrame::RecordRun() {
   const RunJudge::Run& run = Judge().run;
   if (!program_.outputs_.found) return;  // said once at start-up
@@ -271,10 +292,16 @@ void CommandFrame::RecordRun() {
   row.inputCount = run.inputCount;
   row.outputCount = run.outputCount;
   row.measures = Judge().Last()->measures;
+  row.originalCount = static_cast<int32_t>(Judge().Last()->original->size());
+  row.againstOriginal = Judge().Last()->AgainstOriginal();
   row.algorithmMs = Ms(run.algorithm).count();
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
-  AppendFileContents(OutputPath(std::string(kRunsFile)), FormatRunLogRow(row), RunLogHeader());
+  // An older file keeps its header: its rows get that header's columns.
+  const std::string path = OutputPath(std::string(kRunsFile));
+  const std::optional<std::string> start = ReadFileStart(path, kRunLogHeadBytes);
+  const size_t columns = RunLogColumnsFor(start ? *start : std::string());
+  AppendFileContents(path, FormatRunLogRow(row, columns), RunLogHeader());
 }
 
 namespace commands {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "actions/Settings.h"
 #include "core/CurveMeasures.h"
@@ -32,6 +33,15 @@ struct RunJudgement {
   DrawnCurve input;
   DrawnCurve result;
   RunMeasures measures;
+  // The chain's original input: the items pcur held when the first run after
+  // the last ring, load, stroke or ResetPoints began, shared along the chain.
+  std::shared_ptr<const std::vector<TPoint>> original;
+  // The result against the original, both drawn by the running command's
+  // rule; empty for the chain's first run, whose input is the original.
+  std::optional<RunMeasures> againstOriginal;
+  const RunMeasures& AgainstOriginal() const {
+    return againstOriginal ? *againstOriginal : measures;
+  }
 };
 
 // The label's text, e.g. "Hausdorff 4.12 px (4.12 / 2.30) · mean 1.03 · rms

@@ -66,6 +66,10 @@ struct RunLogRow {
   RunMeasures measures;
   double algorithmMs = 0;
   double commandMs = 0;
+  // The result against the chain's original input (the last ring, load,
+  // stroke or ResetPoints): the last columns.
+  int32_t originalCount = 0;
+  RunMeasures againstOriginal;
 };
 
 // The header row, CR LF included.
@@ -74,5 +78,15 @@ std::string RunLogHeader();
 // not exist for the run (an undefined distance, an open curve's area, a
 // percentage of zero) are empty fields.
 std::string FormatRunLogRow(const RunLogRow& row);
+// The same with only the first `columns` fields: the width of an older file's
+// header, which kept fewer columns.
+std::string FormatRunLogRow(const RunLogRow& row, size_t columns);
+
+// The columns a row appended to a file that starts with `fileStart` has: the
+// number of the header's columns when that file's first line is a header
+// this program wrote (all of them, or the first ones of an older version,
+// time to command_ms at least), else all (a new or empty file, which gets
+// the header first, or one of other columns).
+size_t RunLogColumnsFor(std::string_view fileStart);
 
 }  // namespace pelorin

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "tests/ui/WindowFixture.h"
+#include "actions/RunJudge.h"
 #include "ui/SpinEdit.h"
 #include "ui/workbench/CurveView.h"
 #include "ui/workbench/ParameterScale.h"
@@ -175,6 +176,14 @@ void TestWorkbench::showsLastRun() {
   QVERIFY(bench->View()->Hausdorff());
   QCOMPARE(bench->View()->Hausdorff()->from.x, d.from.x);
   QCOMPARE(bench->View()->Hausdorff()->to.y, d.to.y);
+  // A second run: its measures against the ring are shown too.
+  Click(w->cmdSmoothFIR);
+  bench->Sync();
+  const RunJudgement* last = w->program().judge().Last();
+  QVERIFY(last->againstOriginal);
+  QVERIFY(bench->LastRunLabel()->text().contains(
+      "Against the original (200 points):\n" +
+      QString::fromStdString(MeasuresText(*last->againstOriginal))));
   // The backdrop is the surface at its own size.
   QCOMPARE(w->program().surface().Image().size(), QSize(500, 500));
 }

@@ -74,6 +74,15 @@ TfrmWorkbench::TfrmWorkbench(TfrmMain& main, QWidget* parent) : QMainWindow(pare
   CreateMenus();
   connect(view_, &CurveView::TransformChanged, this, &TfrmWorkbench::ShowZoom);
   panel_ = new PreviewPanel(this);
+  lastRunLabel_ = new QLabel(this);
+  lastRunLabel_->setObjectName("lblLastRun");
+  lastRunLabel_->setWordWrap(true);
+  lastRunLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* runDock = new QDockWidget("Last run", this);
+  runDock->setObjectName("dockLastRun");
+  runDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  runDock->setWidget(lastRunLabel_);
+  addDockWidget(Qt::RightDockWidgetArea, runDock);
   auto* dock = new QDockWidget("Live preview", this);
   dock->setObjectName("dockPreview");
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -237,6 +246,15 @@ void TfrmWorkbench::RebuildCurves() {
   view_->SetCurves(std::move(curves));
   view_->SetHausdorff(segment);
   ShowZoom();
+  if (const RunJudgement* last = p.judge().Last()) {
+    lastRunLabel_->setText("Against its input:\n" +
+                           QString::fromStdString(MeasuresText(last->measures)) +
+                           QString("\n\nAgainst the original (%1 points):\n")
+                               .arg(last->original ? last->original->size() : 0) +
+                           QString::fromStdString(MeasuresText(last->AgainstOriginal())));
+  } else {
+    lastRunLabel_->setText("No run since the last new input.");
+  }
 }
 
 void TfrmWorkbench::ShowZoom() {

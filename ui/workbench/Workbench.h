@@ -60,6 +60,8 @@ class TfrmWorkbench : public QMainWindow {
 
   CurveView* View() const { return view_; }
   PreviewPanel* Preview() const { return panel_; }
+  // The last run's measures, against its input and against the original.
+  QLabel* LastRunLabel() const { return lastRunLabel_; }
   PreviewWorker* Worker() const { return worker_; }
   // The preview shown (its request and result), if any.
   const std::optional<PreviewAnswer>& ShownPreview() const { return shown_; }
@@ -89,6 +91,7 @@ class TfrmWorkbench : public QMainWindow {
   TfrmMain& main_;
   CurveView* view_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
+  QLabel* lastRunLabel_ = nullptr;
   QTimer* poll_ = nullptr;
   std::vector<QAction*> actions_;
   PreviewPanel* panel_ = nullptr;
