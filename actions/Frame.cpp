@@ -276,7 +276,6 @@ constexpr size_t kRunLogHeadBytes = 8192;
 
 void CommandFrame::RecordRun() {
   const RunJudge::Run& run = Judge().run;
-  if (!program_.outputs_.found) return;  // said once at start-up
   using Ms = std::chrono::duration<double, std::milli>;
   RunLogRow row;
   row.time = LocalTimeOf(std::time(nullptr));
@@ -287,7 +286,8 @@ void CommandFrame::RecordRun() {
     row.decimation = run.note->decimation;
     row.percent = run.note->percent;
   }
-  row.seedText = host().SeedText();
+  // Read only for the file, as before the session kept its runs.
+  if (program_.outputs_.found) row.seedText = host().SeedText();
   row.source = Judge().source;
   row.inputCount = run.inputCount;
   row.outputCount = run.outputCount;
@@ -297,6 +297,8 @@ void CommandFrame::RecordRun() {
   row.algorithmMs = Ms(run.algorithm).count();
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
+  Judge().session.push_back({row, Judge().Shared()});
+  if (!program_.outputs_.found) return;  // said once at start-up
   // An older file keeps its header: its rows get that header's columns.
   const std::string path = OutputPath(std::string(kRunsFile));
   const std::optional<std::string> start = ReadFileStart(path, kRunLogHeadBytes);

@@ -63,6 +63,13 @@ struct RunNote {
   std::optional<double> percent;                 // the percentage the command shows
 };
 
+// A recorded run of the session: its runs.csv row (as written, or as it
+// would have been without an output folder) and its judgement.
+struct SessionRun {
+  RunLogRow row;
+  std::shared_ptr<const RunJudgement> judgement;
+};
+
 // What the frame keeps about the program's runs.
 struct RunJudge {
   using Clock = std::chrono::steady_clock;
@@ -86,6 +93,9 @@ struct RunJudge {
   // Where the current input came from (the ring, a points file, a stroke).
   RunSource source;
   Run run;
+  // Every recorded run since start-up, in order; undo removes none (they
+  // were run).
+  std::vector<SessionRun> session;
 
   // The last judgement; null before the first run and after a new input.
   const RunJudgement* Last() const { return last_.get(); }

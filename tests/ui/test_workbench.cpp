@@ -20,6 +20,7 @@
 #include "ui/workbench/CurveView.h"
 #include "ui/workbench/ParameterScale.h"
 #include "ui/workbench/PreviewPanel.h"
+#include "ui/workbench/RunsTable.h"
 #include "ui/workbench/ViewTransform.h"
 #include "ui/workbench/Workbench.h"
 
@@ -76,6 +77,7 @@ class TestWorkbench : public QObject {
   void previewTouchesNothing();
   void staleRequestsAreDropped();
   void applyRunsARealValue();
+  void runsTableEqualsRunsCsv();
 };
 
 void TestWorkbench::transforms_data() {
@@ -431,6 +433,62 @@ void TestWorkbench::applyRunsARealValue() {
                rows.back().contains(",0.37,"),
            qPrintable(rows.join("\n")));
   QCOMPARE(win->FileLines("vertices.txt").size(), qsizetype(preview.size()));
+}
+
+void TestWorkbench::runsTableEqualsRunsCsv() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->chkAutoMode->setChecked(false);
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  bench->Preview()->previewBox->setChecked(false);
+  w->seKernelParam->setValue(6);
+  Click(w->cmdDouglasPeucker);
+  Click(w->cmdSmoothFIR);
+  w->RunAlgorithm("DouglasPeucker", 0.75);
+  Click(w->cmdSmartDecimation);
+  bench->Sync();
+  RunsTable* table = bench->Runs();
+  QCOMPARE(table->rowCount(), 4);
+  // The export is runs.csv itself: the same header, the same rows.
+  const QString exported = win->Path("table.csv");
+  QVERIFY(bench->ExportRunsTable(QFile::encodeName(exported).toStdString()));
+  QCOMPARE(win->FileLines("table.csv"), win->FileLines("runs.csv"));
+  // The cells say what the file says.
+  const QStringList rows = win->FileLines("runs.csv");
+  const QStringList header = rows[0].split(',');
+  for (int r = 0; r < 4; ++r) {
+    const QStringList fields = rows[r + 1].split(',');
+    QCOMPARE(table->item(r, 2)->text(), fields[header.indexOf("command")]);
+    QCOMPARE(table->item(r, 4)->data(Qt::DisplayRole).toDouble(),
+             fields[header.indexOf("value")].toDouble());
+    QCOMPARE(table->item(r, 6)->data(Qt::DisplayRole).toInt(),
+             fields[header.indexOf("output_count")].toInt());
+    QCOMPARE(table->item(r, 7)->data(Qt::DisplayRole).toDouble(),
+             fields[header.indexOf("hausdorff")].toDouble());
+    QCOMPARE(table->item(r, 8)->data(Qt::DisplayRole).toDouble(),
+             fields[header.indexOf("original_hausdorff")].toDouble());
+  }
+  // Sorted by the kept points, the rows follow them.
+  table->sortItems(6, Qt::AscendingOrder);
+  for (int r = 1; r < 4; ++r)
+    QVERIFY(table->item(r - 1, 6)->data(Qt::DisplayRole).toInt() <=
+            table->item(r, 6)->data(Qt::DisplayRole).toInt());
+  // Two rows selected: both results overlaid in their colours.
+  table->clearSelection();
+  table->selectRow(0);
+  table->setSelectionMode(QAbstractItemView::MultiSelection);
+  table->selectRow(2);
+  const std::vector<size_t> chosen = table->SelectedRuns();
+  QCOMPARE(chosen.size(), size_t(2));
+  const auto& curves = bench->View()->Curves();
+  QVERIFY(curves.size() >= 2);
+  const ViewCurve& overlay = curves[curves.size() - 2];
+  QCOMPARE(overlay.colour, RunColour(chosen[0]));
+  QCOMPARE(overlay.curve.vertices.size(),
+           w->program().judge().session[chosen[0]].judgement->result.vertices.size());
+  QVERIFY(overlay.name.startsWith(QString("#%1 ").arg(chosen[0] + 1)));
 }
 
 QTEST_MAIN(TestWorkbench)

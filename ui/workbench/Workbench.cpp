@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -49,6 +51,7 @@ std::span<const WorkbenchKey> WorkbenchKeys() {
   static constexpr WorkbenchKey kKeys[] = {
       {WorkbenchAction::Open, "File", "&Open points file or picture...", "Ctrl+O"},
       {WorkbenchAction::SaveResult, "File", "&Save result...", "Ctrl+S"},
+      {WorkbenchAction::ExportTable, "File", "Export runs &table as CSV...", "Ctrl+Shift+T"},
       {WorkbenchAction::Undo, "Edit", "&Undo", "Ctrl+Z"},
       {WorkbenchAction::Redo, "Edit", "&Redo", "Ctrl+Shift+Z"},
       {WorkbenchAction::ZoomIn, "View", "Zoom &in", "+"},
@@ -83,6 +86,13 @@ TfrmWorkbench::TfrmWorkbench(TfrmMain& main, QWidget* parent) : QMainWindow(pare
   runDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   runDock->setWidget(lastRunLabel_);
   addDockWidget(Qt::RightDockWidgetArea, runDock);
+  runs_ = new RunsTable(this);
+  auto* runsDock = new QDockWidget("Runs", this);
+  runsDock->setObjectName("dockRuns");
+  runsDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  runsDock->setWidget(runs_);
+  addDockWidget(Qt::BottomDockWidgetArea, runsDock);
+  connect(runs_, &QTableWidget::itemSelectionChanged, this, &TfrmWorkbench::RebuildCurves);
   auto* dock = new QDockWidget("Live preview", this);
   dock->setObjectName("dockPreview");
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -136,6 +146,12 @@ void TfrmWorkbench::Do(WorkbenchAction action) {
     case WorkbenchAction::SaveResult:
       main_.FormSaveResult();
       break;
+    case WorkbenchAction::ExportTable: {
+      const QString path =
+          QFileDialog::getSaveFileName(this, "Export the runs table", QString(), "CSV (*.csv)");
+      if (!path.isEmpty()) ExportRunsTable(QFile::encodeName(path).toStdString());
+      break;
+    }
     case WorkbenchAction::Undo:
       main_.FormUndo();
       break;
@@ -187,6 +203,7 @@ uint64_t TfrmWorkbench::StateSignature() {
   h = Mix(h, static_cast<uint64_t>(p.surface().Image().width()) << 32 |
                  static_cast<uint32_t>(p.surface().Image().height()));
   h = Mix(h, main_.ReadCheck(CheckSetting::ClosedCurve));
+  h = Mix(h, p.judge().session.size());
   const int n = std::min<int>(ws.nCount, static_cast<int>(ws.pcur.size()));
   for (int i = 0; i < n; ++i)
     h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(ws.pcur[i].x)) << 32 |
@@ -242,6 +259,18 @@ void TfrmWorkbench::RebuildCurves() {
                         .closeTarget = ws.pcur[0]};
     curves.push_back({BuildDrawnCurve(ws.pcur.data(), ws.nCount, rule), kResultColour,
                       "current polyline", true});
+  }
+  runs_->Refresh(p.judge().session);
+  // The selected runs over the rest, each in its swatch's colour.
+  for (size_t i : runs_->SelectedRuns()) {
+    const SessionRun& run = p.judge().session[i];
+    if (!run.judgement) continue;
+    curves.push_back({run.judgement->result, RunColour(i),
+                      QString("#%1 %2 %3")
+                          .arg(i + 1)
+                          .arg(QString::fromStdString(run.row.command))
+                          .arg(run.row.parameterValue),
+                      false});
   }
   view_->SetCurves(std::move(curves));
   view_->SetHausdorff(segment);
@@ -322,6 +351,19 @@ void TfrmWorkbench::UpdateApplyState() {
 void TfrmWorkbench::Apply() {
   main_.RunAlgorithm(panel_->Chosen().name, panel_->Parameter());
   Sync();
+}
+
+bool TfrmWorkbench::ExportRunsTable(const std::string& path) {
+  try {
+    ExportRuns(main_.program().judge().session, path);
+  } catch (const std::exception& e) {
+    Confirm(QString::fromStdString(e.what()));
+    return false;
+  }
+  Confirm(QString("Runs table exported: %1 runs to %2")
+              .arg(main_.program().judge().session.size())
+              .arg(QFile::decodeName(path.c_str())));
+  return true;
 }
 
 void TfrmWorkbench::Confirm(const QString& text) { statusBar()->showMessage(text, 10000); }

@@ -14,6 +14,7 @@
 #include "ui/workbench/CurveView.h"
 #include "ui/workbench/PreviewPanel.h"
 #include "ui/workbench/PreviewWorker.h"
+#include "ui/workbench/RunsTable.h"
 
 class QAction;
 class QLabel;
@@ -32,6 +33,7 @@ inline constexpr const char* kWorkbenchTitle = "Pelorin for Tavrosk - Workbench"
 enum class WorkbenchAction {
   Open,
   SaveResult,
+  ExportTable,
   Undo,
   Redo,
   ZoomIn,
@@ -65,6 +67,10 @@ class TfrmWorkbench : public QMainWindow {
   PreviewWorker* Worker() const { return worker_; }
   // The preview shown (its request and result), if any.
   const std::optional<PreviewAnswer>& ShownPreview() const { return shown_; }
+  RunsTable* Runs() const { return runs_; }
+  // Writes the runs table as CSV (runs.csv's columns); false, with the
+  // reason in the status bar, when it cannot.
+  bool ExportRunsTable(const std::string& path);
   // Applies the previewed choice as a run of the main window.
   void Apply();
   // The menu item of that action.
@@ -95,6 +101,7 @@ class TfrmWorkbench : public QMainWindow {
   QTimer* poll_ = nullptr;
   std::vector<QAction*> actions_;
   PreviewPanel* panel_ = nullptr;
+  RunsTable* runs_ = nullptr;
   PreviewWorker* worker_ = nullptr;
   uint64_t nextRequest_ = 1;
   // The signature of the state the last request was made on.
