@@ -8,6 +8,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSlider>
+#include <QChartView>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QMenuBar>
 #include <QTest>
@@ -16,11 +20,13 @@
 
 #include "tests/ui/WindowFixture.h"
 #include "actions/RunJudge.h"
+#include "core/MeasuredRun.h"
 #include "ui/SpinEdit.h"
 #include "ui/workbench/CurveView.h"
 #include "ui/workbench/ParameterScale.h"
 #include "ui/workbench/PreviewPanel.h"
 #include "ui/workbench/RunsTable.h"
+#include "ui/workbench/SweepPanel.h"
 #include "ui/workbench/ViewTransform.h"
 #include "ui/workbench/Workbench.h"
 
@@ -78,6 +84,8 @@ class TestWorkbench : public QObject {
   void staleRequestsAreDropped();
   void applyRunsARealValue();
   void runsTableEqualsRunsCsv();
+  void sweepEqualsSingleRuns();
+  void sweepCancelsAndExports();
 };
 
 void TestWorkbench::transforms_data() {
@@ -489,6 +497,94 @@ void TestWorkbench::runsTableEqualsRunsCsv() {
   QCOMPARE(overlay.curve.vertices.size(),
            w->program().judge().session[chosen[0]].judgement->result.vertices.size());
   QVERIFY(overlay.name.startsWith(QString("#%1 ").arg(chosen[0] + 1)));
+}
+
+void TestWorkbench::sweepEqualsSingleRuns() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  SweepPanel* sweep = bench->SweepPlot();
+  sweep->CheckAlgorithms({"DouglasPeucker", "SmoothFIR", "SmartDecimation"});
+  sweep->stepsBox->setValue(12);
+  Click(sweep->runButton);
+  QVERIFY(QTest::qWaitFor([sweep] { return !sweep->Running(); }, 60000));
+  QCoreApplication::processEvents();
+  const std::vector<TPoint> items = Current(*win);
+  QCOMPARE(sweep->Series().size(), size_t(3));
+  for (const SweepSeries& s : sweep->Series()) {
+    const std::vector<double> values = SweepValuesFor(*s.algorithm, 12);
+    // SmartDecimation's largest factors leave too few points: the series
+    // stops there, with the steps before kept.
+    if (s.algorithm->name == "SmartDecimation") {
+      QVERIFY(!s.error.empty());
+      QVERIFY(s.steps.size() >= 4 && s.steps.size() < values.size());
+    } else {
+      QVERIFY2(s.steps.size() == values.size(), s.error.c_str());
+    }
+    for (size_t i = 0; i < s.steps.size(); ++i) {
+      QCOMPARE(s.steps[i].parameter, values[i]);
+      const MeasuredRun single = RunAndMeasure(*s.algorithm, items, values[i], true);
+      QCOMPARE(s.steps[i].kept, static_cast<int32_t>(single.result.size()));
+      QCOMPARE(s.steps[i].measures.hausdorff.Max().value, single.measures.hausdorff.Max().value);
+      QCOMPARE(s.steps[i].measures.deviation.rms, single.measures.deviation.rms);
+    }
+  }
+  // The DP range runs 0.05 to 128 px in equal ratios.
+  const std::vector<double> dp = SweepValuesFor(*FindAlgorithm("DouglasPeucker"), 12);
+  QCOMPARE(dp.front(), 0.05);
+  QCOMPARE(dp.back(), 128.0);
+  QVERIFY(Near(dp[1] / dp[0], dp[11] / dp[10]));
+  // Clicking a point previews its choice.
+  const SweepSeries& first = sweep->Series()[1];
+  QCOMPARE(first.algorithm, FindAlgorithm("DouglasPeucker"));
+  emit sweep->PointChosen(&first, first.steps[3].parameter);
+  QCOMPARE(QString::fromUtf8(bench->Preview()->Chosen().name.data()).left(14),
+           QString("DouglasPeucker"));
+  QCOMPARE(bench->Preview()->Parameter(), first.steps[3].parameter);
+}
+
+void TestWorkbench::sweepCancelsAndExports() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  w->seNumPoints->setValue(32768);
+  Click(w->cmdInitRandom);
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  SweepPanel* sweep = bench->SweepPlot();
+  sweep->CheckAlgorithms({"DouglasPeucker"});
+  sweep->stepsBox->setValue(1000);
+  bench->StartSweep();
+  QVERIFY(sweep->Running());
+  QVERIFY(sweep->cancelButton->isEnabled());
+  Click(sweep->cancelButton);
+  QVERIFY(!sweep->Running());
+  QCOMPARE(sweep->Series().size(), size_t(1));
+  const std::vector<SweepStep>& steps = sweep->Series()[0].steps;
+  QVERIFY2(steps.size() < 1000, "the cancel did not stop the sweep");
+  const std::vector<double> values = SweepValuesFor(*FindAlgorithm("DouglasPeucker"), 1000);
+  for (size_t i = 0; i < steps.size(); ++i) QCOMPARE(steps[i].parameter, values[i]);
+  QVERIFY(sweep->runButton->isEnabled());
+
+  // A short sweep, then the three exports.
+  sweep->stepsBox->setValue(5);
+  bench->StartSweep();
+  QVERIFY(QTest::qWaitFor([sweep] { return !sweep->Running(); }, 60000));
+  QCOMPARE(sweep->Series()[0].steps.size(), size_t(5));
+  QVERIFY(bench->ExportPlot(win->Path("plot.png")));
+  QVERIFY(bench->ExportPlot(win->Path("plot.svg")));
+  QVERIFY(bench->ExportPlot(win->Path("plot.csv")));
+  QImage png(win->Path("plot.png"));
+  QCOMPARE(png.size(), sweep->chartView->size() * sweep->chartView->devicePixelRatio());
+  QFile svg(win->Path("plot.svg"));
+  QVERIFY(svg.open(QIODevice::ReadOnly));
+  QVERIFY(svg.readAll().contains("<svg"));
+  const QStringList csv = win->FileLines("plot.csv");
+  QCOMPARE(csv.size(), 6);
+  QVERIFY(csv[0].startsWith("algorithm,parameter,kept,hausdorff"));
+  QVERIFY(csv[1].startsWith("DouglasPeucker,0.05,"));
 }
 
 QTEST_MAIN(TestWorkbench)

@@ -1,6 +1,7 @@
 #include "ui/workbench/Workbench.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -52,6 +53,8 @@ std::span<const WorkbenchKey> WorkbenchKeys() {
       {WorkbenchAction::Open, "File", "&Open points file or picture...", "Ctrl+O"},
       {WorkbenchAction::SaveResult, "File", "&Save result...", "Ctrl+S"},
       {WorkbenchAction::ExportTable, "File", "Export runs &table as CSV...", "Ctrl+Shift+T"},
+      {WorkbenchAction::ExportPlot, "File", "Export sweep &plot (PNG, SVG, CSV)...",
+       "Ctrl+Shift+P"},
       {WorkbenchAction::Undo, "Edit", "&Undo", "Ctrl+Z"},
       {WorkbenchAction::Redo, "Edit", "&Redo", "Ctrl+Shift+Z"},
       {WorkbenchAction::ZoomIn, "View", "Zoom &in", "+"},
@@ -93,6 +96,22 @@ TfrmWorkbench::TfrmWorkbench(TfrmMain& main, QWidget* parent) : QMainWindow(pare
   runsDock->setWidget(runs_);
   addDockWidget(Qt::BottomDockWidgetArea, runsDock);
   connect(runs_, &QTableWidget::itemSelectionChanged, this, &TfrmWorkbench::RebuildCurves);
+  sweep_ = new SweepPanel(this);
+  auto* sweepDock = new QDockWidget("Sweep", this);
+  sweepDock->setObjectName("dockSweep");
+  sweepDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  sweepDock->setWidget(sweep_);
+  addDockWidget(Qt::BottomDockWidgetArea, sweepDock);
+  tabifyDockWidget(runsDock, sweepDock);
+  runsDock->raise();
+  connect(sweep_, &SweepPanel::RunRequested, this, &TfrmWorkbench::StartSweep);
+  connect(sweep_, &SweepPanel::Message, this, &TfrmWorkbench::Confirm);
+  connect(sweep_, &SweepPanel::PointChosen, this,
+          [this](const SweepSeries* series, double parameter) {
+            panel_->previewBox->setChecked(true);
+            panel_->Choose(series->algorithm->name);
+            panel_->SetParameter(parameter);
+          });
   auto* dock = new QDockWidget("Live preview", this);
   dock->setObjectName("dockPreview");
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -150,6 +169,12 @@ void TfrmWorkbench::Do(WorkbenchAction action) {
       const QString path =
           QFileDialog::getSaveFileName(this, "Export the runs table", QString(), "CSV (*.csv)");
       if (!path.isEmpty()) ExportRunsTable(QFile::encodeName(path).toStdString());
+      break;
+    }
+    case WorkbenchAction::ExportPlot: {
+      const QString path = QFileDialog::getSaveFileName(this, "Export the sweep plot", QString(),
+                                                        "PNG (*.png);;SVG (*.svg);;CSV (*.csv)");
+      if (!path.isEmpty()) ExportPlot(path);
       break;
     }
     case WorkbenchAction::Undo:
@@ -351,6 +376,24 @@ void TfrmWorkbench::UpdateApplyState() {
 void TfrmWorkbench::Apply() {
   main_.RunAlgorithm(panel_->Chosen().name, panel_->Parameter());
   Sync();
+}
+
+void TfrmWorkbench::StartSweep() {
+  Program& p = main_.program();
+  if (p.Busy() || p.Closing()) return;
+  const Workspace& ws = p.ws();
+  if (ws.nCount <= 0 || ws.pcur.size() < static_cast<size_t>(ws.nCount)) return;
+  sweep_->Start({ws.pcur.begin(), ws.pcur.begin() + ws.nCount},
+                main_.ReadCheck(CheckSetting::ClosedCurve));
+}
+
+bool TfrmWorkbench::ExportPlot(const QString& path) {
+  const QString lower = path.toLower();
+  const bool ok = lower.endsWith(".svg")   ? sweep_->ExportSvg(path)
+                  : lower.endsWith(".csv") ? sweep_->ExportCsv(path)
+                                           : sweep_->ExportPng(path);
+  Confirm(ok ? "Sweep plot exported to " + path : "Cannot write file \"" + path + "\"");
+  return ok;
 }
 
 bool TfrmWorkbench::ExportRunsTable(const std::string& path) {

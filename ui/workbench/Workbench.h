@@ -15,6 +15,7 @@
 #include "ui/workbench/PreviewPanel.h"
 #include "ui/workbench/PreviewWorker.h"
 #include "ui/workbench/RunsTable.h"
+#include "ui/workbench/SweepPanel.h"
 
 class QAction;
 class QLabel;
@@ -34,6 +35,7 @@ enum class WorkbenchAction {
   Open,
   SaveResult,
   ExportTable,
+  ExportPlot,
   Undo,
   Redo,
   ZoomIn,
@@ -71,6 +73,11 @@ class TfrmWorkbench : public QMainWindow {
   // Writes the runs table as CSV (runs.csv's columns); false, with the
   // reason in the status bar, when it cannot.
   bool ExportRunsTable(const std::string& path);
+  SweepPanel* SweepPlot() const { return sweep_; }
+  // Starts a sweep of the checked algorithms on the current polyline.
+  void StartSweep();
+  // Writes the plot by the path's extension: .png, .svg or .csv.
+  bool ExportPlot(const QString& path);
   // Applies the previewed choice as a run of the main window.
   void Apply();
   // The menu item of that action.
@@ -102,6 +109,7 @@ class TfrmWorkbench : public QMainWindow {
   std::vector<QAction*> actions_;
   PreviewPanel* panel_ = nullptr;
   RunsTable* runs_ = nullptr;
+  SweepPanel* sweep_ = nullptr;
   PreviewWorker* worker_ = nullptr;
   uint64_t nextRequest_ = 1;
   // The signature of the state the last request was made on.
