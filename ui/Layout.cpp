@@ -179,6 +179,9 @@ constexpr Control kControls[] = {
      .rect = {35, 715, 0, kLabelHeight},
      .caption = "lblDataSet",
      .label = LabelId::DataSet},
+    // Confirms a save, an undo or redo, a stop, a points file's lines read;
+    // in the free row between the image area and the data set name.
+    {.name = "lblStatus", .kind = Kind::Label, .rect = {35, 700, 0, kLabelHeight}, .caption = {}},
     // The last run's measures, in the free strip right of the data set name.
     {.name = "lblMeasures",
      .kind = Kind::Label,

@@ -48,6 +48,7 @@
 #include "ui/ImageArea.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
+#include "ui/workbench/Confirmations.h"
 #include "ui/SpinEdit.h"
 #include "ui/Tooltips.h"
 
@@ -257,6 +258,7 @@ void TfrmMain::CreateControls() {
   lblInfo4 = Control<QLabel>("lblInfo4");
   lblDataSet = Control<QLabel>("lblDataSet");
   lblMeasures = Control<QLabel>("lblMeasures");
+  lblStatus = Control<QLabel>("lblStatus");
 
   connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
@@ -558,10 +560,17 @@ void TfrmMain::CommandClick(const Command& command) {
   Run([this, &command] { program_.Run(command); });
 }
 
-void TfrmMain::cmdInitFromFileClick() { CommandClick(CommandNamed("InitFromFile")); }
+void TfrmMain::cmdInitFromFileClick() {
+  LoadAndConfirm([this] { CommandClick(CommandNamed("InitFromFile")); });
+}
 void TfrmMain::cmdInitRandomClick() { CommandClick(CommandNamed("InitRandom")); }
 void TfrmMain::cmdResetDrawClick() { CommandClick(CommandNamed("ResetPoints")); }
-void TfrmMain::cmdSTOPClick() { CommandClick(CommandNamed("STOP")); }
+void TfrmMain::cmdSTOPClick() {
+  // Only a running command is stopped; idle, STOP changes nothing.
+  const bool running = program_.Busy();
+  CommandClick(CommandNamed("STOP"));
+  if (running) Confirm(workbench::StopConfirmation());
+}
 void TfrmMain::cmdSmartDecimationClick() { CommandClick(CommandNamed("SmartDecimation")); }
 void TfrmMain::cmdDouglasPeuckerClick() { CommandClick(CommandNamed("DouglasPeucker")); }
 void TfrmMain::cmdSmoothFIRClick() { CommandClick(CommandNamed("SmoothFIR")); }
@@ -661,6 +670,22 @@ void TfrmMain::RunAlgorithm(std::string_view name, double parameter) {
   Run([this, name, parameter] { program_.RunAlgorithm(name, parameter); });
 }
 
+void TfrmMain::Confirm(const std::string& text) {
+  lblStatus->setText(QString::fromStdString(text));
+  lblStatus->adjustSize();
+  if (workbench_) workbench_->Confirm(QString::fromStdString(text));
+}
+
+void TfrmMain::LoadAndConfirm(const std::function<void()>& body) {
+  // A points file read is a new input: it clears the judgement.
+  const uint64_t before = program_.judge().Generation();
+  body();
+  // A picture keeps the polyline and its judgement.
+  if (program_.judge().Generation() == before) return;
+  const std::string text = workbench::LoadConfirmation(program_.ws().dataFileName);
+  if (!text.empty()) Confirm(text);
+}
+
 void TfrmMain::FormOpenWorkbench() {
   if (program_.Closing()) return;
   if (!workbench_) workbench_ = std::make_unique<workbench::TfrmWorkbench>(*this);
@@ -670,11 +695,18 @@ void TfrmMain::FormOpenWorkbench() {
 }
 
 void TfrmMain::FormUndo() {
+  const int redo = program_.history().RedoLevels();
   Run([this] { program_.Undo(); });
+  if (program_.history().RedoLevels() != redo)
+    Confirm(workbench::UndoConfirmation(false, program_.history().UndoLevels()));
 }
 
 void TfrmMain::FormRedo() {
+  const int undo = program_.history().UndoLevels();
+  const int redo = program_.history().RedoLevels();
   Run([this] { program_.Redo(); });
+  if (program_.history().RedoLevels() != redo || program_.history().UndoLevels() != undo)
+    Confirm(workbench::UndoConfirmation(true, program_.history().RedoLevels()));
 }
 
 std::string TfrmMain::ChooseFile(QFileDialog& dialog, QString* nameFilter) {
@@ -716,7 +748,7 @@ void TfrmMain::FormOpenFile() {
   if (!folder.empty()) dialog.setDirectoryUrl(UrlOfPathBytes(folder));
   const std::string path = ChooseFile(dialog, nullptr);
   if (path.empty()) return;
-  Run([this, &path] { program_.FileDropped(path); });
+  LoadAndConfirm([this, &path] { Run([this, &path] { program_.FileDropped(path); }); });
 }
 
 void TfrmMain::FormSaveResult() {
@@ -758,7 +790,14 @@ void TfrmMain::FormSaveResult() {
     if (answer != QMessageBox::Yes) return;
   }
   const ResultFormat f = *format;
-  Run([this, &path, f] { program_.SaveResult(path, f); });
+  bool saved = false;
+  Run([this, &path, f, &saved] {
+    // Ignored while busy: then nothing was saved.
+    if (program_.Busy()) return;
+    program_.SaveResult(path, f);
+    saved = true;
+  });
+  if (saved) Confirm(workbench::SaveConfirmation(path, program_.ws().nCount));
 }
 
 void TfrmMain::FormClose() { program_.Close(); }
@@ -768,7 +807,7 @@ void TfrmMain::FormDropFiles(const QMimeData* mime) {
   for (const QUrl& url : mime->urls()) {
     if (!url.isLocalFile()) continue;
     const std::string path = LocalPathBytes(url);
-    Run([this, &path] { program_.FileDropped(path); });
+    LoadAndConfirm([this, &path] { Run([this, &path] { program_.FileDropped(path); }); });
     return;  // further files of the drop are ignored
   }
 }

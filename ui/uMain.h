@@ -175,6 +175,7 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* lblInfo4 = nullptr;
   QLabel* lblDataSet = nullptr;
   QLabel* lblMeasures = nullptr;
+  QLabel* lblStatus = nullptr;
 
  public:
   // Every command button's click: its command (Program::Run).
@@ -205,6 +206,8 @@ class TfrmMain : public QWidget, public ActionHost {
   void FormSaveResult();
   void FormUndo();
   void FormRedo();
+  // Shows a confirmation in the status line, and in the workbench's.
+  void Confirm(const std::string& text);
   // A catalogue algorithm run as a press (Program::RunAlgorithm); a refusal
   // or failure is shown in the error box.
   void RunAlgorithm(std::string_view name, double parameter);
@@ -253,6 +256,9 @@ class TfrmMain : public QWidget, public ActionHost {
   void FormClose();
   // The first local file of a drop goes to InitFromFile.
   void FormDropFiles(const QMimeData* mime);
+  // Loads the file through body; a points file read is confirmed with its
+  // count of lines read as points.
+  void LoadAndConfirm(const std::function<void()>& body);
 
   // Runs one handler's command: a platform failure ends it and is shown in
   // the error box; afterwards the log and the image area are brought up to date.

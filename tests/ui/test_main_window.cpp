@@ -290,6 +290,8 @@ void TestMainWindow::controls_data() {
   row("lblDataSet", "QLabel", {35, 715, 0, 13}, "lblDataSet");
   // Emptied by start-up's ResetPoints; right of lblDataSet.
   row("lblMeasures", "QLabel", {200, 715, 0, 13}, "");
+  // Empty until a request is confirmed.
+  row("lblStatus", "QLabel", {35, 700, 0, 13}, "");
 }
 
 void TestMainWindow::controls() {

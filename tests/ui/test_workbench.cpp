@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QStatusBar>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -86,6 +88,7 @@ class TestWorkbench : public QObject {
   void runsTableEqualsRunsCsv();
   void sweepEqualsSingleRuns();
   void sweepCancelsAndExports();
+  void requestsAreConfirmed();
 };
 
 void TestWorkbench::transforms_data() {
@@ -585,6 +588,64 @@ void TestWorkbench::sweepCancelsAndExports() {
   QCOMPARE(csv.size(), 6);
   QVERIFY(csv[0].startsWith("algorithm,parameter,kept,hausdorff"));
   QVERIFY(csv[1].startsWith("DouglasPeucker,0.05,"));
+}
+
+void TestWorkbench::requestsAreConfirmed() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  auto shown = [&](const QString& text) {
+    return w->lblStatus->text() == text && bench->statusBar()->currentMessage() == text &&
+           w->lblStatus->width() >= w->lblStatus->fontMetrics().horizontalAdvance(text);
+  };
+  // A file of 12 lines, 3 of them points.
+  QFile f(win->Path("part.txt"));
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("10, 10\r\n20, 30\r\nstroke\r\n\r\n40, 15\r\n");
+  for (int i = 0; i < 8; ++i) f.write("nodelimiter\r\n");
+  f.close();
+  QVERIFY(Drop(w, {win->Path("part.txt")}));
+  QVERIFY2(shown("part.txt: 3 of 12 lines read as points (9 stroke separators)"),
+           qPrintable(w->lblStatus->text()));
+  Click(w->cmdResetDraw);
+  Click(w->cmdSmoothFIR);
+  const int levels = w->program().history().UndoLevels();
+  w->FormUndo();
+  QCOMPARE(w->program().history().UndoLevels(), levels - 1);
+  QVERIFY2(
+      shown(QString("Undone; %1 step%2 left to undo").arg(levels - 1).arg(levels == 2 ? "" : "s")),
+      qPrintable(w->lblStatus->text()));
+  bench->Action(WorkbenchAction::Redo)->trigger();
+  QVERIFY2(shown("Redone; 0 steps left to redo"), qPrintable(w->lblStatus->text()));
+  // STOP while a command draws (a click during its pump).
+  w->seNumPoints->setValue(5000);
+  bool clicked = false;
+  w->SetPumpHook([&] {
+    if (clicked) return;
+    clicked = true;
+    Click(w->cmdSTOP);
+  });
+  Click(w->cmdInitRandom);
+  w->SetPumpHook({});
+  QVERIFY(clicked);
+  QVERIFY2(shown("Stopped"), qPrintable(w->lblStatus->text()));
+  const QString saved = win->Path("saved.csv");
+  w->SetFileChooser([&](QFileDialog&) {
+    return TfrmMain::FileChoice{QUrl::fromLocalFile(saved), QString()};
+  });
+  bench->Action(WorkbenchAction::SaveResult)->trigger();
+  QVERIFY(QFile::exists(saved));
+  QVERIFY2(shown(QString("Saved %1 points to %2").arg(win->Ws().nCount).arg(saved)),
+           qPrintable(w->lblStatus->text()));
+  // A save the program cannot make is not confirmed.
+  w->SetFileChooser([&](QFileDialog&) {
+    return TfrmMain::FileChoice{QUrl::fromLocalFile(win->Path("no/such/dir/x.csv")), QString()};
+  });
+  BoxAnswerer box;
+  w->FormSaveResult();
+  QVERIFY(!w->lblStatus->text().contains("no/such"));
 }
 
 QTEST_MAIN(TestWorkbench)
