@@ -16,6 +16,7 @@
 
 #include "bench/core/spread.h"
 #include "core/FourierFast.h"
+#include "core/FourierSmoother.h"
 #include "core/Parallel.h"
 #include "core/PreviewRun.h"
 #include "core/Random.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
                                {"SmartDecimation", 2, {}, {}},
                                {"SmoothFIR", 16, {}, {}},
                                {"SmoothFFT", 200, {}, {}}};
-    std::vector<double> sweep;
+    std::vector<double> sweep, exactSpectrum;
     size_t kept = 0;
     for (int r = 0; r < runs; ++r) {
       for (Case& c : cases) {
@@ -77,6 +78,13 @@ int main(int argc, char** argv) {
         }
       }
       sweep.push_back(Ms([&] { kept += Sweep(dp, items, true, values).size(); }));
+      // The SmoothFFT command's exact sums on the same input, for the fast path's gain.
+      exactSpectrum.push_back(Ms([&] {
+        std::vector<TPoint> out(items.size());
+        SpectrumBuffers buffers;
+        SmoothSpectrum(items.data(), N, 200, out.data(), buffers, {});
+        kept += static_cast<size_t>(out[0].x);
+      }));
     }
     for (Case& c : cases) {
       const bench::Spread s = bench::SpreadOf(c.ms);
@@ -85,6 +93,11 @@ int main(int argc, char** argv) {
           "  preview %-16s %8g  median %7.2f ms  range %7.2f .. %7.2f  (algorithm alone %.2f ms)\n",
           c.algorithm, c.parameter, s.median, s.lo, s.hi, alone.median);
     }
+    const bench::Spread exact = bench::SpreadOf(exactSpectrum);
+    std::printf(
+        "  exact SmoothSpectrum (the command's), threshold 200  median %7.2f ms  range %7.2f .. "
+        "%7.2f\n",
+        exact.median, exact.lo, exact.hi);
     const bench::Spread s = bench::SpreadOf(sweep);
     std::printf(
         "  sweep DouglasPeucker 0.05..128 px, 100 steps  median %7.1f ms  range %7.1f .. %7.1f\n",
