@@ -19,6 +19,7 @@
 #include "core/DrawnCurve.h"
 #include "core/PlatformError.h"
 #include "io/FileAppend.h"
+#include "io/FileRead.h"
 #include "io/RunLog.h"
 #include "io/VerticesFile.h"
 #include "render/BitmapFile.h"
@@ -169,6 +170,7 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
 
   RunJudge::Run& run = Judge().run;
   std::unique_ptr<RunJudgement> judged;
+  bool chained = false;  // a run before this one, since the last new input
   if (run.active) {
     const auto start = RunJudge::Clock::now();
     // The input is pcur as the run found it, before the commit below.
@@ -180,6 +182,13 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
                              n > 0 ? ws().pcur[0] : TPoint{}};
     judged = std::make_unique<RunJudgement>();
     judged->input = BuildDrawnCurve(ws().pcur.data(), n, inputRule);
+    // The first run after a new input starts the chain: its input is the original.
+    if (const RunJudgement* last = Judge().Last(); last != nullptr && last->original) {
+      judged->original = last->original;
+      chained = true;
+    } else
+      judged->original =
+          std::make_shared<const std::vector<TPoint>>(ws().pcur.begin(), ws().pcur.begin() + n);
     judged->result = BuildDrawnCurve(vertices, std::max(count, 0), resultRule);
     run.inputCount = n;
     run.outputCount = std::max(count, 0);
@@ -192,6 +201,15 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
   if (judged) {
     const auto start = RunJudge::Clock::now();
     judged->measures = MeasureRun(judged->input, judged->result);
+    const std::vector<TPoint>& original = *judged->original;
+    if (chained) {
+      // By the running command's rule, as its input is drawn.
+      const DrawRule rule{run.drawn->honourSeparators, run.drawn->closed,
+                          original.empty() ? TPoint{} : original.front()};
+      judged->againstOriginal =
+          MeasureRun(BuildDrawnCurve(original.data(), static_cast<int>(original.size()), rule),
+                     judged->result);
+    }
     run.judged = true;
     SetInfo(LabelId::Measures, MeasuresText(judged->measures));
     Judge().Set(std::move(judged));
@@ -273,10 +291,11 @@ void CommandFrame::SetSource(const RunSource& source) { Judge().source = source;
 
 void CommandFrame::ClearJudgement() { program_.ClearJudgement(); }
 
+// More than any header of runs.csv.
+constexpr size_t kRunLogHeadBytes = 8192;
+
 void CommandFrame::RecordRun() {
   RunJudge::Run& run = Judge().run;
-  if (!program_.outputs_.found) return;  // said once at start-up
-  run.recorded = true;                   // once, even when the append fails
   using Ms = std::chrono::duration<double, std::milli>;
   RunLogRow row;
   row.time = LocalTimeOf(std::time(nullptr));
@@ -287,25 +306,34 @@ void CommandFrame::RecordRun() {
     row.decimation = run.note->decimation;
     row.percent = run.note->percent;
   }
-  row.seedText = host().SeedText();
+  // Read only for the file, as before the session kept its runs.
+  if (program_.outputs_.found) row.seedText = host().SeedText();
   row.source = Judge().source;
   row.inputCount = run.inputCount;
   row.outputCount = run.outputCount;
   row.measures = Judge().Last()->measures;
+  row.originalCount = static_cast<int32_t>(Judge().Last()->original->size());
+  row.againstOriginal = Judge().Last()->AgainstOriginal();
   row.algorithmMs = Ms(run.algorithm).count();
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
   row.failedOutput = run.failedOutput;
-  AppendRunLogRow(FormatRunLogRow(row));
+  Judge().session.push_back({row, Judge().Shared()});
+  if (!program_.outputs_.found) return;  // said once at start-up
+  run.recorded = true;                   // once, even when the append fails
+  AppendRunLogRow(row);
 }
 
-void CommandFrame::AppendRunLogRow(const std::string& row) {
-  const std::string header = RunLogHeader();
+void CommandFrame::AppendRunLogRow(const RunLogRow& row) {
   for (int n = 1; n <= kRunLogChoices; ++n) {
     const std::string path = OutputPath(RunLogName(n));
-    // Never written into when it is another program's file (or an older
-    // log with other columns): its rows would not fit under its header.
-    if (!AppendFileContents(path, row, header, true)) continue;
+    // An older log of this program keeps its header: its rows get that
+    // header's columns. Never written into when it is another program's
+    // file: its rows would not fit under its header.
+    const std::optional<std::string> start = ReadFileStart(path, kRunLogHeadBytes);
+    const size_t columns = RunLogColumnsFor(start ? *start : std::string());
+    if (!AppendFileContents(path, FormatRunLogRow(row, columns), RunLogHeader(columns), true))
+      continue;
     if (n > 1 && program_.runLogAnnounced_ != path) {
       host().ShowMessage("\"" + OutputPath(RunLogName(1)) +
                          "\" does not start with this program's header, so no row is written "

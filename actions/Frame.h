@@ -143,7 +143,7 @@ class CommandFrame {
   void WriteOutput(const std::string& name, const std::function<void()>& write);
   // Appends row to runs.csv or, when that is another program's file, to
   // the first stand-in that is not (saying so once).
-  void AppendRunLogRow(const std::string& row);
+  void AppendRunLogRow(const RunLogRow& row);
 
   Program& program_;
   Workspace& ws_;

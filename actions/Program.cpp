@@ -99,8 +99,9 @@ void Program::Step(bool forward) {
   });
 }
 
-void Program::SaveResult(const std::string& path, ResultFormat format) {
-  Guarded([this, &path, format] {
+bool Program::SaveResult(const std::string& path, ResultFormat format) {
+  bool written = false;
+  Guarded([this, &path, format, &written] {
     // A large picture takes a while: the busy cursor, and the window's
     // events between bands of rows, where STOP, Esc, a close or the
     // progress box's Cancel end the save without writing anything.
@@ -111,12 +112,14 @@ void Program::SaveResult(const std::string& path, ResultFormat format) {
       ~EndProgress() { host.EndProgress(); }
     } end{host_};
     const std::string what = "Saving " + path;
-    WriteResult(path, format, ws_, surface_, DrawnResult(), [this, &what](int done, int total) {
-      host_.PumpEvents();
-      return host_.ShowProgress(what, done, total) && !ws_.bStop;
-    });
+    written =
+        WriteResult(path, format, ws_, surface_, DrawnResult(), [this, &what](int done, int total) {
+          host_.PumpEvents();
+          return host_.ShowProgress(what, done, total) && !ws_.bStop;
+        });
     Stop();
   });
+  return written;
 }
 
 DrawnCurve Program::DrawnResult() {

@@ -99,8 +99,9 @@ class Program {
   // (actions/SaveResult.h); ignored while a command runs. A failure throws
   // PlatformError ("Cannot create file ..."). Busy cursor meanwhile; a PNG
   // pumps events and reports its progress, and the stop flag (STOP, Esc, a
-  // close) or a cancelled progress ends it with nothing written.
-  void SaveResult(const std::string& path, ResultFormat format);
+  // close) or a cancelled progress ends it with nothing written. Returns
+  // whether the file was written (false when ignored or cancelled).
+  bool SaveResult(const std::string& path, ResultFormat format);
 
   bool Busy() const { return busy_; }
 

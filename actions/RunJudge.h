@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "actions/Settings.h"
 #include "core/CurveMeasures.h"
@@ -32,6 +33,15 @@ struct RunJudgement {
   DrawnCurve input;
   DrawnCurve result;
   RunMeasures measures;
+  // The chain's original input: the items pcur held when the first run after
+  // the last ring, load, stroke or ResetPoints began, shared along the chain.
+  std::shared_ptr<const std::vector<TPoint>> original;
+  // The result against the original, both drawn by the running command's
+  // rule; empty for the chain's first run, whose input is the original.
+  std::optional<RunMeasures> againstOriginal;
+  const RunMeasures& AgainstOriginal() const {
+    return againstOriginal ? *againstOriginal : measures;
+  }
 };
 
 // The label's text, e.g. "Hausdorff 4.12 px (4.12 / 2.30) · mean 1.03 · rms
@@ -51,6 +61,13 @@ struct RunNote {
   double value = 0;       // as the algorithm used it
   std::optional<DecimationSettings> decimation;  // SmartDecimation's repeat settings
   std::optional<double> percent;                 // the percentage the command shows
+};
+
+// A recorded run of the session: its runs.csv row (as written, or as it
+// would have been without an output folder) and its judgement.
+struct SessionRun {
+  RunLogRow row;
+  std::shared_ptr<const RunJudgement> judgement;
 };
 
 // What the frame keeps about the program's runs.
@@ -79,6 +96,9 @@ struct RunJudge {
   // Where the current input came from (the ring, a points file, a stroke).
   RunSource source;
   Run run;
+  // Every recorded run since start-up, in order; undo removes none (they
+  // were run).
+  std::vector<SessionRun> session;
 
   // The last judgement; null before the first run and after a new input.
   const RunJudgement* Last() const { return last_.get(); }

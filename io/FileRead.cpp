@@ -92,4 +92,26 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxByte
   return bytes;
 }
 
+std::optional<std::string> ReadFileStart(const std::string& path, size_t maxBytes) {
+  const int pathFd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (pathFd < 0) return std::nullopt;
+  const FdCloser pathCloser{pathFd};
+  struct stat st {};
+  if (::fstat(pathFd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const int fd = ReopenForReading(pathFd, path, st);
+  if (fd < 0) return std::nullopt;
+  const FdCloser closer{fd};
+  std::string bytes(maxBytes, '\0');
+  size_t got = 0;
+  while (got < maxBytes) {
+    const ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 }  // namespace pelorin

@@ -18,4 +18,10 @@ namespace pelorin {
 // never deliver, a device may never end.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes);
 
+// Up to maxBytes from the start of the regular file at path (a symbolic
+// link is not followed); nullopt, without opening anything, when there is
+// no regular file at the name, and when it cannot be read. For a look at a
+// log's header before appending to it.
+std::optional<std::string> ReadFileStart(const std::string& path, size_t maxBytes);
+
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
@@ -89,6 +90,10 @@ std::string Deviation(const RunLogRow& r, double v) {
   return r.measures.deviation.count > 0 ? Fixed(v, kDistanceDecimals) : std::string();
 }
 
+std::string OriginalDistance(const RunLogRow& r, double v) {
+  return r.againstOriginal.hausdorff.defined ? Fixed(v, kDistanceDecimals) : std::string();
+}
+
 std::string Area(const RunLogRow& r, double v) {
   return r.measures.areaDefined ? Fixed(v, 1) : std::string();
 }
@@ -173,6 +178,37 @@ const Column kColumns[] = {
     {"algorithm_ms", [](const RunLogRow& r) { return Fixed(r.algorithmMs, kMsDecimals); }},
     {"command_ms", [](const RunLogRow& r) { return Fixed(r.commandMs, kMsDecimals); }},
     {"failed_output", [](const RunLogRow& r) { return r.failedOutput; }},
+    // Against the chain's original input.
+    {"original_count", [](const RunLogRow& r) { return Integer(r.originalCount); }},
+    {"original_hausdorff",
+     [](const RunLogRow& r) {
+       return OriginalDistance(r, r.againstOriginal.hausdorff.Max().value);
+     }},
+    {"original_hausdorff_upper",
+     [](const RunLogRow& r) {
+       return OriginalDistance(r, std::max(r.againstOriginal.hausdorff.inputToResult.upper,
+                                           r.againstOriginal.hausdorff.resultToInput.upper));
+     }},
+    {"original_deviation_mean",
+     [](const RunLogRow& r) {
+       return r.againstOriginal.deviation.count > 0
+                  ? Fixed(r.againstOriginal.deviation.mean, kDistanceDecimals)
+                  : std::string();
+     }},
+    {"original_deviation_rms",
+     [](const RunLogRow& r) {
+       return r.againstOriginal.deviation.count > 0
+                  ? Fixed(r.againstOriginal.deviation.rms, kDistanceDecimals)
+                  : std::string();
+     }},
+    {"original_length_change_percent",
+     [](const RunLogRow& r) {
+       return Fixed(r.againstOriginal.lengthChangePercent, kPercentDecimals);
+     }},
+    {"original_area_change_percent",
+     [](const RunLogRow& r) {
+       return Fixed(r.againstOriginal.areaChangePercent, kPercentDecimals);
+     }},
 };
 
 }  // namespace
@@ -215,26 +251,49 @@ std::string CsvField(std::string_view text) {
   return out;
 }
 
-std::string RunLogHeader() {
+std::string RunLogHeader() { return RunLogHeader(std::size(kColumns)); }
+
+std::string RunLogHeader(size_t columns) {
   std::string s;
-  for (const Column& c : kColumns) {
+  for (size_t i = 0; i < columns && i < std::size(kColumns); ++i) {
     if (!s.empty()) s += ',';
-    s += CsvField(c.name);
+    s += CsvField(kColumns[i].name);
   }
   s += "\r\n";
   return s;
 }
 
 std::string FormatRunLogRow(const RunLogRow& row) {
+  return FormatRunLogRow(row, std::size(kColumns));
+}
+
+std::string FormatRunLogRow(const RunLogRow& row, size_t columns) {
   std::string s;
-  bool first = true;
-  for (const Column& c : kColumns) {
-    if (!first) s += ',';
-    first = false;
-    s += CsvField(c.field(row));
+  const size_t n = std::min(columns, std::size(kColumns));
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) s += ',';
+    s += CsvField(kColumns[i].field(row));
   }
   s += "\r\n";
   return s;
+}
+
+// The columns of the first runs.csv, time to command_ms: every older file
+// has these at least.
+constexpr size_t kFirstVersionColumns = 37;
+
+size_t RunLogColumnsFor(std::string_view fileStart) {
+  const size_t end = fileStart.find("\r\n");
+  if (fileStart.empty() || end == std::string_view::npos) return std::size(kColumns);
+  const std::string_view first = fileStart.substr(0, end);
+  // The names are plain words: a header of this program has no quotes.
+  std::string names;
+  for (size_t i = 0; i < std::size(kColumns); ++i) {
+    if (i > 0) names += ',';
+    names += kColumns[i].name;
+    if (names == first && i + 1 >= kFirstVersionColumns) return i + 1;
+  }
+  return std::size(kColumns);
 }
 
 }  // namespace pelorin

@@ -69,14 +69,30 @@ struct RunLogRow {
   // The output file (its name in the program's folder) that could not be
   // written after the result became current; empty when every one was.
   std::string failedOutput;
+  // The result against the chain's original input (the last ring, load,
+  // stroke or ResetPoints): the last columns.
+  int32_t originalCount = 0;
+  RunMeasures againstOriginal;
 };
 
 // The header row, CR LF included.
 std::string RunLogHeader();
+// The header of an older version's log: its first `columns` names.
+std::string RunLogHeader(size_t columns);
 // The row, CR LF included; as many fields as the header. The columns are
 // listed once, in io/RunLog.cpp (kColumns); a new one goes at the end. Figures that do
 // not exist for the run (an undefined distance, an open curve's area, a
 // percentage of zero) are empty fields.
 std::string FormatRunLogRow(const RunLogRow& row);
+// The same with only the first `columns` fields: the width of an older file's
+// header, which kept fewer columns.
+std::string FormatRunLogRow(const RunLogRow& row, size_t columns);
+
+// The columns a row appended to a file that starts with `fileStart` has: the
+// number of the header's columns when that file's first line is a header
+// this program wrote (all of them, or the first ones of an older version,
+// time to command_ms at least), else all (a new or empty file, which gets
+// the header first, or one of other columns).
+size_t RunLogColumnsFor(std::string_view fileStart);
 
 }  // namespace pelorin

@@ -16,6 +16,7 @@ esac
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libjpeg62-turbo-dev libpng-dev libxcb1-dev libsleef-dev libboost-dev
+  libfftw3-dev qt6-charts-dev libqt6opengl6-dev
 )
 if [ "$mode" = test ]; then
   packages+=(

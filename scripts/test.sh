@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen
 ctest --preset release -j "$(nproc)"
 # The window tests once more on an X server (a virtual one), where input and
 # painting go through a real display connection.
-for t in tests/ui/ui_tests tests/ui/ui_everyday_tests tests/faults/fault_window_tests; do
+for t in tests/ui/ui_tests tests/ui/ui_everyday_tests tests/ui/ui_workbench_tests tests/faults/fault_window_tests; do
   QT_QPA_PLATFORM=xcb xvfb-run -a "build/release/$t" -silent
 done
 ctest --preset asan -j "$(nproc)"

@@ -15,6 +15,9 @@ std::span<const Key> Keys() {
       {KeyAction::Overlay, "Ctrl+H",
        "shows or hides the last run's input and the segment realising its Hausdorff distance",
        "btnOverlay"},
+      {KeyAction::Workbench, "Ctrl+E",
+       "opens the workbench (or brings it to the front): zoom, live preview, runs, sweeps",
+       "btnWorkbench"},
   };
   return kKeys;
 }

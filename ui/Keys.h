@@ -9,7 +9,7 @@
 
 namespace pelorin {
 
-enum class KeyAction { Stop, Open, Undo, Redo, Save, Overlay };
+enum class KeyAction { Stop, Open, Undo, Redo, Save, Overlay, Workbench };
 
 struct Key {
   KeyAction action;

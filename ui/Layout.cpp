@@ -103,6 +103,12 @@ constexpr Control kControls[] = {
      .rect = {754, 165, 23, 22},
      .caption = "H",
      .anchor = Anchor::Right},
+    // Opens the workbench window, in the free space left of the overlay toggle.
+    {.name = "btnWorkbench",
+     .kind = Kind::Button,
+     .rect = {724, 165, 23, 22},
+     .caption = "W",
+     .anchor = Anchor::Right},
     {.name = "imgDraw", .kind = Kind::Image, .rect = {35, 195, kArea, kArea}, .caption = {}},
     {.name = "memoDebug",
      .kind = Kind::Memo,
@@ -173,6 +179,9 @@ constexpr Control kControls[] = {
      .rect = {35, 715, 0, kLabelHeight},
      .caption = "lblDataSet",
      .label = LabelId::DataSet},
+    // Confirms a save, an undo or redo, a stop, a points file's lines read;
+    // in the free row between the image area and the data set name.
+    {.name = "lblStatus", .kind = Kind::Label, .rect = {35, 700, 0, kLabelHeight}, .caption = {}},
     // The last run's measures, in the free strip right of the data set name.
     {.name = "lblMeasures",
      .kind = Kind::Label,

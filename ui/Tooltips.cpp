@@ -72,6 +72,10 @@ const Tip kTips[] = {
     {"lblDataSet", "The points file loaded last."},
     {"lblMeasures", kMeasuresTip},
     {"btnOverlay", kOverlayTip},
+    {"lblStatus", "Confirms the last save, undo, redo, stop or points file loaded."},
+    {"btnWorkbench",
+     "Workbench: a second window that shows the curves up close, previews any algorithm live "
+     "and compares the session's runs."},
 };
 
 const Tip* TipOf(std::string_view control) {

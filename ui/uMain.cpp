@@ -34,6 +34,7 @@
 #include "ui/ImageArea.h"
 #include "ui/Label.h"
 #include "ui/Memo.h"
+#include "ui/workbench/Confirmations.h"
 #include "ui/SpinEdit.h"
 #include "ui/Tooltips.h"
 
@@ -148,6 +149,7 @@ void TfrmMain::CreateControls() {
   chkRndColors = Control<QCheckBox>("chkRndColors");
   btnDebug = Control<QToolButton>("btnDebug");
   btnOverlay = Control<QToolButton>("btnOverlay");
+  btnWorkbench = Control<QToolButton>("btnWorkbench");
   imgDraw = Control<TImageArea>("imgDraw");
   memoDebug = Control<TMemo>("memoDebug");
   memoPoints = Control<TMemo>("memoPoints");
@@ -167,11 +169,13 @@ void TfrmMain::CreateControls() {
   lblInfo4 = Control<QLabel>("lblInfo4");
   lblDataSet = Control<QLabel>("lblDataSet");
   lblMeasures = Control<QLabel>("lblMeasures");
+  lblStatus = Control<QLabel>("lblStatus");
 
   connect(chkRandomize, &QCheckBox::clicked, this, &TfrmMain::chkRandomizeClick);
   connect(btnDrawMode, &QToolButton::clicked, this, &TfrmMain::btnDrawModeClick);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
   connect(btnOverlay, &QToolButton::clicked, this, &TfrmMain::btnOverlayClick);
+  connect(btnWorkbench, &QToolButton::clicked, this, &TfrmMain::FormOpenWorkbench);
   connect(imgDraw, &TImageArea::MouseMove, this, &TfrmMain::imgDrawMouseMove);
   connect(imgDraw, &TImageArea::MouseUp, this, &TfrmMain::imgDrawMouseUp);
   cmdInitFromFile->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -258,10 +262,17 @@ void TfrmMain::CommandClick(const Command& command) {
   Run([this, &command] { program_.Run(command); });
 }
 
-void TfrmMain::cmdInitFromFileClick() { CommandClick(CommandNamed("InitFromFile")); }
+void TfrmMain::cmdInitFromFileClick() {
+  LoadAndConfirm([this] { CommandClick(CommandNamed("InitFromFile")); });
+}
 void TfrmMain::cmdInitRandomClick() { CommandClick(CommandNamed("InitRandom")); }
 void TfrmMain::cmdResetDrawClick() { CommandClick(CommandNamed("ResetPoints")); }
-void TfrmMain::cmdSTOPClick() { CommandClick(CommandNamed("STOP")); }
+void TfrmMain::cmdSTOPClick() {
+  // Only a running command is stopped; idle, STOP changes nothing.
+  const bool running = program_.Busy();
+  CommandClick(CommandNamed("STOP"));
+  if (running) Confirm(workbench::StopConfirmation());
+}
 void TfrmMain::cmdSmartDecimationClick() { CommandClick(CommandNamed("SmartDecimation")); }
 void TfrmMain::cmdDouglasPeuckerClick() { CommandClick(CommandNamed("DouglasPeucker")); }
 void TfrmMain::cmdSmoothFIRClick() { CommandClick(CommandNamed("SmoothFIR")); }
@@ -351,15 +362,53 @@ void TfrmMain::DoKey(KeyAction action) {
     case KeyAction::Overlay:
       btnOverlay->click();
       break;
+    case KeyAction::Workbench:
+      FormOpenWorkbench();
+      break;
   }
 }
 
+void TfrmMain::RunAlgorithm(std::string_view name, double parameter) {
+  Run([this, name, parameter] { program_.RunAlgorithm(name, parameter); });
+}
+
+void TfrmMain::Confirm(const std::string& text) {
+  lblStatus->setText(QString::fromStdString(text));
+  lblStatus->adjustSize();
+  if (workbench_) workbench_->Confirm(QString::fromStdString(text));
+}
+
+void TfrmMain::LoadAndConfirm(const std::function<void()>& body) {
+  // A points file read is a new input: it clears the judgement.
+  const uint64_t before = program_.judge().Generation();
+  body();
+  // A picture keeps the polyline and its judgement.
+  if (program_.judge().Generation() == before) return;
+  const std::string text = workbench::LoadConfirmation(program_.ws().dataFileName);
+  if (!text.empty()) Confirm(text);
+}
+
+void TfrmMain::FormOpenWorkbench() {
+  if (program_.Closing()) return;
+  if (!workbench_) workbench_ = std::make_unique<workbench::TfrmWorkbench>(*this);
+  workbench_->show();
+  workbench_->raise();
+  workbench_->activateWindow();
+}
+
 void TfrmMain::FormUndo() {
+  const int redo = program_.history().RedoLevels();
   Run([this] { program_.Undo(); });
+  if (program_.history().RedoLevels() != redo)
+    Confirm(workbench::UndoConfirmation(false, program_.history().UndoLevels()));
 }
 
 void TfrmMain::FormRedo() {
+  const int undo = program_.history().UndoLevels();
+  const int redo = program_.history().RedoLevels();
   Run([this] { program_.Redo(); });
+  if (program_.history().RedoLevels() != redo || program_.history().UndoLevels() != undo)
+    Confirm(workbench::UndoConfirmation(true, program_.history().RedoLevels()));
 }
 
 void TfrmMain::FormClose() { program_.Close(); }
@@ -419,6 +468,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   FormClose();
+  if (workbench_) workbench_->close();
   event->accept();
 }
 

@@ -13,8 +13,8 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "actions/Program.h"
 #include "ui/Keys.h"
 #include "ui/Layout.h"
+#include "ui/workbench/Workbench.h"
 
 class QAbstractButton;
 class QApplication;
@@ -164,6 +165,15 @@ class TfrmMain : public QWidget, public ActionHost {
   void FormSaveResult();
   void FormUndo();
   void FormRedo();
+  // Shows a confirmation in the status line, and in the workbench's.
+  void Confirm(const std::string& text);
+  // A catalogue algorithm run as a press (Program::RunAlgorithm); a refusal
+  // or failure is shown in the error box.
+  void RunAlgorithm(std::string_view name, double parameter);
+  // Opens the workbench window, or brings it to the front (Ctrl+E, btnWorkbench).
+  void FormOpenWorkbench();
+  // The workbench, once opened; null before.
+  workbench::TfrmWorkbench* Workbench() const { return workbench_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -204,6 +214,7 @@ class TfrmMain : public QWidget, public ActionHost {
   QCheckBox* chkRndColors = nullptr;
   QToolButton* btnDebug = nullptr;
   QToolButton* btnOverlay = nullptr;
+  QToolButton* btnWorkbench = nullptr;
   TImageArea* imgDraw = nullptr;
   TMemo* memoDebug = nullptr;
   TMemo* memoPoints = nullptr;
@@ -223,6 +234,7 @@ class TfrmMain : public QWidget, public ActionHost {
   QLabel* lblInfo4 = nullptr;
   QLabel* lblDataSet = nullptr;
   QLabel* lblMeasures = nullptr;
+  QLabel* lblStatus = nullptr;
 
   // The command buttons the window knows by name, with their handlers.
   struct NamedButton;
@@ -261,6 +273,9 @@ class TfrmMain : public QWidget, public ActionHost {
   void FormClose();
   // The first local file of a drop goes to InitFromFile.
   void FormDropFiles(const QMimeData* mime);
+  // Loads the file through body; a points file read is confirmed with its
+  // count of lines read as points.
+  void LoadAndConfirm(const std::function<void()>& body);
 
   // Runs one handler's command: a platform failure ends it and is shown in
   // the error box; afterwards the log and the image area are brought up to date.
@@ -311,6 +326,8 @@ class TfrmMain : public QWidget, public ActionHost {
   QElapsedTimer progressSince_;
   QElapsedTimer sinceView_;    // since the last copy of the logs and repaint
   QElapsedTimer sinceEvents_;  // since a pump last processed events
+  // Made at its first opening; closed with the window.
+  std::unique_ptr<workbench::TfrmWorkbench> workbench_;
 };
 
 template <class T>

@@ -23,6 +23,7 @@
 #include "actions/SaveResult.h"
 #include "ui/Controls.h"
 #include "ui/FilePaths.h"
+#include "ui/workbench/Confirmations.h"
 
 namespace pelorin {
 
@@ -95,7 +96,7 @@ void TfrmMain::FormOpenFile() {
   const std::string path = ChooseFile(dialog, nullptr);
   if (path.empty()) return;
   lastFolder_ = FolderOf(path);
-  Run([this, &path] { program_.FileDropped(path); });
+  LoadAndConfirm([this, &path] { Run([this, &path] { program_.FileDropped(path); }); });
 }
 
 void TfrmMain::FormSaveResult() {
@@ -136,7 +137,9 @@ void TfrmMain::FormSaveResult() {
     if (answer != QMessageBox::Yes) return;
   }
   const ResultFormat f = *format;
-  Run([this, &path, f] { program_.SaveResult(path, f); });
+  bool saved = false;
+  Run([this, &path, f, &saved] { saved = program_.SaveResult(path, f); });
+  if (saved) Confirm(workbench::SaveConfirmation(path, program_.ws().nCount));
 }
 
 }  // namespace pelorin

@@ -18,7 +18,7 @@ void TfrmMain::FormDropFiles(const QMimeData* mime) {
     if (!url.isLocalFile()) continue;
     const std::string path = LocalPathBytes(url);
     lastFolder_ = FolderOf(path);
-    Run([this, &path] { program_.FileDropped(path); });
+    LoadAndConfirm([this, &path] { Run([this, &path] { program_.FileDropped(path); }); });
     return;  // further files of the drop are ignored
   }
 }

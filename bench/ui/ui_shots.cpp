@@ -6,12 +6,14 @@
 //   xvfb-run -s "-screen 0 1024x900x24" ui_shots OUTDIR
 // It writes OUTDIR/<n>-<state>.png from the screen, -window.png the window's
 // part of the screen (popups over it included) and -widget.png from the
-// window's own rendering. The README's picture, docs/window.png, is
-// 4-tooltip-window.png.
+// window's own rendering. The README's pictures: docs/window.png is
+// 4-tooltip-window.png, docs/workbench.png 6-workbench-widget.png.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -33,12 +35,13 @@
 #include "ui/ImageArea.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
+#include "ui/workbench/Workbench.h"
 
 using namespace pelorin;
 
 namespace {
 
-void Shot(TfrmMain& w, const QString& out, const QString& name) {
+void Shot(QWidget& w, const QString& out, const QString& name) {
   QTest::qWait(300);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QPixmap screenShot = screen->grabWindow(0);
@@ -122,5 +125,31 @@ int main(int argc, char** argv) {
         .save(QDir(out).filePath("5-measures-overlay-zoom.png"));
     std::printf("realising segment: (%.3f, %.3f) to (%.3f, %.3f)\n", from.x, from.y, to.x, to.y);
   }
+  w.btnOverlay->click();
+
+  // The workbench after a short chain: a live Douglas-Peucker preview at a
+  // fractional tolerance, two runs of the table overlaid, a sweep plotted.
+  w.seKernelParam->setValue(4);
+  w.CommandButton("SmoothFIR")->click();
+  w.FormOpenWorkbench();
+  workbench::TfrmWorkbench* bench = w.Workbench();
+  bench->setGeometry(8, 8, 1000, 860);
+  if (!QTest::qWaitForWindowExposed(bench)) return 1;
+  bench->Preview()->Choose("DouglasPeucker");
+  bench->Preview()->SetParameter(3.7);
+  if (!QTest::qWaitFor([bench] { return !bench->Worker()->Busy(); }, 10000)) return 1;
+  bench->Runs()->setSelectionMode(QAbstractItemView::MultiSelection);
+  // The chain on the ring: DouglasPeucker 8, then SmoothFIR 4.
+  const int rows = bench->Runs()->rowCount();
+  bench->Runs()->selectRow(rows - 2);
+  bench->Runs()->selectRow(rows - 1);
+  bench->SweepPlot()->CheckAlgorithms({"DouglasPeucker", "SmoothFIR"});
+  bench->SweepPlot()->stepsBox->setValue(40);
+  bench->StartSweep();
+  if (!QTest::qWaitFor([bench] { return !bench->SweepPlot()->Running(); }, 60000)) return 1;
+  bench->View()->FitCurves();
+  Shot(*bench, out, "6-workbench");
+  if (auto* sweepDock = bench->findChild<QDockWidget*>("dockSweep")) sweepDock->raise();
+  Shot(*bench, out, "7-workbench-sweep");
   return 0;
 }

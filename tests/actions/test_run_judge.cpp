@@ -494,5 +494,77 @@ TEST(MeasuresText, ShowsEachFigureThatExists) {
   }
 }
 
+// Every run is also measured against the chain's original input: the items
+// current when the first run after the last new input began.
+struct OriginalCase {
+  const char* fault;
+  // Pressed in order; "Undo" undoes the last press.
+  std::vector<const char*> presses;
+  // Of the last run: whether its input was the original (no second measure).
+  bool lastStartsTheChain;
+};
+
+const OriginalCase kOriginalCases[] = {
+    {"the second run measured against its own input, not the ring",
+     {"DouglasPeucker", "SmoothFIR"},
+     false},
+    {"a three-step chain forgets its original after the second step",
+     {"SmoothFIR", "DouglasPeucker", "SmartDecimation"},
+     false},
+    {"ResetPoints does not start a new chain",
+     {"DouglasPeucker", "ResetPoints", "SmoothFIR"},
+     true},
+    {"undo to the chain's middle loses its original",
+     {"SmoothFIR", "DouglasPeucker", "Undo", "SmartDecimation"},
+     false},
+};
+
+class AgainstTheOriginal : public Judging, public ::testing::WithParamInterface<OriginalCase> {};
+
+TEST_P(AgainstTheOriginal, IsTheResultMeasuredAgainstTheChainsFirstInput) {
+  const OriginalCase& c = GetParam();
+  host.checks[CheckSetting::AutoMode] = false;
+  host.spins[SpinSetting::KernelParam] = 6;
+  const std::vector<TPoint> ring = Prefix(program.ws().pcur, program.ws().nCount);
+  std::vector<TPoint> lastInput;
+  const Command* last = nullptr;
+  for (const char* press : c.presses) {
+    if (std::string(press) == "Undo") {
+      program.Undo();
+      continue;
+    }
+    lastInput = Prefix(program.ws().pcur, program.ws().nCount);
+    program.Run(CommandNamed(press));
+    last = &CommandNamed(press);
+  }
+  const RunJudgement* judged = program.judge().Last();
+  ASSERT_NE(judged, nullptr);
+  ASSERT_NE(judged->original, nullptr);
+  EXPECT_EQ(*judged->original, ring) << c.fault;
+  const std::vector<TPoint> result = Prefix(program.ws().pcur, program.ws().nCount);
+  EXPECT_EQ(judged->againstOriginal.has_value(), !c.lastStartsTheChain) << c.fault;
+  const RunMeasures want = MeasureRun(BuildDrawnCurve(ring, RuleOf(*last, true, ring)),
+                                      BuildDrawnCurve(result, RuleOf(*last, true, result)));
+  ExpectSameMeasures(judged->AgainstOriginal(), want);
+  if (!c.lastStartsTheChain) {
+    EXPECT_NE(lastInput, ring) << "a case whose step input is not the ring";
+  }
+
+  // The record's last columns say the same.
+  const std::vector<Row> rows = Runs();
+  ASSERT_FALSE(rows.empty());
+  RunLogRow formatted;
+  formatted.originalCount = static_cast<int32_t>(ring.size());
+  formatted.againstOriginal = want;
+  const Row wantRow = CsvRows(*ParseCsv(RunLogHeader() + FormatRunLogRow(formatted)))[0];
+  for (const char* name : {"original_count", "original_hausdorff", "original_hausdorff_upper",
+                           "original_deviation_mean", "original_deviation_rms",
+                           "original_length_change_percent", "original_area_change_percent"})
+    EXPECT_EQ(rows.back().at(name), wantRow.at(name)) << name << ": " << c.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, AgainstTheOriginal, ::testing::ValuesIn(kOriginalCases),
+                         RowName());
+
 }  // namespace
 }  // namespace pelorin::testing

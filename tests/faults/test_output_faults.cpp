@@ -832,10 +832,12 @@ TEST_P(RunLogFiles, RowsGoUnderThisProgramsHeaderOnLinesOfTheirOwn) {
   ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the earlier content was changed";
   const auto records = test_support::ParseCsv(after);
   ASSERT_TRUE(records.has_value()) << c.takes << " is no RFC 4180 file";
-  const size_t columns = test_support::ParseCsv(RunLogHeader())->at(0).size();
+  // The header the file had (an older version's has fewer columns), else this version's.
+  const std::string firstLine = before.substr(0, before.find("\r\n") + 2);
+  const auto header = test_support::ParseCsv(before.empty() ? RunLogHeader() : firstLine)->at(0);
   ASSERT_EQ(records->size(), 1 + c.earlierRows + 2) << "a row was glued onto another or lost";
-  EXPECT_EQ(records->at(0), test_support::ParseCsv(RunLogHeader())->at(0));
-  for (const auto& record : *records) EXPECT_EQ(record.size(), columns);
+  EXPECT_EQ(records->at(0), header);
+  for (const auto& record : *records) EXPECT_EQ(record.size(), header.size());
 }
 
 const RunLogCase kRunLogs[] = {
@@ -844,11 +846,12 @@ const RunLogCase kRunLogs[] = {
      "runs-2.csv",
      0,
      1},
-    {"a runs.csv of an older version (one column fewer) got rows longer than its header",
+    {"a runs.csv of an older version (one column fewer) got rows longer than its header, or "
+     "was left for a stand-in",
      {{"runs.csv", HeaderWithoutLastColumn()}},
-     "runs-2.csv",
+     "runs.csv",
      0,
-     1},
+     0},
     {"a runs.csv whose last row has no line break got the next row glued onto it",
      {{"runs.csv", RunLogHeader() + TornRow()}},
      "runs.csv",

@@ -140,8 +140,23 @@ RunLogRow SampleRow() {
   row.algorithmMs = 1.25;
   row.commandMs = 12.5;
   row.failedOutput = "zzzSmoothFIR-a,b.bmp";  // a comma: quoted
+  // Against an original twice the square's size.
+  const std::vector<TPoint> big = {{0, 0}, {200, 0}, {200, 200}, {0, 200}};
+  row.originalCount = 4;
+  row.againstOriginal =
+      MeasureRun(BuildDrawnCurve(big, {true, true, {0, 0}}),
+                 BuildDrawnCurve(std::vector<TPoint>{{0, 0}, {100, 100}}, {true, true, {0, 0}}));
   return row;
 }
+
+// The header before the columns against the original were added.
+constexpr std::string_view kHeaderOf37 =
+    "time,command,parameter,value,auto_mode,safe_limit,safe_percent,seed,source,ring_n,ring_r,"
+    "ring_rr,points_file,input_count,output_count,percent,hausdorff,hausdorff_input_to_result,"
+    "hausdorff_result_to_input,hausdorff_upper,hausdorff_from_x,hausdorff_from_y,hausdorff_to_x,"
+    "hausdorff_to_y,deviation_max,deviation_mean,deviation_rms,input_length,result_length,"
+    "length_change_percent,input_area,result_area,area_change_percent,crossings,touchings,"
+    "algorithm_ms,command_ms";
 
 std::vector<std::string> Header() {
   const auto h = ParseRecord(RunLogHeader());
@@ -160,7 +175,9 @@ std::string FieldOf(const std::vector<std::string>& header, const std::vector<st
 
 TEST(FormatRunLogRow, OneRecordWithEveryColumn) {
   const std::vector<std::string> header = Header();
-  ASSERT_EQ(header.size(), 38u);
+  ASSERT_EQ(header.size(), 45u);
+  // The columns against the original come after all the others.
+  EXPECT_EQ(RunLogHeader().substr(0, kHeaderOf37.size() + 1), std::string(kHeaderOf37) + ",");
   const auto row = ParseRecord(FormatRunLogRow(SampleRow()));
   ASSERT_TRUE(row.has_value()) << "the seed text broke the record";
   ASSERT_EQ(row->size(), header.size());
@@ -198,9 +215,40 @@ TEST(FormatRunLogRow, OneRecordWithEveryColumn) {
       {"algorithm_ms", "1.250"},
       {"command_ms", "12.500"},
       {"failed_output", "zzzSmoothFIR-a,b.bmp"},
+      {"original_count", "4"},
+      // (0, 0)-(100, 100) against the 200 px square: its far corners lie
+      // 141.42 px from the diagonal's end.
+      {"original_hausdorff", "141.4214"},
+      {"original_length_change_percent", "-64.6447"},
+      {"original_area_change_percent", "-100.0000"},
   };
   for (const Expect& e : expects) EXPECT_EQ(FieldOf(header, *row, e.column), e.field) << e.column;
   EXPECT_EQ(FieldOf(header, *row, "seed"), SampleRow().seedText);
+}
+
+TEST(RunLogColumnsFor, AnOlderFileKeepsItsWidth) {
+  struct Case {
+    std::string start;
+    size_t columns;
+    const char* fault;
+  } cases[] = {
+      {"", 45, "a new file gets fewer columns than its header"},
+      {RunLogHeader(), 45, "a current file loses the new columns"},
+      {std::string(kHeaderOf37) + "\r\n2024-05-01T15:45:07+02:00,DouglasPeucker\r\n", 37,
+       "an older file gets rows wider than its header"},
+      {RunLogHeader(38) + "2024-05-01T15:45:07+02:00,DouglasPeucker\r\n", 38,
+       "a log with failed_output but no original columns gets rows wider than its header"},
+      {"x,y\r\n1,2\r\n", 45, "a file of other columns is taken for an older log"},
+      {"time,command\r\nearlier,run\r\n", 45,
+       "a file's first words, the same as the log's, taken for an older log"},
+      {std::string(kHeaderOf37.substr(0, 40)), 45, "a cut first line is taken for a header"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunLogColumnsFor(c.start), c.columns) << c.fault;
+    const auto row = ParseRecord(FormatRunLogRow(SampleRow(), RunLogColumnsFor(c.start)));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->size(), c.columns) << c.fault;
+  }
 }
 
 TEST(FormatRunLogRow, FiguresThatDoNotExistAreEmptyFields) {
@@ -213,6 +261,7 @@ TEST(FormatRunLogRow, FiguresThatDoNotExistAreEmptyFields) {
   // deviation, no area, no length change.
   r.measures = MeasureRun(BuildDrawnCurve(std::vector<TPoint>{}, {true, false, {}}),
                           BuildDrawnCurve(std::vector<TPoint>{{5, 5}}, {true, false, {}}));
+  r.againstOriginal = r.measures;
   const std::vector<std::string> header = Header();
   const auto row = ParseRecord(FormatRunLogRow(r));
   ASSERT_TRUE(row.has_value());
@@ -220,7 +269,7 @@ TEST(FormatRunLogRow, FiguresThatDoNotExistAreEmptyFields) {
   for (const char* column :
        {"auto_mode", "safe_limit", "safe_percent", "ring_n", "ring_r", "ring_rr", "percent",
         "hausdorff", "hausdorff_upper", "hausdorff_from_x", "deviation_max", "deviation_mean",
-        "input_area", "area_change_percent"}) {
+        "input_area", "area_change_percent", "original_hausdorff", "original_deviation_rms"}) {
     EXPECT_EQ(FieldOf(header, *row, column), "") << column;
   }
   EXPECT_EQ(FieldOf(header, *row, "source"), "file");

@@ -196,6 +196,7 @@ void TestMainWindow::window() {
   w->resize(w->width() + 100, w->height() + 40);
   QCOMPARE(w->Control<QToolButton>("btnDebug")->geometry(), QRect(884, 165, 23, 22));
   QCOMPARE(w->Control<QToolButton>("btnOverlay")->geometry(), QRect(854, 165, 23, 22));
+  QCOMPARE(w->Control<QToolButton>("btnWorkbench")->geometry(), QRect(824, 165, 23, 22));
   QCOMPARE(w->Control<TMemo>("memoDebug")->geometry(), QRect(550, 195, 361, 501));
   QCOMPARE(w->Control<TImageArea>("imgDraw")->geometry(), QRect(35, 195, 500, 500));
 
@@ -265,6 +266,7 @@ void TestMainWindow::controls_data() {
   check("chkRndColors", "QCheckBox", {535, 125, 106, 17}, "chkRndColors", CheckSetting::RndColors);
   check("btnDebug", "QToolButton", {784, 165, 23, 22}, "D", CheckSetting::Debug);
   row("btnOverlay", "QToolButton", {754, 165, 23, 22}, "H", 0, 0, 0, 0);
+  row("btnWorkbench", "QToolButton", {724, 165, 23, 22}, "W");
   row("imgDraw", "pelorin::TImageArea", {35, 195, 500, 500}, "");
   // Start-up's InitRandom has emptied the log.
   row("memoDebug", "pelorin::TMemo", {550, 195, 261, 501}, "");
@@ -288,6 +290,8 @@ void TestMainWindow::controls_data() {
   row("lblDataSet", "QLabel", {35, 715, 0, 13}, "lblDataSet");
   // Emptied by start-up's ResetPoints; right of lblDataSet.
   row("lblMeasures", "QLabel", {200, 715, 0, 13}, "");
+  // Empty until a request is confirmed.
+  row("lblStatus", "QLabel", {35, 700, 0, 13}, "");
 }
 
 void TestMainWindow::controls() {
@@ -322,7 +326,7 @@ void TestMainWindow::controls() {
   if (auto* box = qobject_cast<QCheckBox*>(c)) QCOMPARE(box->isChecked(), initial == 1);
   if (auto* tool = qobject_cast<QToolButton*>(c)) {
     QCOMPARE(tool->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(tool->isCheckable(), name != "btnClear");
+    QCOMPARE(tool->isCheckable(), name != "btnClear" && name != "btnWorkbench");
     QCOMPARE(tool->isChecked(), initial == 1);
   }
   if (qobject_cast<QPushButton*>(c)) {

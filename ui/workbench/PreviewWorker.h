@@ -1,0 +1,64 @@
+#pragma once
+// Computes previews off the window's thread. Only the newest request
+// counts: one waiting while another is computed is replaced by a newer one,
+// so a moving slider never queues up work, and every answer is newer than
+// the one before. The thread sleeps while there is nothing to do.
+
+#include <QObject>
+#include <QThread>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Algorithms.h"
+#include "core/MeasuredRun.h"
+
+namespace pelorin::workbench {
+
+struct PreviewRequest {
+  uint64_t id = 0;
+  const Algorithm* algorithm = nullptr;
+  std::vector<TPoint> items;  // the input, as the workspace holds it
+  double parameter = 0;
+  bool closed = true;
+};
+
+struct PreviewAnswer {
+  PreviewRequest request;
+  MeasuredRun run;
+  std::string error;  // the run's refusal; run is empty then
+  double milliseconds = 0;
+};
+
+class PreviewWorker : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PreviewWorker(QObject* parent = nullptr);
+  // Ends the thread after the preview in hand.
+  ~PreviewWorker() override;
+
+  // Replaces any request not yet begun.
+  void Request(PreviewRequest request);
+  // Whether a request is waiting or being computed.
+  bool Busy();
+
+ signals:
+  // Delivered on the thread that owns the worker (the window's).
+  void Answered(const pelorin::workbench::PreviewAnswer& answer);
+
+ private:
+  void Loop();
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::optional<PreviewRequest> pending_;
+  int inFlight_ = 0;  // taken by the thread, answer not yet delivered
+  bool quit_ = false;
+  QThread* thread_ = nullptr;
+};
+
+}  // namespace pelorin::workbench
