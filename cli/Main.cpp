@@ -102,8 +102,9 @@ int Run(const RunOptions& o) {
         } catch (const std::invalid_argument& e) {
           throw std::runtime_error(name + ": " + e.what());
         }
+        std::string text;
         if (outputs[i].empty()) {
-          for (const TPoint& p : outcome.result) stdoutText[i] += FormatVertex(p) + "\r\n";
+          for (const TPoint& p : outcome.result) text += FormatVertex(p) + "\r\n";
         } else {
           WriteResultFile(outputs[i], outcome.result, *outcome.last, o.settings.closed);
         }
@@ -113,6 +114,8 @@ int Run(const RunOptions& o) {
           std::lock_guard<std::mutex> lock(logMutex);
           AppendFileContents(o.log, rows, RunLogHeader());
         }
+        // Printed only for an input that succeeded throughout, its log included.
+        stdoutText[i] = std::move(text);
       } catch (const std::exception& e) {
         const std::string what = e.what();
         // Errors of the reading name the file already; a platform error names its own path.
