@@ -54,13 +54,20 @@ RingSpec ParseRingSpec(std::string_view text) {
                   BoxValue(parts[3], SpinSetting::RndRange)};
 }
 
+std::string RingName(const RingSpec& ring) {
+  return "ring " + FormatD(ring.seed) + "," + FormatD(ring.n) + "," + FormatD(ring.r) + "," +
+         FormatD(ring.rr);
+}
+
+std::string RingStem(const RingSpec& ring) {
+  return "ring-" + FormatD(ring.seed) + "-" + FormatD(ring.n) + "-" + FormatD(ring.r) + "-" +
+         FormatD(ring.rr);
+}
+
 BatchInput RingInput(const RingSpec& ring) {
   BatchInput input;
-  const std::string values =
-      FormatD(ring.seed) + "," + FormatD(ring.n) + "," + FormatD(ring.r) + "," + FormatD(ring.rr);
-  input.name = "ring " + values;
-  input.stem = "ring-" + FormatD(ring.seed) + "-" + FormatD(ring.n) + "-" + FormatD(ring.r) + "-" +
-               FormatD(ring.rr);
+  input.name = RingName(ring);
+  input.stem = RingStem(ring);
   input.source = RunSource{.kind = RunSource::Kind::Ring,
                            .ringN = ring.n,
                            .ringR = ring.r,

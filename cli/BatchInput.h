@@ -32,6 +32,11 @@ struct RingSpec {
 // Throws std::invalid_argument saying which value is wrong.
 RingSpec ParseRingSpec(std::string_view text);
 
+// "ring SEED,N,R,RR", as messages name the input.
+std::string RingName(const RingSpec& ring);
+// "ring-SEED-N-R-RR", the base of its output names.
+std::string RingStem(const RingSpec& ring);
+
 // The ring InitRandom makes with that seed and those boxes, at the window's centre.
 BatchInput RingInput(const RingSpec& ring);
 

@@ -77,7 +77,7 @@ int Run(const RunOptions& o) {
   for (const std::string& f : o.files) {
     jobs.push_back({f, std::nullopt, std::filesystem::path(f).stem().string()});
   }
-  for (const RingSpec& r : o.rings) jobs.push_back({std::nullopt, r, RingInput(r).stem});
+  for (const RingSpec& r : o.rings) jobs.push_back({std::nullopt, r, RingStem(r)});
   for (const Job& j : jobs) stems.push_back(j.stem);
   const std::vector<std::string> outputs = OutputPaths(stems, o.files, o.out, o.outDir);
 
@@ -92,7 +92,7 @@ int Run(const RunOptions& o) {
   ParallelFor(jobs.size(), 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const Job& job = jobs[i];
-      const std::string name = job.file ? *job.file : RingInput(*job.ring).name;
+      const std::string name = job.file ? *job.file : RingName(*job.ring);
       try {
         const BatchInput input =
             job.file ? ReadPointsInput(*job.file, o.numbers) : RingInput(*job.ring);

@@ -216,8 +216,8 @@ PYBIND11_MODULE(pelorin, m) {
                       std::string(p.name) + ": " + NumberText(p.min) + " .. " + NumberText(p.max) +
                       (p.unit.empty() ? "" : " " + std::string(p.unit)) +
                       (p.integer ? ", whole" : "") +
-                      ".\nclosed: whether the curve runs back to its first point (measures "
-                      "only).\nReturns a new N x 2 int32 array.";
+                      ".\nclosed: whether the curve runs back from its last point to its first "
+                      "(the window's ClosedCurve).\nReturns a new N x 2 int32 array.";
     m.def(
         keep(std::string(a.shortName)),
         [algorithm](const py::object& points, double parameter, bool closed) {
