@@ -13,7 +13,7 @@
 #   that no higher layer's directory reaches it through a link.
 # Qt is linked by render/ and the layers after it only: core/ and io/ have no
 # Qt include directory at all.
-set(PELORIN_LAYERS core io render actions ui)
+set(PELORIN_LAYERS core io render actions cli ui)
 
 # The directory of links layer `layer` compiles against.
 function(pelorin_layer_dir layer out)

@@ -15,12 +15,17 @@ namespace pelorin {
 // says, and, when closed, a closing line back to the first item.
 DrawRule DrawRuleFor(const Algorithm& algorithm, std::span<const TPoint> items, bool closed);
 
+// The measures of result against items, both as the algorithm's command
+// draws them (MeasureRun of the two drawn curves).
+RunMeasures MeasureAlgorithmRun(const Algorithm& algorithm, std::span<const TPoint> items,
+                                std::span<const TPoint> result, bool closed);
+
 struct MeasuredRun {
   std::vector<TPoint> result;
   RunMeasures measures;  // the result against the input
 };
 
-// RunAlgorithm, then MeasureRun of the drawn input against the drawn result.
+// RunAlgorithm, then MeasureAlgorithmRun.
 // Throws what RunAlgorithm throws.
 MeasuredRun RunAndMeasure(const Algorithm& algorithm, std::span<const TPoint> items,
                           double parameter, bool closed);

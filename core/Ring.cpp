@@ -60,4 +60,13 @@ void MakeRing(Workspace& ws, RandomSource& rng, int N, int R, int rr, int cx, in
   }
 }
 
+std::vector<TPoint> RingPoints(int32_t seed, int N, int R, int rr, int cx, int cy) {
+  Workspace ws;
+  ws.Allocate();
+  RandomSource rng;
+  rng.randSeed = static_cast<uint32_t>(seed);
+  MakeRing(ws, rng, N, R, rr, cx, cy);
+  return std::vector<TPoint>(ws.pinn.begin(), ws.pinn.begin() + std::max(N, 0));
+}
+
 }  // namespace pelorin

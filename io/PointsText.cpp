@@ -52,7 +52,7 @@ size_t CountLines(std::string_view text) {
   return count;
 }
 
-std::optional<TPoint> ParseLine(std::string_view line) {
+std::optional<PointFields> PointFieldsOf(std::string_view line) {
   const std::string_view s = TrimText(line);
   if (s.empty()) return std::nullopt;
 
@@ -60,12 +60,15 @@ std::optional<TPoint> ParseLine(std::string_view line) {
   size_t p = s.find(',');
   if (p == std::string_view::npos) p = s.find(';');
   if (p == std::string_view::npos) p = s.find(' ');
-  if (p == std::string_view::npos) return kSeparator;
+  if (p == std::string_view::npos) return std::nullopt;
+  return PointFields{s.substr(0, p), s.substr(p + 1, 128)};
+}
 
-  TPoint item;
-  item.x = ParseInt(s.substr(0, p), 0);
-  item.y = ParseInt(s.substr(p + 1, 128), 0);
-  return item;
+std::optional<TPoint> ParseLine(std::string_view line) {
+  if (TrimText(line).empty()) return std::nullopt;
+  const std::optional<PointFields> fields = PointFieldsOf(line);
+  if (!fields) return kSeparator;
+  return TPoint{ParseInt(fields->x, 0), ParseInt(fields->y, 0)};
 }
 
 int CountItems(std::string_view text) {

@@ -36,8 +36,19 @@ class LineReader {
 // The number of lines SplitLines gives.
 size_t CountLines(std::string_view text);
 
+// The two number texts of a line with a delimiter, as ParseLine reads them
+// (x before the first delimiter of the first kind present, of ",", ";", " ";
+// y the at most 128 characters after it); nullopt for a line that trims to
+// empty or holds no delimiter.
+struct PointFields {
+  std::string_view x;
+  std::string_view y;
+};
+std::optional<PointFields> PointFieldsOf(std::string_view line);
+
 // The item a line gives: nullopt for a line that trims to empty (skipped),
-// the separator for a line with no delimiter, else the parsed point.
+// the separator for a line with no delimiter, else the parsed point (a
+// number the integer syntax refuses reads as 0).
 std::optional<TPoint> ParseLine(std::string_view line);
 
 // The number of items a (trimmed) text holds, without storing any, so a load

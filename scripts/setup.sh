@@ -4,7 +4,8 @@
 #   run:  what building and running the program needs; the tests are not built.
 #   test: that, and what the tests, benchmarks and fuzzing need (GoogleTest,
 #         Google Benchmark, GEOS, clang with libFuzzer, Xvfb, a decimal-comma
-#         locale); the tests are built.
+#         locale, pybind11, numpy and pytest for Debian's /usr/bin/python3);
+#         the tests and the Python module are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-}"
@@ -23,6 +24,7 @@ if [ "$mode" = test ]; then
     libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev
     clang-14 libclang-rt-14-dev libomp-14-dev clang-format clang-tidy
     locales xvfb xauth
+    python3-dev python3-pybind11 python3-numpy python3-pytest
   )
 fi
 missing=()

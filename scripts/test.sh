@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs the whole
-# test suite: the normal build (its window tests also on a virtual X display),
-# the sanitizer builds (address and undefined behaviour; threads, for the core
-# and its tests), then every fuzz target for a minute.
+# test suite: the normal build (its window tests also on a virtual X display,
+# its Python module with pytest), the sanitizer builds (address and undefined
+# behaviour; threads, for the core and its tests), then every fuzz target for
+# a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test release asan tsan
 scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --preset release -j "$(nproc)"
+# The Python module under Debian's Python (the one it is built for; a pyenv
+# python3 earlier on PATH has no numpy or pybind11). CTest runs it too; here
+# a module that was not built fails instead of being left out.
+PYTHONPATH=build/release/python PELORIN_BATCH=build/release/cli/pelorin-batch \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
 # The window tests once more on an X server (a virtual one), where input and
 # painting go through a real display connection.
 for t in tests/ui/ui_tests tests/ui/ui_everyday_tests tests/ui/ui_workbench_tests tests/faults/fault_window_tests; do
