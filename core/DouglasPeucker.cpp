@@ -138,9 +138,9 @@ struct DoubleScan {
 // points' distances from its first point are gathered on the way: up to
 // kRangeReach in every coordinate, |dx y' - dy x'| <= 2 kRangeReach^2 < 2^31
 // and the result stands; beyond, the range goes to the double scan (or the
-// plain one, where the input is too wide for doubles). Ranges shrink as the
-// split goes down, so on a long wave or a spiral nearly every range stays
-// here. Inlined into the AVX2 loops; generic code calls SplitOnce.
+// plain one, where the input is too wide for doubles). The parts of a range
+// that passed are not checked again, so on a long wave only the first
+// ranges are. Inlined into the AVX2 loops; generic code calls SplitOnce.
 constexpr int32_t kRangeReach = 32767;
 
 template <bool kCheckSpan>
@@ -150,8 +150,11 @@ struct Int32Avx2Scan {
   const int32_t* Y;
   int base;
   // For kCheckSpan: whether the centred coordinates hold cross products
-  // exactly in doubles (the fallback for a range too wide for 32 bits).
+  // exactly in doubles (the fallback for a range too wide for 32 bits), and
+  // per position from base, whether the ranges starting there are known to
+  // fit (ScanRange).
   bool doublesExact = false;
+  uint8_t* fits = nullptr;
 
 #define PELORIN_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
@@ -200,10 +203,20 @@ struct Int32Avx2Scan {
   }
 
   PELORIN_AVX2_INLINE bool Split(int first, int last, double eps, int& at) const {
+    if (kCheckSpan && fits[first - base] == 0) return ScanRange<true>(first, last, eps, at);
+    return ScanRange<false>(first, last, eps, at);
+  }
+
+  // The scan of one range, checking its reach when kCheck. A range that
+  // passes holds its parts: every later range that starts where it or one
+  // of its parts starts lies inside it (ranges only ever split), so
+  // fits[start] spares them the check.
+  template <bool kCheck>
+  PELORIN_AVX2_INLINE bool ScanRange(int first, int last, double eps, int& at) const {
     const int f = first - base, l = last - base;
     const int64_t dx64 = int64_t{X[l]} - X[f], dy64 = int64_t{Y[l]} - Y[f];
     if (dx64 == 0 && dy64 == 0) return SplitExact(points, first, last, eps, at);
-    if (kCheckSpan && (std::abs(dx64) > kRangeReach || std::abs(dy64) > kRangeReach))
+    if (kCheck && (std::abs(dx64) > kRangeReach || std::abs(dy64) > kRangeReach))
       return SplitWide(first, last, eps, at);
     const int32_t dx = static_cast<int32_t>(dx64), dy = static_cast<int32_t>(dy64);
     const __m256i vdx = _mm256_set1_epi32(dx);
@@ -224,7 +237,7 @@ struct Int32Avx2Scan {
       // Most ranges: one group, whose values also give the position.
       const __m256i before = Before(n, 0);
       const __m256i c = _mm256_and_si256(before, AbsCross(xs, ys, 0, vdx, vdy, vk));
-      if (kCheckSpan) reach = _mm256_and_si256(before, Reach(xs, ys, 0, x0, y0));
+      if (kCheck) reach = _mm256_and_si256(before, Reach(xs, ys, 0, x0, y0));
       best = LargestLane(c);
       where = __builtin_ctz(LanesOf(c, best));
     } else {
@@ -237,7 +250,7 @@ struct Int32Avx2Scan {
         for (; i + 16 <= len; i += 16) {
           m0 = _mm256_max_epi32(m0, AbsCross(xs, ys, b + i, vdx, vdy, vk));
           m1 = _mm256_max_epi32(m1, AbsCross(xs, ys, b + i + 8, vdx, vdy, vk));
-          if (kCheckSpan) {
+          if (kCheck) {
             reach = _mm256_or_si256(reach, _mm256_or_si256(Reach(xs, ys, b + i, x0, y0),
                                                            Reach(xs, ys, b + i + 8, x0, y0)));
           }
@@ -246,7 +259,7 @@ struct Int32Avx2Scan {
           const __m256i before = Before(len, i);
           m0 =
               _mm256_max_epi32(m0, _mm256_and_si256(before, AbsCross(xs, ys, b + i, vdx, vdy, vk)));
-          if (kCheckSpan)
+          if (kCheck)
             reach = _mm256_or_si256(reach, _mm256_and_si256(before, Reach(xs, ys, b + i, x0, y0)));
         }
         const int32_t m = LargestLane(_mm256_max_epi32(m0, m1));
@@ -262,11 +275,13 @@ struct Int32Avx2Scan {
         }
       }
     }
-    if (kCheckSpan && !_mm256_testz_si256(reach, _mm256_set1_epi32(~kRangeReach)))
+    if (kCheck && !_mm256_testz_si256(reach, _mm256_set1_epi32(~kRangeReach)))
       return SplitWide(first, last, eps, at);
     at = first + 1 + where;
     const double ddx = dx, ddy = dy;
-    return Exceeds(best, ddx * ddx + ddy * ddy, eps);
+    const bool split = Exceeds(best, ddx * ddx + ddy * ddy, eps);
+    if (kCheck && split) fits[f] = fits[at - base] = 1;
+    return split;
   }
 
 #undef PELORIN_AVX2_INLINE
@@ -490,8 +505,9 @@ void SplitWith(SplitScan wanted, const TPoint* points, int first, int last, doub
     if (frame.halfSpan <= kInt32HalfSpan) {
       run(Int32Avx2Scan<false>{points, X.data(), Y.data(), first});
     } else {
-      run(Int32Avx2Scan<true>{points, X.data(), Y.data(), first,
-                              frame.halfSpan <= kDoubleHalfSpan});
+      std::vector<uint8_t> fits(size, 0);
+      run(Int32Avx2Scan<true>{points, X.data(), Y.data(), first, frame.halfSpan <= kDoubleHalfSpan,
+                              fits.data()});
     }
     return;
   }
