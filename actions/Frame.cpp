@@ -179,6 +179,8 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
     judged = std::make_unique<RunJudgement>();
     judged->input = BuildDrawnCurve(ws().pcur.data(), n, inputRule);
     judged->result = BuildDrawnCurve(vertices, std::max(count, 0), resultRule);
+    judged->inputRule = inputRule;
+    judged->resultRule = resultRule;
     run.inputCount = n;
     run.outputCount = std::max(count, 0);
     run.measuring += RunJudge::Clock::now() - start;

@@ -27,11 +27,13 @@
 
 namespace pelorin {
 
-// A judged run.
+// A judged run. Each curve is BuildDrawnCurve of its items by its rule.
 struct RunJudgement {
   DrawnCurve input;
   DrawnCurve result;
   RunMeasures measures;
+  DrawRule inputRule;
+  DrawRule resultRule;
 };
 
 // The label's text, e.g. "Hausdorff 4.12 px (4.12 / 2.30) · mean 1.03 · rms
