@@ -94,7 +94,7 @@ inline double SearchRadius2(double r) {
 // Curves of fewer pieces (both together) than this are measured on the
 // calling thread: below it, on a machine where other programs run, waking
 // threads costs more than they save (docs/performance.md, "Measures").
-constexpr size_t kParallelPieces = 2048;
+constexpr size_t kParallelPieces = 16384;
 
 // Pieces are indexed in chunks no longer than this, so that the boxes of
 // long slanted segments do not cover wide areas they never come near.

@@ -158,6 +158,17 @@ bool Same(const DirectedDistance& a, const DirectedDistance& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --no_rounds: Google Benchmark's runs only, for scripts that alternate
+  // this program with another build.
+  bool rounds = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no_rounds") {
+      rounds = false;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (const char* name : {"fir128", "dp2"}) {
@@ -210,6 +221,10 @@ int main(int argc, char** argv) {
           static_cast<long long>(m.resultCrossings.crossings),
           static_cast<long long>(m.resultCrossings.touchings), same ? "identical" : "DIFFERS");
     }
+  }
+  if (!rounds) {
+    benchmark::Shutdown();
+    return 0;
   }
   std::printf("\nThreads against one, alternating rounds (median, range), %d threads:\n",
               ParallelThreads());
