@@ -13,6 +13,7 @@
 
 #include "actions/CatalogueCommand.h"
 #include "actions/FileNames.h"
+#include "actions/KeptJudgement.h"
 #include "actions/Format.h"
 #include "actions/Program.h"
 #include "core/CurveMeasures.h"
@@ -190,6 +191,8 @@ void CommandFrame::CommitResult(const TPoint* vertices, int count) {
       judged->original =
           std::make_shared<const std::vector<TPoint>>(ws().pcur.begin(), ws().pcur.begin() + n);
     judged->result = BuildDrawnCurve(vertices, std::max(count, 0), resultRule);
+    judged->inputRule = inputRule;
+    judged->resultRule = resultRule;
     run.inputCount = n;
     run.outputCount = std::max(count, 0);
     run.measuring += RunJudge::Clock::now() - start;
@@ -318,7 +321,9 @@ void CommandFrame::RecordRun() {
   // The command's own work, outputs included; the measuring is not its.
   row.commandMs = Ms(RunJudge::Clock::now() - run.begun - run.measuring).count();
   row.failedOutput = run.failedOutput;
-  Judge().session.push_back({row, Judge().Shared()});
+  const RunJudgement& judged = *Judge().Last();
+  Judge().session.push_back(
+      {row, std::make_shared<const KeptCurve>(KeepCurve(judged.result, judged.resultRule))});
   if (!program_.outputs_.found) return;  // said once at start-up
   run.recorded = true;                   // once, even when the append fails
   AppendRunLogRow(row);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <set>
 #include <utility>
 
 namespace pelorin {
@@ -102,7 +103,17 @@ std::unique_ptr<History::State> History::Capture(const State* like) const {
   s->brushClear = surface_.BrushIsClear();
   s->penPos = surface_.PenPos();
   if (judge_ != nullptr) {
-    s->judgement = judge_->Shared();
+    const std::shared_ptr<const RunJudgement>& present = judge_->Shared();
+    if (like && like->judgement && like->judgement->Is(present)) {
+      s->judgement = like->judgement;
+    } else {
+      std::vector<SharedPoints> holders{s->pcur, s->pinn, s->pout};
+      if (like && like->judgement) {
+        holders.push_back(like->judgement->input.points);
+        holders.push_back(like->judgement->result.points);
+      }
+      s->judgement = KeepJudgement(present, std::move(holders));
+    }
     s->source = judge_->source;
   }
   ViewState view = host_.CaptureView();
@@ -127,8 +138,11 @@ bool History::SameAsPresent(const State& s) const {
       !(surface_.PenPos() == s.penPos)) {
     return false;
   }
-  if (judge_ != nullptr && (judge_->Shared() != s.judgement || !(judge_->source == s.source)))
-    return false;
+  if (judge_ != nullptr) {
+    const bool sameJudgement =
+        s.judgement ? s.judgement->Is(judge_->Shared()) : judge_->Shared() == nullptr;
+    if (!sameJudgement || !(judge_->source == s.source)) return false;
+  }
   ViewState view = host_.CaptureView();
   if (JoinLines(view.vertices) != *s.vertices) return false;
   view.vertices.clear();
@@ -141,7 +155,7 @@ void History::Begin() {
   // A surface larger than the whole budget is not kept at all: holding it
   // would cost a copy of it as soon as the press draws.
   if (surface_.Image().sizeInBytes() <= pixelBudget_) {
-    open_->pixels = Pixels{Pixels::Kind::Whole, surface_.Image(), QRect()};
+    open_->pixels = Pixels::WholeOf(surface_.Image());
   }
 }
 
@@ -155,11 +169,14 @@ void History::End() noexcept {
     if (pixels.kind == Pixels::Kind::Whole && pixels.image.size() == surface_.Image().size()) {
       const QRect changed = DifferingRect(pixels.image, surface_.Image());
       pixelsChanged = !changed.isEmpty();
-      QImage part = changed.isEmpty() ? QImage() : pixels.image.copy(changed);
-      // A copy that found no memory is null: a level that put back nothing
-      // there would show the wrong picture.
-      pixelsLost = !changed.isEmpty() && part.isNull();
-      pixels = pixelsLost ? Pixels{} : Pixels{Pixels::Kind::Part, std::move(part), changed};
+      // A copy that found no memory: a level that put back nothing there
+      // would show the wrong picture.
+      try {
+        pixels = Pixels::PartOf(pixels.image, changed);
+      } catch (const std::bad_alloc&) {
+        pixelsLost = true;
+        pixels = Pixels{};
+      }
     }
     if (!pixelsChanged && SameAsPresent(*level)) return;
     redo_.clear();
@@ -194,7 +211,7 @@ void History::Abandon() {
   if (!open_) return;
   std::unique_ptr<State> before = std::move(open_);
   try {
-    Restore(*before);
+    Restore(*before, UnpackedPart(*before), JudgementOf(*before));
   } catch (...) {
     // Half put back: the levels no longer fit the present.
     Clear();
@@ -208,23 +225,24 @@ void History::StepTo(std::deque<std::unique_ptr<State>>& from,
   const Pixels& p = from.back()->pixels;
   switch (p.kind) {
     case Pixels::Kind::Dropped:
-      present->pixels = Pixels{Pixels::Kind::Part, QImage(), QRect()};
+      present->pixels = Pixels::PartOf(QImage(), QRect());
       break;
     case Pixels::Kind::Whole:
-      present->pixels = Pixels{Pixels::Kind::Whole, surface_.Image(), QRect()};
+      present->pixels = Pixels::WholeOf(surface_.Image());
       break;
     case Pixels::Kind::Part:
-      present->pixels = Pixels{Pixels::Kind::Part,
-                               p.rect.isEmpty() ? QImage() : surface_.Image().copy(p.rect), p.rect};
-      if (!p.rect.isEmpty() && present->pixels.image.isNull()) throw std::bad_alloc();
+      // Throws std::bad_alloc when the copy finds no memory.
+      present->pixels = Pixels::PartOf(surface_.Image(), p.rect);
       // The pixels are put back into the surface's own copy.
       if (!p.rect.isEmpty()) surface_.OwnPixels();
       break;
   }
+  const QImage part = UnpackedPart(*from.back());
+  std::shared_ptr<const RunJudgement> judgement = JudgementOf(*from.back());
   try {
     std::unique_ptr<State> target = std::move(from.back());
     from.pop_back();
-    Restore(*target);
+    Restore(*target, part, std::move(judgement));
     into.push_back(std::move(present));
     KeepBudget();
   } catch (...) {
@@ -234,7 +252,17 @@ void History::StepTo(std::deque<std::unique_ptr<State>>& from,
   }
 }
 
-void History::Restore(const State& target) {
+QImage History::UnpackedPart(const State& state) {
+  const Pixels& p = state.pixels;
+  return p.kind == Pixels::Kind::Part && !p.rect.isEmpty() ? p.Unpacked() : QImage();
+}
+
+std::shared_ptr<const RunJudgement> History::JudgementOf(const State& state) {
+  return state.judgement ? RestoreJudgement(*state.judgement) : nullptr;
+}
+
+void History::Restore(const State& target, const QImage& part,
+                      std::shared_ptr<const RunJudgement> judgement) {
   const Pixels& p = target.pixels;
   PutBack(ws_.pinn, *target.pinn);
   PutBack(ws_.pcur, *target.pcur);
@@ -248,7 +276,7 @@ void History::Restore(const State& target) {
   rng_.randSeed = target.randSeed;
   if (p.kind == Pixels::Kind::Whole) surface_.AssignImage(p.image);
   if (p.kind == Pixels::Kind::Part && !p.rect.isEmpty())
-    surface_.PutImage(p.rect.x(), p.rect.y(), p.image);
+    surface_.PutImage(p.rect.x(), p.rect.y(), part);
   surface_.SetPen(target.penColor, target.penWidth);
   if (target.brushClear) {
     surface_.SetBrushClear();
@@ -257,7 +285,7 @@ void History::Restore(const State& target) {
   }
   surface_.MoveTo(target.penPos.x, target.penPos.y);
   if (judge_ != nullptr) {
-    judge_->Set(target.judgement);
+    judge_->Set(std::move(judgement));
     judge_->source = target.source;
   }
   ViewState view = target.view;
@@ -333,6 +361,58 @@ QRect History::DifferingRect(const QImage& a, const QImage& b) {
     right = std::max(right, r);
   }
   return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+long long History::Bytes() const {
+  std::set<const void*> seen;  // shared parts, counted once
+  const auto once = [&](const void* p, long long bytes) {
+    return p != nullptr && seen.insert(p).second ? bytes : 0;
+  };
+  long long bytes = 0;
+  for (const auto* levels : {&undo_, &redo_}) {
+    for (const auto& level : *levels) {
+      const State& s = *level;
+      for (const Points& p : {s.pinn, s.pcur, s.pout})
+        bytes += once(p.get(), p ? static_cast<long long>(p->capacity() * sizeof(TPoint)) : 0);
+      bytes +=
+          once(s.indexes.get(),
+               s.indexes ? static_cast<long long>(s.indexes->capacity() * sizeof(int32_t)) : 0);
+      bytes += static_cast<long long>(s.kernel.capacity() * sizeof(double));
+      bytes +=
+          once(s.vertices.get(), s.vertices ? static_cast<long long>(s.vertices->capacity()) : 0);
+      bytes += s.pixels.HeldBytes();
+      if (s.judgement) {
+        const KeptJudgement& j = *s.judgement;
+        bytes += once(&j, j.input.Bytes() + j.result.Bytes());
+        for (const SharedPoints& p : {j.input.points, j.result.points, j.original})
+          if (p) bytes += once(p.get(), static_cast<long long>(p->capacity() * sizeof(TPoint)));
+      }
+    }
+  }
+  return bytes;
+}
+
+History::Pixels History::Pixels::PartOf(const QImage& image, const QRect& rect) {
+  Pixels p;
+  p.kind = Kind::Part;
+  p.rect = rect;
+  if (rect.isEmpty()) return p;
+  const QImage part = image.copy(rect);
+  if (part.isNull()) throw std::bad_alloc();  // the copy found no memory
+  // The fastest level: a press's changes compress well at any level.
+  p.packed = qCompress(part.constBits(), part.sizeInBytes(), 1);
+  if (p.packed.isEmpty()) throw std::bad_alloc();
+  p.format = part.format();
+  p.unpackedBytes = part.sizeInBytes();
+  return p;
+}
+
+QImage History::Pixels::Unpacked() const {
+  const QByteArray bytes = qUncompress(packed);
+  QImage image(rect.size(), format);
+  if (image.isNull() || bytes.size() != image.sizeInBytes()) throw std::bad_alloc();
+  std::memcpy(image.bits(), bytes.constData(), static_cast<size_t>(bytes.size()));
+  return image;
 }
 
 }  // namespace pelorin

@@ -13,10 +13,14 @@
 // Cost of a level: the buffers are kept up to their last entry that is not
 // (0, 0) (8 bytes an entry; the rest of a buffer is zero) and shared with
 // the neighbouring level when equal; the vertices list as its text; the
-// pixels as the bounding rectangle of what the press changed (4 bytes a
-// pixel), or the whole surface when the press changed its size. All kept
-// pixels together stay within a budget: the oldest levels' pixels are
-// dropped first. Undoing to a level whose pixels were dropped puts back
+// last run's judgement as a KeptJudgement (its points shared with those
+// buffers, its segments rebuilt on undo), shared by levels with the same
+// judgement; the pixels as the bounding rectangle of what the press changed,
+// compressed, or the whole surface when the press changed its size. About
+// 0.5 MB a level at 32768 points on the default surface (the memory test in
+// tests/actions/test_history.cpp). All kept pixels together, counted
+// uncompressed, stay within a budget: the oldest levels' pixels are dropped
+// first. Undoing to a level whose pixels were dropped puts back
 // everything else, and the surface keeps the picture of the nearest newer
 // level that still has its pixels.
 
@@ -26,10 +30,12 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 
 #include "actions/ActionHost.h"
+#include "actions/KeptJudgement.h"
 #include "actions/RunJudge.h"
 #include "core/Point.h"
 #include "core/Random.h"
@@ -79,8 +85,12 @@ class History {
   // Forgets every level (start-up, close).
   void Clear();
 
-  // Bytes of pixels the levels keep.
+  // Bytes of pixels the levels keep, counted as the surface holds them (the
+  // budget's measure; a level holds them compressed).
   long long PixelBytes() const;
+  // Bytes of everything the levels keep (what is shared between levels
+  // counted once; the level objects' fixed parts left out).
+  long long Bytes() const;
   // Levels (undo and redo) whose pixels were dropped.
   int LevelsWithoutPixels() const;
 
@@ -99,9 +109,31 @@ class History {
       Part,     // image holds the pixels of rect; the rest is the neighbour's
     };
     Kind kind = Kind::Dropped;
-    QImage image;
-    QRect rect;
-    long long Bytes() const { return kind == Kind::Dropped ? 0 : image.sizeInBytes(); }
+    QImage image;  // Whole
+    QRect rect;    // Part
+    // Part: the pixels of rect, compressed (a press changes a few lines
+    // across a plain background), and their format and size unpacked.
+    QByteArray packed;
+    QImage::Format format = QImage::Format_Invalid;
+    long long unpackedBytes = 0;
+    // What the budget counts: the pixels as the surface holds them.
+    long long Bytes() const {
+      return kind == Kind::Whole ? image.sizeInBytes() : kind == Kind::Part ? unpackedBytes : 0;
+    }
+    // What the level holds.
+    long long HeldBytes() const {
+      return kind == Kind::Whole ? image.sizeInBytes() : kind == Kind::Part ? packed.size() : 0;
+    }
+    // The pixels of rect in image, packed; nothing for an empty rect.
+    static Pixels PartOf(const QImage& image, const QRect& rect);
+    // A Part's pixels back.
+    QImage Unpacked() const;
+    static Pixels WholeOf(const QImage& image) {
+      Pixels p;
+      p.kind = Kind::Whole;
+      p.image = image;
+      return p;
+    }
   };
   using Points = std::shared_ptr<const std::vector<TPoint>>;
   struct State {
@@ -118,7 +150,7 @@ class History {
     TColor brushColor = 0;
     bool brushClear = false;
     TPoint penPos;
-    std::shared_ptr<const RunJudgement> judgement;
+    std::shared_ptr<const KeptJudgement> judgement;
     RunSource source;
     ViewState view;  // its vertices list kept apart, as text
     std::shared_ptr<const std::string> vertices;
@@ -129,7 +161,13 @@ class History {
   std::unique_ptr<State> Capture(const State* like) const;
   bool SameAsPresent(const State& state) const;
   // Puts state's workspace, surface and view in place of the present's.
-  void Restore(const State& state);
+  // What needs memory is made first, so that running short
+  // changes nothing: its pixels unpacked (UnpackedPart) and its judgement
+  // (JudgementOf, rebuilt unless it still lives).
+  void Restore(const State& state, const QImage& part,
+               std::shared_ptr<const RunJudgement> judgement);
+  static QImage UnpackedPart(const State& state);
+  static std::shared_ptr<const RunJudgement> JudgementOf(const State& state);
   // Puts state in place of the present, after keeping the present as the
   // first level of the other direction (into).
   void StepTo(std::deque<std::unique_ptr<State>>& from, std::deque<std::unique_ptr<State>>& into);

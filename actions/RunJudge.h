@@ -28,11 +28,13 @@
 
 namespace pelorin {
 
-// A judged run.
+// A judged run. Each curve is BuildDrawnCurve of its items by its rule.
 struct RunJudgement {
   DrawnCurve input;
   DrawnCurve result;
   RunMeasures measures;
+  DrawRule inputRule;
+  DrawRule resultRule;
   // The chain's original input: the items pcur held when the first run after
   // the last ring, load, stroke or ResetPoints began, shared along the chain.
   std::shared_ptr<const std::vector<TPoint>> original;
@@ -63,11 +65,15 @@ struct RunNote {
   std::optional<double> percent;                 // the percentage the command shows
 };
 
+struct KeptCurve;  // actions/KeptJudgement.h
+
 // A recorded run of the session: its runs.csv row (as written, or as it
-// would have been without an output folder) and its judgement.
+// would have been without an output folder) and its result as drawn, kept
+// as points (the segments are rebuilt when it is shown): a session of many
+// large runs must not hold every judgement.
 struct SessionRun {
   RunLogRow row;
-  std::shared_ptr<const RunJudgement> judgement;
+  std::shared_ptr<const KeptCurve> result;
 };
 
 // What the frame keeps about the program's runs.

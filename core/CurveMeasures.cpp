@@ -6,7 +6,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,12 +13,12 @@
 #include <emmintrin.h>
 #endif
 
-#include <omp.h>
-
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/geometry/index/detail/rtree/utilities/view.hpp>
+
+#include "core/Parallel.h"
 
 namespace pelorin {
 
@@ -92,10 +91,10 @@ inline double SearchRadius2(double r) {
   return w * w;
 }
 
-// Loops over fewer items than this stay on the calling thread; a parallel
-// loop wakes no more threads than it has jobs.
-constexpr int kParallelItems = 2048;
-int TeamFor(int jobs) { return std::max(1, std::min(jobs, omp_get_max_threads())); }
+// Curves of fewer pieces (both together) than this are measured on the
+// calling thread: below it, on a machine where other programs run, waking
+// threads costs more than they save (docs/performance.md, "Measures").
+constexpr size_t kParallelPieces = 16384;
 
 // Pieces are indexed in chunks no longer than this, so that the boxes of
 // long slanted segments do not cover wide areas they never come near.
@@ -537,73 +536,6 @@ class IndexedTarget {
   uint32_t root_ = 0;
 };
 
-// Stages of jobs run by one team of threads. A stage is ready once the
-// stage it waits for is done, and done when its last job has finished and
-// then its closing step; a free thread takes the next job of the first
-// ready stage, in the order the stages were added. Each job depends only on
-// its inputs, so no value depends on which thread ran what or in which
-// order they finished.
-class Stages {
- public:
-  // A stage of `jobs` jobs (at least one is run, to close it), each
-  // run(job); close() after the last. `after`: an earlier stage to wait
-  // for, or -1.
-  int Add(int jobs, std::function<void(int)> run, int after = -1,
-          std::function<void()> close = {}) {
-    stages_.push_back(
-        std::make_unique<Stage>(std::max(jobs, 1), jobs, std::move(run), after, std::move(close)));
-    total_ += stages_.back()->slots;
-    return static_cast<int>(stages_.size()) - 1;
-  }
-
-  // On the calling thread alone unless parallel.
-  void Run(bool parallel) {
-#pragma omp parallel num_threads(TeamFor(total_)) if (parallel && total_ > 1)
-    for (;;) {
-      bool open = false;  // some stage has jobs not yet taken
-      bool took = false;
-      for (const std::unique_ptr<Stage>& stage : stages_) {
-        if (stage->next.load(std::memory_order_relaxed) >= stage->slots) continue;
-        open = true;
-        if (stage->after >= 0 && !stages_[stage->after]->done.load(std::memory_order_acquire))
-          continue;
-        const int k = stage->next.fetch_add(1, std::memory_order_relaxed);
-        if (k >= stage->slots) continue;
-        if (k < stage->jobs) stage->run(k);
-        if (stage->left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-          if (stage->close) stage->close();
-          stage->done.store(true, std::memory_order_release);
-        }
-        took = true;
-        break;
-      }
-      if (!open) break;
-      if (!took) std::this_thread::yield();
-    }
-  }
-
- private:
-  struct Stage {
-    Stage(int slots, int jobs, std::function<void(int)> run, int after, std::function<void()> close)
-        : slots(slots), jobs(jobs), run(std::move(run)), after(after), close(std::move(close)) {}
-    int slots, jobs;
-    std::function<void(int)> run;
-    int after;
-    std::function<void()> close;
-    std::atomic<int> next{0};
-    std::atomic<int> left{slots};
-    std::atomic<bool> done{false};
-  };
-  std::vector<std::unique_ptr<Stage>> stages_;
-  int total_ = 0;
-};
-
-// The stage that builds an index: its trees, then the nodes above them.
-int AddIndex(Stages& stages, IndexedTarget& index) {
-  return stages.Add(
-      index.TreeCount(), [&index](int t) { index.BuildTree(t); }, -1, [&index] { index.Top(); });
-}
-
 // The largest vertex distance and where (an index into the per-vertex
 // list, the closing target last); the lowest index on a tie.
 struct VertexMax {
@@ -948,25 +880,44 @@ struct CrossingPass {
   }
 };
 
-// Adds the passes of one direction: the vertex pass once `target` (the
-// stage building its index) is done, the segment pass once the vertex pass
-// is.
-void AddDirection(Stages& stages, int target, VertexPass& vertices, SegmentPass& segments) {
-  const int v = stages.Add(
-      vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }, target,
-      [&segments] { segments.Prepare(); });
-  stages.Add(
-      segments.JobCount(), [&segments](int job) { segments.Run(job); }, v);
+// A pass's jobs: run(0 .. jobs - 1), each writing only its own results.
+struct PassJobs {
+  int count;
+  std::function<void(int)> run;
+};
+
+// Every job of the passes, in the order given (free threads take the
+// earlier ones first): through ParallelFor when parallel, otherwise in
+// order on the calling thread. Returns once all have run.
+void RunJobs(const std::vector<PassJobs>& passes, bool parallel) {
+  std::vector<const PassJobs*> of;  // the pass of each job
+  std::vector<int> index;           // the job's number in its pass
+  for (const PassJobs& p : passes) {
+    for (int j = 0; j < p.count; ++j) {
+      of.push_back(&p);
+      index.push_back(j);
+    }
+  }
+  const auto run = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) of[k]->run(index[k]);
+  };
+  if (parallel) {
+    ParallelFor(of.size(), 1, run);
+  } else {
+    run(0, of.size());
+  }
 }
 
-// Whether the loops are worth a team.
-bool Large(size_t items) { return items > static_cast<size_t>(kParallelItems); }
+// The trees of the indexes, then the levels above them.
+void BuildIndexes(std::initializer_list<IndexedTarget*> indexes, bool parallel) {
+  std::vector<PassJobs> trees;
+  for (IndexedTarget* index : indexes)
+    trees.push_back({index->TreeCount(), [index](int t) { index->BuildTree(t); }});
+  RunJobs(trees, parallel);
+  for (IndexedTarget* index : indexes) index->Top();
+}
 
 }  // namespace
-
-HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result) {
-  return MeasureRun(input, result).hausdorff;
-}
 
 __int128 DoubledArea(const DrawnCurve& c) {
   if (!c.closed) return 0;
@@ -987,12 +938,10 @@ __int128 DoubledArea(const DrawnCurve& c) {
 SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
   if (curve.segments.size() < 2) return {};
   IndexedTarget index(curve);
+  const bool parallel = index.PieceCount() >= kParallelPieces;
+  BuildIndexes({&index}, parallel);
   CrossingPass crossings(curve, index);
-  Stages stages;
-  const int built = AddIndex(stages, index);
-  stages.Add(
-      crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, built);
-  stages.Run(Large(curve.segments.size()));
+  RunJobs({{crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }}}, parallel);
   return crossings.Result();
 }
 
@@ -1029,21 +978,25 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
     m.resultCrossings = SelfCrossingsOf(result);
     return m;
   }
-  // Both indexes (with the segment lengths on the way), both directions
-  // and the crossings, on one team.
+  // Both indexes (with the segment lengths on the way); then the vertices
+  // of both directions and the crossings; then the segments, which need
+  // their direction's largest vertex distance. The heavier direction (the
+  // result against the input, whose index is the larger one) comes first.
   IndexedTarget inIndex(input), resIndex(result);
+  const bool parallel = inIndex.PieceCount() + resIndex.PieceCount() >= kParallelPieces;
+  BuildIndexes({&inIndex, &resIndex}, parallel);
   VertexPass inVertices(input, resIndex), resVertices(result, inIndex);
   SegmentPass inSegments(inVertices), resSegments(resVertices);
   CrossingPass crossings(result, resIndex);
-  // Free threads take the heavier chain first (the result against the
-  // input, whose index is the larger one), the crossings last.
-  Stages stages;
-  const int inBuilt = AddIndex(stages, inIndex), resBuilt = AddIndex(stages, resIndex);
-  AddDirection(stages, inBuilt, resVertices, resSegments);
-  AddDirection(stages, resBuilt, inVertices, inSegments);
-  stages.Add(
-      crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }, resBuilt);
-  stages.Run(Large(inIndex.PieceCount() + resIndex.PieceCount()));
+  RunJobs({{resVertices.JobCount(), [&](int job) { resVertices.Run(job); }},
+           {inVertices.JobCount(), [&](int job) { inVertices.Run(job); }},
+           {crossings.JobCount(), [&](int job) { crossings.Run(job); }}},
+          parallel);
+  resSegments.Prepare();
+  inSegments.Prepare();
+  RunJobs({{resSegments.JobCount(), [&](int job) { resSegments.Run(job); }},
+           {inSegments.JobCount(), [&](int job) { inSegments.Run(job); }}},
+          parallel);
   m.inputLength = inIndex.Length();
   m.resultLength = resIndex.Length();
   m.lengthChangePercent = PercentChange(m.inputLength, m.resultLength);

@@ -1,8 +1,8 @@
 #pragma once
 // How far a result strays from its input: the measures of one algorithm run,
 // both curves taken as drawn (see DrawnCurve.h). Plain functions; the
-// loops run in parallel and every figure has the same bits at any thread
-// count.
+// loops run through ParallelFor (core/Parallel.h) from a size on, and every
+// figure has the same bits at any thread count.
 
 #include <cstdint>
 #include <optional>
@@ -46,10 +46,6 @@ struct HausdorffDistance {
     return resultToInput.value > inputToResult.value ? resultToInput : inputToResult;
   }
 };
-
-// Both directed distances. Deterministic: the subdivision of each segment
-// depends only on the curves, never on the order in which threads finish.
-HausdorffDistance Hausdorff(const DrawnCurve& input, const DrawnCurve& result);
 
 // Distances from the input's vertices (every drawn item, repeats included)
 // to the result curve.
@@ -102,12 +98,7 @@ struct RunMeasures {
   std::optional<double> areaChangePercent;
   SelfCrossings resultCrossings;
 };
-// Measured by bench/core/bench_curve_measures (15-core AMD EPYC under KVM,
-// 2026-12-24, a 32768-point ring against its result, medians of 9, the plain
-// scan of every piece and pair in the same run, results identical): against
-// its FIR smoothing (window 128) 16.2 ms on all threads, 189 ms on one, the
-// plain scan 60.9 s; against its Douglas-Peucker result (tolerance 2) 5.4 ms
-// and 53 ms, the plain scan 12.4 s.
+// Measured costs: docs/performance.md, "Measures".
 RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result);
 
 }  // namespace pelorin

@@ -1,16 +1,11 @@
-// The split and its scans. What each fast scan gains over the plain one is
-// measured in the header, where the scans are listed.
-//
-// Simplify with the AVX2 scan against Boost.Geometry's Douglas-Peucker on the
-// same line metric, which keeps the same vertices, measured by
-// bench/core/bench_douglas_peucker (32768 points, tolerance 2; a 15-core AMD
-// EPYC virtual machine shared with other work, 2026-12-23; medians of 5
-// runs): ring 6.8x, walk 2.45x, spirals 7.9x and 16.5x faster.
+// The split and its scans. Measured gains: docs/performance.md,
+// "Douglas-Peucker".
 
 #include "core/DouglasPeucker.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -56,6 +51,9 @@ constexpr int64_t kDoubleHalfSpan = int64_t{1} << 24;
 // 32-bit integers hold it for h <= kInt32HalfSpan: |dx y|, |dy x| <= 2 h^2 and
 // |k| <= 4 h^2, so |dx y - dy x - k| <= 8 h^2 < 2^31.
 constexpr int64_t kInt32HalfSpan = (1 << 14) - 1;
+// Beyond that the 32-bit scan checks each range (Int32Avx2Scan), which
+// needs the differences of centred coordinates to stay within 2^31.
+constexpr int64_t kCheckedHalfSpan = int64_t{1} << 30;
 // Points per block: the block's largest |cross| is found first; only a block
 // that beats the best so far is searched for its first position.
 constexpr int kBlock = 256;
@@ -102,24 +100,25 @@ struct ExactScan {
 };
 
 // Cross products in doubles, one point at a time. X and Y hold the points
-// from `base` on.
+// from `base` on, as doubles or as 32-bit integers.
+template <class Coord>
 struct DoubleScan {
   const TPoint* points;
-  const double* X;
-  const double* Y;
+  const Coord* X;
+  const Coord* Y;
   int base;
 
   bool Split(int first, int last, double eps, int& at) const {
     const int f = first - base, l = last - base;
-    const double dx = X[l] - X[f], dy = Y[l] - Y[f];
+    const double dx = double(X[l]) - double(X[f]), dy = double(Y[l]) - double(Y[f]);
     // Coinciding ends make every distance 0 / 0: left to the plain split,
     // where PointLineDistance decides what that means.
     if (dx == 0 && dy == 0) return SplitExact(points, first, last, eps, at);
-    const double k = dx * Y[f] - dy * X[f];
+    const double k = dx * double(Y[f]) - dy * double(X[f]);
     double best = -1.0;
     at = 0;
     for (int i = f + 1; i < l; ++i) {
-      const double c = std::fabs((dx * Y[i] - dy * X[i]) - k);
+      const double c = std::fabs((dx * double(Y[i]) - dy * double(X[i])) - k);
       if (c > best) {
         best = c;
         at = base + i;
@@ -131,13 +130,31 @@ struct DoubleScan {
 
 #ifdef PELORIN_DP_X86
 // Cross products in 32-bit integers, eight points at a time. X and Y hold
-// the points from `base` on, and run kPad entries past the last. Inlined
-// into the AVX2 loops; generic code calls SplitOnce.
+// the points from `base` on, centred, and run kPad entries past the last.
+// The products wrap modulo 2^32, so what comes out is the cross product
+// relative to the range's first point, exact whenever that fits in 32 bits.
+// Where the whole input's half-span guarantees it, nothing is checked
+// (kCheckSpan false). Otherwise each range is scanned all the same, and its
+// points' distances from its first point are gathered on the way: up to
+// kRangeReach in every coordinate, |dx y' - dy x'| <= 2 kRangeReach^2 < 2^31
+// and the result stands; beyond, the range goes to the double scan (or the
+// plain one, where the input is too wide for doubles). The parts of a range
+// that passed are not checked again, so on a long wave only the first
+// ranges are. Inlined into the AVX2 loops; generic code calls SplitOnce.
+constexpr int32_t kRangeReach = 32767;
+
+template <bool kCheckSpan>
 struct Int32Avx2Scan {
   const TPoint* points;
   const int32_t* X;
   const int32_t* Y;
   int base;
+  // For kCheckSpan: whether the centred coordinates hold cross products
+  // exactly in doubles (the fallback for a range too wide for 32 bits), and
+  // per position from base, whether the ranges starting there are known to
+  // fit (ScanRange).
+  bool doublesExact = false;
+  uint8_t* fits = nullptr;
 
 #define PELORIN_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
@@ -149,6 +166,16 @@ struct Int32Avx2Scan {
     const __m256i c =
         _mm256_sub_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(dx, y), _mm256_mullo_epi32(dy, x)), k);
     return _mm256_abs_epi32(c);
+  }
+
+  // |X - x0| | |Y - y0| of the eight points from p: its bits above
+  // kRangeReach are set when some point lies too far from (x0, y0).
+  PELORIN_AVX2_INLINE static __m256i Reach(const int32_t* xs, const int32_t* ys, int p, __m256i x0,
+                                           __m256i y0) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p));
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p));
+    return _mm256_or_si256(_mm256_abs_epi32(_mm256_sub_epi32(x, x0)),
+                           _mm256_abs_epi32(_mm256_sub_epi32(y, y0)));
   }
 
   PELORIN_AVX2_INLINE static int32_t LargestLane(__m256i v) {
@@ -169,22 +196,48 @@ struct Int32Avx2Scan {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(n - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   }
 
+  // The range handed on when it is too wide for 32-bit cross products.
+  bool SplitWide(int first, int last, double eps, int& at) const {
+    if (doublesExact) return DoubleScan<int32_t>{points, X, Y, base}.Split(first, last, eps, at);
+    return SplitExact(points, first, last, eps, at);
+  }
+
   PELORIN_AVX2_INLINE bool Split(int first, int last, double eps, int& at) const {
+    if (kCheckSpan && fits[first - base] == 0) return ScanRange<true>(first, last, eps, at);
+    return ScanRange<false>(first, last, eps, at);
+  }
+
+  // The scan of one range, checking its reach when kCheck. A range that
+  // passes holds its parts: every later range that starts where it or one
+  // of its parts starts lies inside it (ranges only ever split), so
+  // fits[start] spares them the check.
+  template <bool kCheck>
+  PELORIN_AVX2_INLINE bool ScanRange(int first, int last, double eps, int& at) const {
     const int f = first - base, l = last - base;
-    const int32_t dx = X[l] - X[f], dy = Y[l] - Y[f];
-    if (dx == 0 && dy == 0) return SplitExact(points, first, last, eps, at);
+    const int64_t dx64 = int64_t{X[l]} - X[f], dy64 = int64_t{Y[l]} - Y[f];
+    if (dx64 == 0 && dy64 == 0) return SplitExact(points, first, last, eps, at);
+    if (kCheck && (std::abs(dx64) > kRangeReach || std::abs(dy64) > kRangeReach))
+      return SplitWide(first, last, eps, at);
+    const int32_t dx = static_cast<int32_t>(dx64), dy = static_cast<int32_t>(dy64);
     const __m256i vdx = _mm256_set1_epi32(dx);
     const __m256i vdy = _mm256_set1_epi32(dy);
-    const __m256i vk = _mm256_set1_epi32(dx * Y[f] - dy * X[f]);
+    // Formed modulo 2^32, as the vector products are.
+    const __m256i vk = _mm256_set1_epi32(
+        static_cast<int32_t>(static_cast<uint32_t>(dx) * static_cast<uint32_t>(Y[f]) -
+                             static_cast<uint32_t>(dy) * static_cast<uint32_t>(X[f])));
+    const __m256i x0 = _mm256_set1_epi32(X[f]), y0 = _mm256_set1_epi32(Y[f]);
     const int n = l - f - 1;
     const int32_t* xs = X + f + 1;
     const int32_t* ys = Y + f + 1;
+    __m256i reach = _mm256_setzero_si256();
     // Lanes beyond n count as 0, which no maximum lies below.
     int32_t best = -1;
     int where = 0;
     if (n <= 8) {
       // Most ranges: one group, whose values also give the position.
-      const __m256i c = _mm256_and_si256(Before(n, 0), AbsCross(xs, ys, 0, vdx, vdy, vk));
+      const __m256i before = Before(n, 0);
+      const __m256i c = _mm256_and_si256(before, AbsCross(xs, ys, 0, vdx, vdy, vk));
+      if (kCheck) reach = _mm256_and_si256(before, Reach(xs, ys, 0, x0, y0));
       best = LargestLane(c);
       where = __builtin_ctz(LanesOf(c, best));
     } else {
@@ -197,10 +250,17 @@ struct Int32Avx2Scan {
         for (; i + 16 <= len; i += 16) {
           m0 = _mm256_max_epi32(m0, AbsCross(xs, ys, b + i, vdx, vdy, vk));
           m1 = _mm256_max_epi32(m1, AbsCross(xs, ys, b + i + 8, vdx, vdy, vk));
+          if (kCheck) {
+            reach = _mm256_or_si256(reach, _mm256_or_si256(Reach(xs, ys, b + i, x0, y0),
+                                                           Reach(xs, ys, b + i + 8, x0, y0)));
+          }
         }
         for (; i < len; i += 8) {
-          m0 = _mm256_max_epi32(
-              m0, _mm256_and_si256(Before(len, i), AbsCross(xs, ys, b + i, vdx, vdy, vk)));
+          const __m256i before = Before(len, i);
+          m0 =
+              _mm256_max_epi32(m0, _mm256_and_si256(before, AbsCross(xs, ys, b + i, vdx, vdy, vk)));
+          if (kCheck)
+            reach = _mm256_or_si256(reach, _mm256_and_si256(before, Reach(xs, ys, b + i, x0, y0)));
         }
         const int32_t m = LargestLane(_mm256_max_epi32(m0, m1));
         if (m <= best) continue;
@@ -215,9 +275,13 @@ struct Int32Avx2Scan {
         }
       }
     }
+    if (kCheck && !_mm256_testz_si256(reach, _mm256_set1_epi32(~kRangeReach)))
+      return SplitWide(first, last, eps, at);
     at = first + 1 + where;
     const double ddx = dx, ddy = dy;
-    return Exceeds(best, ddx * ddx + ddy * ddy, eps);
+    const bool split = Exceeds(best, ddx * ddx + ddy * ddy, eps);
+    if (kCheck && split) fits[f] = fits[at - base] = 1;
+    return split;
   }
 
 #undef PELORIN_AVX2_INLINE
@@ -294,22 +358,26 @@ void SplitByLevels(const Scan& scan, int first, int last, double eps, uint64_t* 
 }
 
 #ifdef PELORIN_DP_X86
-__attribute__((target("avx2"))) bool SplitOnce(const Int32Avx2Scan& scan, int first, int last,
-                                               double eps, int& at) {
+template <bool kCheckSpan>
+__attribute__((target("avx2"))) bool SplitOnce(const Int32Avx2Scan<kCheckSpan>& scan, int first,
+                                               int last, double eps, int& at) {
   return scan.Split(first, last, eps, at);
 }
 
 // The 32-bit scan as generic code sees it: one call per range.
+template <bool kCheckSpan>
 struct Int32Avx2Calls {
-  const Int32Avx2Scan& scan;
+  const Int32Avx2Scan<kCheckSpan>& scan;
   bool Split(int first, int last, double eps, int& at) const {
     return SplitOnce(scan, first, last, eps, at);
   }
 };
 
 // The level loop built for AVX2, so that the scan is inlined into it.
-__attribute__((target("avx2"))) void SplitByLevelsAvx2(const Int32Avx2Scan& scan, int first,
-                                                       int last, double eps, uint64_t* kept) {
+template <bool kCheckSpan>
+__attribute__((target("avx2"))) void SplitByLevelsAvx2(const Int32Avx2Scan<kCheckSpan>& scan,
+                                                       int first, int last, double eps,
+                                                       uint64_t* kept) {
   for (Levels levels(first, last); levels.Size() > 0; levels.Next()) {
     for (int j = 0; j < levels.Size(); ++j) {
       int at = 0;
@@ -408,7 +476,7 @@ SplitScan Choose(const TPoint* points, int first, int last, SplitScan wanted, Fr
   SplitScan scan = SplitScanAvailable(wanted) ? wanted : DefaultSplitScan();
   if (scan == SplitScan::kExact) return scan;
   frame = FrameOf(points, first, last);
-  if (scan == SplitScan::kAvx2 && frame.halfSpan > kInt32HalfSpan) scan = SplitScan::kScalar;
+  if (scan == SplitScan::kAvx2 && frame.halfSpan > kCheckedHalfSpan) scan = SplitScan::kScalar;
   if (scan == SplitScan::kScalar && frame.halfSpan > kDoubleHalfSpan) scan = SplitScan::kExact;
   return scan;
 }
@@ -427,11 +495,19 @@ void SplitWith(SplitScan wanted, const TPoint* points, int first, int last, doub
       X[i] = static_cast<int32_t>(points[first + static_cast<int>(i)].x - frame.cx);
       Y[i] = static_cast<int32_t>(points[first + static_cast<int>(i)].y - frame.cy);
     }
-    const Int32Avx2Scan int32Scan{points, X.data(), Y.data(), first};
-    if (out != nullptr) {
-      SplitInOrder(Int32Avx2Calls{int32Scan}, first, last, eps, out, count);
+    const auto run = [&](const auto& int32Scan) {
+      if (out != nullptr) {
+        SplitInOrder(Int32Avx2Calls{int32Scan}, first, last, eps, out, count);
+      } else {
+        SplitByLevelsAvx2(int32Scan, first, last, eps, kept);
+      }
+    };
+    if (frame.halfSpan <= kInt32HalfSpan) {
+      run(Int32Avx2Scan<false>{points, X.data(), Y.data(), first});
     } else {
-      SplitByLevelsAvx2(int32Scan, first, last, eps, kept);
+      std::vector<uint8_t> fits(size, 0);
+      run(Int32Avx2Scan<true>{points, X.data(), Y.data(), first, frame.halfSpan <= kDoubleHalfSpan,
+                              fits.data()});
     }
     return;
   }
@@ -442,7 +518,8 @@ void SplitWith(SplitScan wanted, const TPoint* points, int first, int last, doub
       X[i] = static_cast<double>(points[first + static_cast<int>(i)].x - frame.cx);
       Y[i] = static_cast<double>(points[first + static_cast<int>(i)].y - frame.cy);
     }
-    Split(DoubleScan{points, X.data(), Y.data(), first}, first, last, eps, out, count, kept);
+    Split(DoubleScan<double>{points, X.data(), Y.data(), first}, first, last, eps, out, count,
+          kept);
     return;
   }
   Split(ExactScan{points}, first, last, eps, out, count, kept);

@@ -21,15 +21,12 @@ enum class SplitScan {
   kScalar,  // exact integer cross products in doubles, one point at a time;
             // for a half-span up to 2^24, else as kExact
   kAvx2,    // exact cross products in 32-bit integers, eight points at a time
-            // (x86 with AVX2); for a half-span up to 16383, else as kScalar
+            // (x86 with AVX2); for a half-span up to 2^30, else as kScalar.
+            // Beyond a half-span of 16383 each range is checked: one whose
+            // points lie more than 32767 from its first point in x or y is
+            // scanned as kScalar (half-span up to 2^24) or kExact
 };
-// Measured by bench/core/bench_douglas_peucker (15-core AMD EPYC under KVM,
-// shared with other work, 2026-12-24, 32768 points, tolerance 2, medians of
-// one run): the plain scan against kScalar and kAvx2 takes 5.09 ms against
-// 1.63 and 0.30 ms on the ring, 2.47 against 1.71 and 0.65 ms on the random
-// walk (it keeps 60 % of its points: many small ranges), 1150 against 283 and
-// 53 ms on the outward spiral, 2022 against 508 and 51 ms on the inward one:
-// kScalar 1.4-4.1x, kAvx2 3.8-40x.
+// Measured gains of each scan: docs/performance.md, "Douglas-Peucker".
 // Whether this machine can run the scan.
 bool SplitScanAvailable(SplitScan scan);
 // The fastest scan this machine can run.

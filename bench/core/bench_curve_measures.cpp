@@ -4,19 +4,21 @@
 // and every pair in the same run, with the results compared bit for bit.
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/core/spread.h"
 #include "bench/core/timing_reporter.h"
 #include "core/CurveMeasures.h"
 #include "core/DouglasPeucker.h"
 #include "core/DrawnCurve.h"
 #include "core/Fir.h"
+#include "core/Parallel.h"
 #include "tests/reference/reference_measures.h"
 #include "tests/support/ReferenceRing.h"
 
@@ -54,14 +56,12 @@ std::map<std::string, RunMeasures> measured;
 
 void BM_MeasureRun(benchmark::State& state, std::string name, int threads) {
   const Case& c = Cases().at(name);
-  const int saved = omp_get_max_threads();
-  if (threads > 0) omp_set_num_threads(threads);
+  ParallelThreadsScope scope(threads);  // 0: all
   RunMeasures m;
   for (auto _ : state) {
     m = MeasureRun(c.input, c.result);
     benchmark::DoNotOptimize(&m);
   }
-  omp_set_num_threads(saved);
   measured[name] = m;
   state.counters["segments"] =
       static_cast<double>(c.input.segments.size() + c.result.segments.size());
@@ -87,6 +87,68 @@ void BM_PlainScan(benchmark::State& state, std::string name) {
   plain[name] = p;
 }
 
+// The default ring (seed 2021) at n points against its Douglas-Peucker
+// result (tolerance 2) and its FIR smoothing at the default M 2, drawn as the
+// commands draw them with ClosedCurve checked.
+Case SmallCase(int n, bool fir) {
+  const std::vector<TPoint> ring = test_support::ReferenceRing(2021, n);
+  const DrawnCurve in = BuildDrawnCurve(ring, {true, true, ring[0]});
+  std::vector<TPoint> out;
+  if (fir) {
+    out.resize(n);
+    Convolve(ring.data(), n, BuildKernel(FirWindowLength(2, n)), out.data());
+    return {in, BuildDrawnCurve(out, {false, true, out[0]})};
+  }
+  std::vector<int32_t> idx(n);
+  const SimplifyResult s = Simplify(ring.data(), n, 2.0, idx, [](int) {});
+  for (int i = 0; i < s.count; ++i) out.push_back(ring[idx[i]]);
+  return {in, BuildDrawnCurve(out, {true, true, out[0]})};
+}
+
+// Milliseconds per MeasureRun on the given threads, over calls lasting
+// about 20 ms together (one call at least).
+double MsPerMeasure(const Case& c, int threads) {
+  ParallelThreadsScope scope(threads);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  int calls = 0;
+  do {
+    RunMeasures m = MeasureRun(c.input, c.result);
+    benchmark::DoNotOptimize(&m);
+    ++calls;
+  } while (Clock::now() - start < std::chrono::milliseconds(20));
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / calls;
+}
+
+// All threads, two and one in alternating rounds, so that load on the
+// machine falls on all alike; the ratios to one thread are taken round by
+// round.
+void CompareThreads(const char* name, const Case& c, int rounds) {
+  std::vector<double> all, two, one, allRatio, twoRatio;
+  for (int r = 0; r < rounds; ++r) {
+    all.push_back(MsPerMeasure(c, 0));
+    two.push_back(MsPerMeasure(c, 2));
+    one.push_back(MsPerMeasure(c, 1));
+    allRatio.push_back(all.back() / one.back());
+    twoRatio.push_back(two.back() / one.back());
+  }
+  const auto show = [](const std::vector<double>& v) {
+    const pelorin::bench::Spread s = pelorin::bench::SpreadOf(v);
+    std::printf(" %.3f (%.3f-%.3f)", s.median, s.lo, s.hi);
+  };
+  std::printf("%-16s ms all", name);
+  show(all);
+  std::printf(", 2");
+  show(two);
+  std::printf(", 1");
+  show(one);
+  std::printf("; all/1");
+  show(allRatio);
+  std::printf(", 2/1");
+  show(twoRatio);
+  std::printf("\n");
+}
+
 bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 bool Same(const DirectedDistance& a, const DirectedDistance& b) {
   return Same(a.value, b.value) && Same(a.upper, b.upper) && Same(a.from.x, b.from.x) &&
@@ -96,6 +158,17 @@ bool Same(const DirectedDistance& a, const DirectedDistance& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --no_rounds: Google Benchmark's runs only, for scripts that alternate
+  // this program with another build.
+  bool rounds = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no_rounds") {
+      rounds = false;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (const char* name : {"fir128", "dp2"}) {
@@ -104,10 +177,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Repetitions(9);
-    // On a machine shared with other work a team of every core waits for
-    // threads that lost their core; six threads show the figure without that.
-    benchmark::RegisterBenchmark((std::string("MeasureRun6T/") + name).c_str(), BM_MeasureRun, name,
-                                 6)
+    // Two threads: what a desktop with few free cores sees.
+    benchmark::RegisterBenchmark((std::string("MeasureRun2T/") + name).c_str(), BM_MeasureRun, name,
+                                 2)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Repetitions(9);
@@ -125,12 +197,12 @@ int main(int argc, char** argv) {
   pelorin::bench::TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRun measures, %d-point ring against its result, %d threads:\n", kN,
-              omp_get_max_threads());
+              ParallelThreads());
   for (const char* name : {"fir128", "dp2"}) {
     const std::string n = name;
     std::printf(
-        "%s: indexed %.2f ms (six threads %.2f ms, one thread %.2f ms), plain scan %.1f ms\n", name,
-        reporter.MedianNs("MeasureRun/" + n) / 1e6, reporter.MedianNs("MeasureRun6T/" + n) / 1e6,
+        "%s: indexed %.2f ms (two threads %.2f ms, one thread %.2f ms), plain scan %.1f ms\n", name,
+        reporter.MedianNs("MeasureRun/" + n) / 1e6, reporter.MedianNs("MeasureRun2T/" + n) / 1e6,
         reporter.MedianNs("MeasureRun1T/" + n) / 1e6, reporter.MedianNs("PlainScan/" + n) / 1e6);
     if (measured.count(n) && plain.count(n)) {
       const RunMeasures& m = measured[n];
@@ -150,6 +222,20 @@ int main(int argc, char** argv) {
           static_cast<long long>(m.resultCrossings.touchings), same ? "identical" : "DIFFERS");
     }
   }
+  if (!rounds) {
+    benchmark::Shutdown();
+    return 0;
+  }
+  std::printf("\nThreads against one, alternating rounds (median, range), %d threads:\n",
+              ParallelThreads());
+  for (const int n : {200, 1000, 2048, 4096}) {
+    for (const bool fir : {false, true}) {
+      const std::string name = std::string(fir ? "fir" : "dp") + " " + std::to_string(n);
+      CompareThreads(name.c_str(), SmallCase(n, fir), 21);
+    }
+  }
+  CompareThreads("dp2 32768", Cases().at("dp2"), 7);
+  CompareThreads("fir128 32768", Cases().at("fir128"), 7);
   benchmark::Shutdown();
   return 0;
 }

@@ -20,11 +20,13 @@
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/register/point.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/core/spread.h"
 #include "bench/core/timing_reporter.h"
 #include "core/DouglasPeucker.h"
 #include "core/Random.h"
@@ -133,6 +135,16 @@ std::vector<TPoint> Spiral(bool outward) {
   return v;
 }
 
+// (x, round(3000 sin(x / 500))): at 32767 points its half-span is 16383,
+// the most the unchecked 32-bit scan takes; one point more and every range
+// is checked for its own reach.
+std::vector<TPoint> Sine(int n) {
+  std::vector<TPoint> v;
+  for (int x = 0; x < n; ++x)
+    v.push_back({x, static_cast<int>(std::lround(3000 * std::sin(x / 500.0)))});
+  return v;
+}
+
 struct Shape {
   const char* name;
   std::vector<TPoint> points;
@@ -142,14 +154,17 @@ std::vector<Shape>& Shapes() {
   static std::vector<Shape> shapes = {{"ring", Ring()},
                                       {"walk", Walk()},
                                       {"spiral_out", Spiral(true)},
-                                      {"spiral_in", Spiral(false)}};
+                                      {"spiral_in", Spiral(false)},
+                                      {"sine32767", Sine(kN - 1)},
+                                      {"sine32768", Sine(kN)}};
   return shapes;
 }
 
 std::vector<int32_t> Ours(const std::vector<TPoint>& points, pelorin::SplitScan scan) {
-  std::vector<int32_t> indexes(kN);
+  const int n = static_cast<int>(points.size());
+  std::vector<int32_t> indexes(n);
   const auto r = pelorin::Simplify(
-      points.data(), kN, kTolerance, indexes, [](int) {}, scan);
+      points.data(), n, kTolerance, indexes, [](int) {}, scan);
   indexes.resize(static_cast<size_t>(r.count));
   return indexes;
 }
@@ -202,11 +217,12 @@ Geos& TheGeos() {
 
 void BM_Simplify(benchmark::State& state, const std::vector<TPoint>* points,
                  pelorin::SplitScan scan) {
-  std::vector<int32_t> indexes(kN);
+  const int n = static_cast<int>(points->size());
+  std::vector<int32_t> indexes(n);
   int kept = 0;
   for (auto _ : state) {
     const auto r = pelorin::Simplify(
-        points->data(), kN, kTolerance, indexes, [](int) {}, scan);
+        points->data(), n, kTolerance, indexes, [](int) {}, scan);
     kept = r.count;
     benchmark::DoNotOptimize(indexes.data());
   }
@@ -231,6 +247,55 @@ void BM_Geos(benchmark::State& state, const std::vector<TPoint>* points) {
   for (auto _ : state) kept = geos.Kept(line);
   GEOSGeom_destroy_r(geos.handle, line);
   state.counters["kept"] = kept;
+}
+
+// Milliseconds per Simplify of the points with the scan, over a batch of calls.
+double MsPerSimplify(const std::vector<TPoint>& points, pelorin::SplitScan scan) {
+  constexpr int kCalls = 20;
+  const int n = static_cast<int>(points.size());
+  std::vector<int32_t> indexes(n);
+  const auto start = std::chrono::steady_clock::now();
+  for (int c = 0; c < kCalls; ++c) {
+    pelorin::Simplify(
+        points.data(), n, kTolerance, indexes, [](int) {}, scan);
+    benchmark::DoNotOptimize(indexes.data());
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+             .count() /
+         kCalls;
+}
+
+// The sine wave one point past the unchecked scan's half-span against the
+// one within it, and against the scalar scan that took it before the
+// checked ranges: rounds alternate the three, so that load on the machine
+// falls on all alike. The ratios are taken round by round.
+void CompareSines() {
+  const std::vector<TPoint>* within = nullptr;
+  const std::vector<TPoint>* beyond = nullptr;
+  for (const Shape& s : Shapes()) {
+    if (std::string(s.name) == "sine32767") within = &s.points;
+    if (std::string(s.name) == "sine32768") beyond = &s.points;
+  }
+  const pelorin::SplitScan fast = pelorin::DefaultSplitScan();
+  constexpr int kRounds = 31;
+  std::vector<double> a, b, c, ba, cb;
+  for (int r = 0; r < kRounds; ++r) {
+    a.push_back(MsPerSimplify(*within, fast));
+    b.push_back(MsPerSimplify(*beyond, fast));
+    c.push_back(MsPerSimplify(*beyond, pelorin::SplitScan::kScalar));
+    ba.push_back(b.back() / a.back());
+    cb.push_back(c.back() / b.back());
+  }
+  const auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
+    const pelorin::bench::Spread s = pelorin::bench::SpreadOf(v);
+    std::printf("  %-44s %.3f%s (%.3f-%.3f)\n", what, s.median, unit, s.lo, s.hi);
+  };
+  std::printf("\nSine waves, %d alternating rounds (median, range):\n", kRounds);
+  show("32767 points, fastest scan (ms)", a, "");
+  show("32768 points, fastest scan (ms)", b, "");
+  show("32768 points, scalar scan (ms)", c, "");
+  show("32768 / 32767, fastest scan", ba, "x");
+  show("32768: scalar / fastest", cb, "x");
 }
 
 struct Args {
@@ -260,7 +325,8 @@ void* RunAll(void* p) {
 
   // The like-for-like check comes first: the same vertex set, or no figures.
   bool same = true;
-  std::printf("Kept vertices at tolerance %.0f, %d points:\n", kTolerance, kN);
+  std::printf("Kept vertices at tolerance %.0f, %d points (sine32767: one less):\n", kTolerance,
+              kN);
   for (const Shape& s : Shapes()) {
     const std::vector<int32_t> ours = Ours(s.points, pelorin::DefaultSplitScan());
     const std::vector<int32_t> boost = BoostKept(BoostLineOf(s.points));
@@ -333,6 +399,7 @@ void* RunAll(void* p) {
                           std::string("Scan_") + ScanName(scan) + "/" + s.name);
     }
   }
+  CompareSines();
   benchmark::Shutdown();
   return nullptr;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actions/History.h"
+#include "core/Parallel.h"
 #include "render/Colors.h"
 #include "tests/actions/Fixture.h"
 #include "tests/support/Files.h"
@@ -399,3 +400,41 @@ TEST(UndoBudget, ALargeBackdropDoesNotMultiplyMemory) {
 }
 
 }  // namespace
+
+// ---- what a full history costs at capacity
+
+TEST(UndoMemory, AtCapacityALevelStaysSmallAndAFullHistoryWithinBudget) {
+  TestHost host;
+  Program program{host, OutputFolder::Missing("test")};
+  program.Start();
+  host.spins[SpinSetting::NumPoints] = kCapacity;
+  // On one thread: each pool thread's heap arena keeps the measures' freed
+  // scratch memory, tens of MB on this machine that are not the history's.
+  ParallelThreadsScope one(1);
+  program.Run("InitRandom");
+  const long residentBefore = ResidentBytes();
+  // Each press leaves a new result, a new judgement and a redrawn surface.
+  const char* const presses[] = {"ResetPoints", "DouglasPeucker", "ResetPoints", "SmoothFIR"};
+  for (int i = 0; i < History::kLevels + 4; ++i) {
+    host.spins[SpinSetting::KernelParam] = 2 + i % 3;
+    program.Run(presses[i % 4]);
+  }
+  const History& history = program.history();
+  ASSERT_EQ(history.UndoLevels(), History::kLevels);
+  ASSERT_NE(program.judge().Last(), nullptr) << "the presses are measured";
+  ASSERT_EQ(program.judge().Last()->input.vertices.size(), size_t{kCapacity});
+  const double perLevel = static_cast<double>(history.Bytes()) / history.UndoLevels();
+  std::printf(
+      "[ MEASURED ] %d levels at %d points: %.2f MB a level, %.1f MB in all, %.1f MB pixels\n",
+      history.UndoLevels(), kCapacity, perLevel / 1e6, history.Bytes() / 1e6,
+      history.PixelBytes() / 1e6);
+  EXPECT_LE(perLevel, 1.5e6) << "a level keeps copies it could share or rebuild";
+  EXPECT_LE(history.Bytes(), 64'000'000);
+#if !defined(__SANITIZE_ADDRESS__)
+  // What the process holds: the levels and the heap's slack, not copies
+  // the count above does not see.
+  EXPECT_LT(ResidentBytes() - residentBefore, 64'000'000 + 16'000'000);
+#else
+  (void)residentBefore;
+#endif
+}

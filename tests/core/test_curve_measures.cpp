@@ -15,11 +15,11 @@
 #include "core/DouglasPeucker.h"
 #include "core/DrawnCurve.h"
 #include "core/Fir.h"
+#include "core/Parallel.h"
 #include "core/Random.h"
 #include "tests/reference/reference_measures.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
-#include "tests/support/ThreadCount.h"
 
 namespace pelorin {
 namespace {
@@ -484,7 +484,7 @@ TEST(MeasureRun, DenseSamplingBracketsTheCertifiedDistance) {
     const DrawnCurve in = BuildDrawnCurve(a, RandomRule(rng, a));
     const DrawnCurve res = BuildDrawnCurve(b, RandomRule(rng, b));
     if (in.Empty() || res.Empty()) continue;
-    const HausdorffDistance hd = Hausdorff(in, res);
+    const HausdorffDistance hd = MeasureRun(in, res).hausdorff;
     for (const auto& [d, from, to] :
          {std::tuple{hd.inputToResult, &in, &res}, std::tuple{hd.resultToInput, &res, &in}}) {
       const double lower = reference::SampledMax(*from, *to, h);
@@ -554,7 +554,7 @@ TEST(MeasureRun, SameBitsAtOneTwoAndSevenThreads) {
         std::pair{"Douglas-Peucker 2", BuildDrawnCurve(r.dp, ClosedTo(r.dp[0]))}}) {
     std::optional<RunMeasures> first;
     for (const int threads : {1, 2, 7}) {
-      test_support::ThreadCount tc(threads);
+      ParallelThreadsScope tc(threads);
       const RunMeasures m = MeasureRun(in, res);
       if (!first) {
         first = m;

@@ -312,6 +312,15 @@ Points Spiral(int n, int scale, bool outward) {
   return v;
 }
 
+// (x, round(3000 sin(x / 500))) for x = 0 .. n - 1: from 32768 points on,
+// its half-span exceeds 16383 although most ranges are short.
+Points Sine(int n) {
+  Points v;
+  for (int x = 0; x < n; ++x)
+    v.push_back({x, static_cast<int32_t>(std::lround(3000 * std::sin(x / 500.0)))});
+  return v;
+}
+
 // (x, x (n - x)) for x = 0 .. n: over any range a .. b the point x lies
 // (x - a)(b - x) above the chord, most in the middle, so for a power of two n
 // and eps 0 the split tree is complete and its last level holds n / 2 ranges.
@@ -376,6 +385,19 @@ std::vector<IdentityCase> IdentityInputs() {
   Points outlier = g.Walk(1500, 4);
   outlier[700] = {INT_MAX, INT_MIN};
   cases.push_back({"walk with one full-range outlier", outlier});
+  // Half-spans beyond 16383: the AVX2 scan checks each range's reach from
+  // its first point and hands wider ranges on.
+  cases.push_back({"a sine wave 32768 points long: every range checked", Sine(32768)});
+  cases.push_back({"a spiral whose ranges straddle a reach of 32767", Spiral(600, 110, true)});
+  cases.push_back({"a reach of 32767 from the first point: the largest 32-bit cross product",
+                   {{0, 0}, {0, 20000}, {32767, 32767}, {32767, -32767}}});
+  cases.push_back({"a reach of 32768: the farthest cross product wraps in 32 bits",
+                   {{0, 0}, {0, 20000}, {32768, 32768}, {32768, -32768}}});
+  Points far = g.Walk(1500, 6);
+  far[600] = {1 << 20, -(1 << 20)};
+  cases.push_back({"a walk with an outlier at 2^20: wide ranges in doubles", far});
+  far[600] = {1 << 29, -(1 << 29)};
+  cases.push_back({"a walk with an outlier at 2^29: wide ranges in the plain scan", far});
   Points closed = g.Walk(500, 6);
   closed.push_back(closed[0]);
   closed.push_back(closed[0]);
@@ -514,10 +536,13 @@ TEST(DouglasPeucker, EachScanRunsUpToItsHalfSpan) {
        SplitScan::kScalar, SplitScan::kExact},
       {"the fastest scan for a small span", 0, 10, fast, fast},
       {"the fastest scan far from the origin", 2000000000, 32766, fast, fast},
-      {"the AVX2 scan holds to a half-span of 16383", -16383, 32766, SplitScan::kAvx2,
+      {"the AVX2 scan holds to a half-span of 16383 unchecked", -16383, 32766, SplitScan::kAvx2,
        SplitScan::kAvx2},
-      {"beyond, it hands over to the scalar scan", -16383, 32767, SplitScan::kAvx2,
-       SplitScan::kScalar},
+      {"and beyond, checking each range", -16383, 32767, SplitScan::kAvx2, SplitScan::kAvx2},
+      {"up to a half-span of 2^30", -(1 << 30), int64_t{1} << 31, SplitScan::kAvx2,
+       SplitScan::kAvx2},
+      {"beyond 2^30 the AVX2 request is scanned exactly", -(1 << 30), (int64_t{1} << 31) + 1,
+       SplitScan::kAvx2, SplitScan::kExact},
       {"the whole 32-bit range is scanned exactly", INT_MIN, 0xFFFFFFFFLL, fast, SplitScan::kExact},
   };
   int untested = 0;

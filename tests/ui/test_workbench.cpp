@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "tests/ui/WindowFixture.h"
+#include "actions/KeptJudgement.h"
 #include "actions/RunJudge.h"
 #include "core/MeasuredRun.h"
 #include "ui/SpinEdit.h"
@@ -499,8 +500,7 @@ void TestWorkbench::runsTableEqualsRunsCsv() {
   QVERIFY(curves.size() >= 2);
   const ViewCurve& overlay = curves[curves.size() - 2];
   QCOMPARE(overlay.colour, RunColour(chosen[0]));
-  QCOMPARE(overlay.curve.vertices.size(),
-           w->program().judge().session[chosen[0]].judgement->result.vertices.size());
+  QCOMPARE(overlay.curve.vertices.size(), w->program().judge().session[chosen[0]].result->count);
   QVERIFY(overlay.name.startsWith(QString("#%1 ").arg(chosen[0] + 1)));
 }
 

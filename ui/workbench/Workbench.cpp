@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "actions/Commands.h"
+#include "actions/KeptJudgement.h"
 #include "actions/RunJudge.h"
 #include "actions/Settings.h"
 #include "core/PreviewRun.h"
@@ -289,8 +290,8 @@ void TfrmWorkbench::RebuildCurves() {
   // The selected runs over the rest, each in its swatch's colour.
   for (size_t i : runs_->SelectedRuns()) {
     const SessionRun& run = p.judge().session[i];
-    if (!run.judgement) continue;
-    curves.push_back({run.judgement->result, RunColour(i),
+    if (!run.result) continue;
+    curves.push_back({RebuildCurve(*run.result), RunColour(i),
                       QString("#%1 %2 %3")
                           .arg(i + 1)
                           .arg(QString::fromStdString(run.row.command))
