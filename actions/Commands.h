@@ -18,7 +18,7 @@
 #include "actions/ActionHost.h"
 #include "actions/FileNames.h"
 #include "actions/Settings.h"
-#include "core/Random.h"
+#include "core/Color.h"
 #include "render/RenderPolyline.h"
 
 namespace pelorin {
