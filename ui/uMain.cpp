@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -97,23 +96,15 @@ bool HasLocalFile(const QMimeData* mime) {
 // path, percent-decoded. A name that is not valid UTF-8 (a Latin-1 "caf\xe9")
 // keeps its bytes, which toLocalFile() would replace.
 std::string LocalPathBytes(const QUrl& url) {
-#ifdef _WIN32
-  return QDir::toNativeSeparators(url.toLocalFile()).toStdString();
-#else
   // A host is written before the path, as toLocalFile() writes it.
   std::string path = url.host().isEmpty() ? std::string() : "//" + url.host().toStdString();
   path += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
   return path;
-#endif
 }
 
 // The file URL of a path given as bytes, which LocalPathBytes gives back.
 QUrl UrlOfPathBytes(const std::string& path) {
-#ifdef _WIN32
-  return QUrl::fromLocalFile(QString::fromStdString(path));
-#else
   return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
-#endif
 }
 
 // The folder part of a path (bytes), without its last "/".
