@@ -69,9 +69,9 @@ struct DrawStyle {
   bool honourSeparators;  // (-1, -1) lifts the pen; otherwise it is drawn as a point
   int markerLow;          // marker box (Vertices checked) from (x + markerLow, y + markerLow)
   int markerHigh;         // ... to (x + markerHigh, y + markerHigh)
-  bool polls;             // pumps and tests the stop flag at every 100th item
 
-  constexpr RenderStyle ForRender() const {
+  // The renderer's style; polls: pump and test the stop flag at every 100th item.
+  constexpr RenderStyle ForRender(bool polls) const {
     return RenderStyle{honourSeparators, random == RandomColours::PerPoint, markerLow, markerHigh,
                        polls};
   }
@@ -103,7 +103,12 @@ struct Command {
   // How it draws; empty when its own body draws nothing.
   std::optional<DrawStyle> style;
   // Whether it lets the window process events (so STOP and Esc can reach it).
+  // Its drawing polls exactly when it pumps: this is the one source of both.
   bool pumps;
+
+  // How the renderer draws its result: its style, polling when it pumps.
+  // Needs a style.
+  constexpr RenderStyle Rendering() const { return style->ForRender(pumps); }
 };
 
 // Every command, in the order the window creates their buttons.
