@@ -184,7 +184,14 @@ TEST_F(Judging, EveryAlgorithmOfTheTableIsJudgedAndRecorded) {
     EXPECT_EQ(rows.back().at("command"), c.name);
     EXPECT_FALSE(rows.back().at("parameter").empty()) << c.name << " noted no parameter";
   }
-  EXPECT_EQ(runs, 4u);
+  // The log holds one row per algorithm of the table, in the table's order:
+  // none lost, repeated or rewritten by a later run.
+  std::vector<std::string> recorded, algorithms;
+  for (const Row& r : Runs()) recorded.push_back(r.at("command"));
+  for (const Command& c : Commands()) {
+    if (c.algorithm) algorithms.emplace_back(c.name);
+  }
+  EXPECT_EQ(recorded, algorithms);
 }
 
 struct InputCase {
