@@ -6,8 +6,10 @@
 // lists from it.
 //
 // Adding a command: its algorithm in core/, its body (a function of the
-// frame, in the commands file of its kind) and one row with its body's
-// declaration in Commands.cpp. ARCHITECTURE.md walks through an example.
+// frame, in the commands file of its kind), one row with its body's
+// declaration in Commands.cpp, and its row in the README's table of
+// commands (a test compares the two). ARCHITECTURE.md walks through an
+// example and lists every file.
 
 #include <initializer_list>
 #include <optional>
