@@ -472,8 +472,8 @@ void DouglasPeucker(const TPoint* points, int first, int last, double eps,
   std::vector<int32_t> found(static_cast<size_t>(last - first));
   int n = 0;
   SplitWith(scan, points, first, last, eps, found.data(), n, nullptr);
-  if (indexes.size() < static_cast<size_t>(count + n))
-    indexes.resize(static_cast<size_t>(count + n));
+  if (indexes.size() < static_cast<size_t>(count) + static_cast<size_t>(n))
+    indexes.resize(static_cast<size_t>(count) + static_cast<size_t>(n));
   std::copy(found.begin(), found.begin() + n, indexes.begin() + count);
   count += n;
 }
@@ -485,8 +485,8 @@ void DouglasPeuckerAscending(const TPoint* points, int first, int last, double e
   int n = 0;
   SplitWith(scan, points, first, last, eps, nullptr, n, kept.data());
   for (const uint64_t word : kept) n += __builtin_popcountll(word);
-  if (indexes.size() < static_cast<size_t>(count + n))
-    indexes.resize(static_cast<size_t>(count + n));
+  if (indexes.size() < static_cast<size_t>(count) + static_cast<size_t>(n))
+    indexes.resize(static_cast<size_t>(count) + static_cast<size_t>(n));
   int32_t* out = indexes.data() + count;
   for (size_t w = 0; w < kept.size(); ++w) {
     for (uint64_t word = kept[w]; word != 0; word &= word - 1) {

@@ -111,9 +111,13 @@ constexpr int kSplitLevels = 1;
 #pragma GCC diagnostic push
 // Only inlined helpers with internal linkage pass these by value.
 #pragma GCC diagnostic ignored "-Wpsabi"
+// GCC's vector types: the attribute binds to a typedef's declarator, which
+// `using` does not give the same way.
+// NOLINTBEGIN(modernize-use-using)
 typedef double V4 __attribute__((vector_size(32)));
 typedef double V4u __attribute__((vector_size(32), aligned(8)));
 typedef int64_t I4 __attribute__((vector_size(32)));
+// NOLINTEND(modernize-use-using)
 
 inline V4 Load4(const double* p) { return *reinterpret_cast<const V4u*>(p); }
 inline void Store4(double* p, V4 v) { *reinterpret_cast<V4u*>(p) = v; }
@@ -384,8 +388,8 @@ struct Scratch {
 // For a 4-bit lane mask: the 32-bit halves of the chosen 64-bit lanes, front
 // first (AVX2 has no compress instruction).
 struct PackTable {
-  alignas(32) int halves[16][8];
-  constexpr PackTable() : halves() {
+  alignas(32) int halves[16][8] = {};
+  constexpr PackTable() {
     for (int m = 0; m < 16; ++m) {
       int e = 0;
       for (int l = 0; l < 4; ++l) {

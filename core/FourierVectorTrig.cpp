@@ -153,6 +153,8 @@ bool InlineMatchesLibrary() {
     __m256d c;
     SinCosInline(d, s, c);
     const Sleef___m256d_2 want = Sleef_sincosd4_u10avx2(d);
+    // The bits are what must agree, -0.0 against +0.0 included.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     if (std::memcmp(&s, &want.x, sizeof s) != 0 || std::memcmp(&c, &want.y, sizeof c) != 0)
       return false;
   }
