@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds, and runs the whole
-# test suite: the normal build (its window tests also on a virtual X display),
-# the sanitizer build, then every fuzz target for a minute.
+# Installs what is missing, checks the formatting, builds, runs clang-tidy
+# over the product (scripts/tidy.sh), and runs the whole test suite: the
+# normal build (its window tests also on a virtual X display), the sanitizer
+# build, then every fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test release asan
 scripts/check-format.sh
+scripts/tidy.sh "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --preset release -j "$(nproc)"
 # The window tests once more on an X server (a virtual one), where input and
