@@ -8,7 +8,7 @@
 
 #include "actions/Settings.h"
 #include "core/Point.h"
-#include "core/Random.h"
+#include "core/Color.h"
 
 namespace pelorin {
 

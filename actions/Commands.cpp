@@ -30,23 +30,21 @@ namespace {
 using Kind = SnapshotRule::Kind;
 
 // The two drawing styles of the results: strokes (separators lift the pen,
-// a random colour per point, polling) and the smoothers' closed curves.
+// a random colour per point) and the smoothers' closed curves.
 constexpr DrawStyle Strokes(TColor pen) {
   return DrawStyle{.pen = pen,
                    .random = RandomColours::PerPoint,
                    .clearBrush = true,
                    .honourSeparators = true,
                    .markerLow = -2,
-                   .markerHigh = 2,
-                   .polls = true};
+                   .markerHigh = 2};
 }
 constexpr DrawStyle kSmoothed{.pen = clBlue,
                               .random = RandomColours::OnePerRun,
                               .clearBrush = false,
                               .honourSeparators = false,
                               .markerLow = -2,
-                              .markerHigh = 2,
-                              .polls = false};
+                              .markerHigh = 2};
 
 // The catalogue rows: run without pumping (each takes milliseconds), drawn
 // with separators lifting the pen, since every algorithm beyond the four
@@ -59,8 +57,7 @@ constexpr DrawStyle CatalogueStyle(TColor pen, bool rings) {
                    .clearBrush = rings,
                    .honourSeparators = true,
                    .markerLow = -2,
-                   .markerHigh = 2,
-                   .polls = false};
+                   .markerHigh = 2};
 }
 
 // Static, so that the rows made from it may hold it.
@@ -149,8 +146,7 @@ std::span<const Command> Commands() {
                           .clearBrush = true,
                           .honourSeparators = true,
                           .markerLow = -1,
-                          .markerHigh = 2,
-                          .polls = true},
+                          .markerHigh = 2},
        .pumps = true},
       {.name = "STOP",
        .summary = "Stops the running command at its next pump (also the Esc key)",

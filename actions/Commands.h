@@ -9,8 +9,10 @@
 // lists from it.
 //
 // Adding a command: its algorithm in core/, its body (a function of the
-// frame, in the commands file of its kind) and one row with its body's
-// declaration in Commands.cpp. ARCHITECTURE.md walks through an example.
+// frame, in the commands file of its kind), one row with its body's
+// declaration in Commands.cpp, and its row in the README's table of
+// commands (a test compares the two). ARCHITECTURE.md walks through an
+// example and lists every file.
 
 #include <initializer_list>
 #include <optional>
@@ -21,7 +23,7 @@
 #include "actions/ActionHost.h"
 #include "actions/FileNames.h"
 #include "actions/Settings.h"
-#include "core/Random.h"
+#include "core/Color.h"
 #include "render/RenderPolyline.h"
 
 namespace pelorin {
@@ -72,9 +74,9 @@ struct DrawStyle {
   bool honourSeparators;  // (-1, -1) lifts the pen; otherwise it is drawn as a point
   int markerLow;          // marker box (Vertices checked) from (x + markerLow, y + markerLow)
   int markerHigh;         // ... to (x + markerHigh, y + markerHigh)
-  bool polls;             // pumps and tests the stop flag at every 100th item
 
-  constexpr RenderStyle ForRender() const {
+  // The renderer's style; polls: pump and test the stop flag at every 100th item.
+  constexpr RenderStyle ForRender(bool polls) const {
     return RenderStyle{honourSeparators, random == RandomColours::PerPoint, markerLow, markerHigh,
                        polls};
   }
@@ -107,12 +109,16 @@ struct Command {
   // How it draws; empty when its own body draws nothing.
   std::optional<DrawStyle> style;
   // Whether it lets the window process events (so STOP and Esc can reach it).
+  // Its drawing polls exactly when it pumps: this is the one source of both.
   bool pumps;
   // The box that holds its catalogue parameter (a button command's); none
   // for a catalogue row, whose parameter a caller gives.
   std::optional<SpinSetting> parameterBox = std::nullopt;
 
   bool HasButton() const { return !button.empty(); }
+  // How the renderer draws its result: its style, polling when it pumps.
+  // Needs a style.
+  constexpr RenderStyle Rendering() const { return style->ForRender(pumps); }
 };
 
 // Every command: the button rows in the order the window creates their

@@ -6,33 +6,11 @@ namespace pelorin {
 
 namespace {
 
-bool IsPathSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\' || c == ':';
-#else
-  return c == '/';
-#endif
-}
+// POSIX paths, as io/ writes them: '/' is the one separator, and a name may
+// hold any byte but it and NUL.
+bool IsPathSeparator(char c) { return c == '/'; }
 
-bool IsForbiddenInName(char c) {
-  if (c == '/' || c == '\0') return true;
-#ifdef _WIN32
-  switch (c) {
-    case '\\':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-      return true;
-    default:
-      break;
-  }
-#endif
-  return false;
-}
+bool IsForbiddenInName(char c) { return c == '/' || c == '\0'; }
 
 }  // namespace
 

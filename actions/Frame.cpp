@@ -157,7 +157,7 @@ bool CommandFrame::Draw(const TPoint* points, int count, TPoint closeTarget,
     surface().SetPen(style.pen, 1);
   }
   FrameHooks hooks(*this, onPoint);
-  RenderPolyline(surface(), rng(), points, count, style.ForRender(), closeTarget, hooks);
+  RenderPolyline(surface(), rng(), points, count, current_->Rendering(), closeTarget, hooks);
   if (Judge().run.active)
     Judge().run.drawn = DrawRule{style.honourSeparators, hooks.Closed(), closeTarget};
   return hooks.Stopped();

@@ -373,7 +373,9 @@ long long History::Bytes() const {
     for (const auto& level : *levels) {
       const State& s = *level;
       for (const Points& p : {s.pinn, s.pcur, s.pout})
-        bytes += once(p.get(), p ? static_cast<long long>(p->capacity() * sizeof(TPoint)) : 0);
+        bytes += once(
+            p.get(),
+            p ? static_cast<long long>(p->capacity()) * static_cast<long long>(sizeof(TPoint)) : 0);
       bytes +=
           once(s.indexes.get(),
                s.indexes ? static_cast<long long>(s.indexes->capacity() * sizeof(int32_t)) : 0);
@@ -385,7 +387,9 @@ long long History::Bytes() const {
         const KeptJudgement& j = *s.judgement;
         bytes += once(&j, j.input.Bytes() + j.result.Bytes());
         for (const SharedPoints& p : {j.input.points, j.result.points, j.original})
-          if (p) bytes += once(p.get(), static_cast<long long>(p->capacity() * sizeof(TPoint)));
+          if (p)
+            bytes += once(p.get(), static_cast<long long>(p->capacity()) *
+                                       static_cast<long long>(sizeof(TPoint)));
       }
     }
   }

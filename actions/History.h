@@ -164,7 +164,7 @@ class History {
   // What needs memory is made first, so that running short
   // changes nothing: its pixels unpacked (UnpackedPart) and its judgement
   // (JudgementOf, rebuilt unless it still lives).
-  void Restore(const State& state, const QImage& part,
+  void Restore(const State& target, const QImage& part,
                std::shared_ptr<const RunJudgement> judgement);
   static QImage UnpackedPart(const State& state);
   static std::shared_ptr<const RunJudgement> JudgementOf(const State& state);

@@ -49,7 +49,7 @@ KeptCurve KeepCurve(const DrawnCurve& curve, const DrawRule& rule) {
 DrawnCurve RebuildCurve(const KeptCurve& kept) { return Rebuild(kept); }
 
 long long KeptCurve::Bytes() const {
-  return static_cast<long long>(strokeStarts.capacity() * sizeof(int32_t));
+  return static_cast<long long>(strokeStarts.capacity()) * static_cast<long long>(sizeof(int32_t));
 }
 
 bool KeptJudgement::Is(const std::shared_ptr<const RunJudgement>& judgement) const {

@@ -31,7 +31,7 @@ std::string MeasuresText(const RunMeasures& m) {
                     FormatFixed(h.inputToResult.value, 2) + " / " +
                     FormatFixed(h.resultToInput.value, 2) + ")");
   } else {
-    parts.push_back("Hausdorff: none (one curve is empty)");
+    parts.emplace_back("Hausdorff: none (one curve is empty)");
   }
   if (m.deviation.count > 0) {
     parts.push_back("mean " + FormatFixed(m.deviation.mean, 2));

@@ -5,6 +5,8 @@
 // commands bring a spin value into its range with them, and the recording
 // test host starts from the same defaults.
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "core/Point.h"
@@ -33,11 +35,14 @@ inline constexpr SpinBox kSpinBoxes[] = {
     {SpinSetting::SafePercent, "SafePercent", 1, 95, 1, 80},
 };
 
+// The row of a setting. A setting without one (a new enumerator without its
+// row, a value cast from a number) is a fault: it does not compile where the
+// call is evaluated at compile time and throws std::out_of_range otherwise.
 constexpr const SpinBox& SpinBoxOf(SpinSetting which) {
   for (const SpinBox& box : kSpinBoxes) {
     if (box.setting == which) return box;
   }
-  return kSpinBoxes[0];  // unreachable: every setting has its row
+  throw std::out_of_range("no spin box row for setting " + std::to_string(static_cast<int>(which)));
 }
 
 // The value brought into the box's range, as the box itself does when it
@@ -73,11 +78,14 @@ inline constexpr CheckBox kCheckBoxes[] = {
     {CheckSetting::SafeLimit, "SafeLimit", true},     {CheckSetting::Debug, "Debug", false},
 };
 
+// The row of a setting; as SpinBoxOf, a setting without one does not
+// compile or throws std::out_of_range.
 constexpr const CheckBox& CheckBoxOf(CheckSetting which) {
   for (const CheckBox& box : kCheckBoxes) {
     if (box.setting == which) return box;
   }
-  return kCheckBoxes[0];  // unreachable: every setting has its row
+  throw std::out_of_range("no check box row for setting " +
+                          std::to_string(static_cast<int>(which)));
 }
 
 // ---- the seed box

@@ -36,7 +36,7 @@ void DrawAsCommand(DrawSurface& surface, std::span<const TPoint> result, const A
   surface.SetPen(style.pen, 1);
   RandomSource rng;
   DefaultHooks hooks(closed);
-  RenderPolyline(surface, rng, result.data(), static_cast<int>(result.size()), style.ForRender(),
+  RenderPolyline(surface, rng, result.data(), static_cast<int>(result.size()), command.Rendering(),
                  result.empty() ? TPoint{} : result.front(), hooks);
 }
 

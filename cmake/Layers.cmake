@@ -4,8 +4,8 @@
 # - a layer's target compiles against one directory that holds links to the
 #   folders it may include and no others, so `#include "ui/uMain.h"` in
 #   actions/ names a file that is not there (the include style "core/Point.h"
-#   is what makes this work; a relative "../" include would step around it
-#   and is refused);
+#   is what makes this work; a "." or ".." step anywhere in the path would
+#   step around it and is refused);
 # - every header of a layer is compiled alone against that directory, so a
 #   header that no file of its own layer includes is held to it as well (and
 #   each header includes what it uses);

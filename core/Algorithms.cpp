@@ -32,7 +32,7 @@ int Whole(double parameter) { return static_cast<int>(std::lround(parameter)); }
 // The shortest text that reads back as the value, with a "." whatever the locale.
 std::string Number(double value) {
   char text[400];  // fixed notation of any double fits
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+  auto* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
   return std::string(text, end);
 }
 

@@ -268,7 +268,8 @@ class IndexedTarget {
     const Tree packed(tree.items.begin(), tree.items.end());
     Count count;
     TreeView(packed).apply_visitor(count);
-    tree.nodes.reset(new Node[count.nodes]);  // every field is written before it is read
+    // Every field is written before it is read: no zeroing.
+    tree.nodes = std::make_unique_for_overwrite<Node[]>(count.nodes);
     Copy copy(tree.nodes.get());
     TreeView(packed).apply_visitor(copy);
   }
@@ -278,7 +279,7 @@ class IndexedTarget {
   void Top() {
     const int trees = TreeCount();
     if (trees == 0) {
-      top_.reset(new Node[1]);
+      top_ = std::make_unique_for_overwrite<Node[]>(1);
       top_[0].count = 0;
       top_[0].kind = Node::kTrees;
       Pad(top_[0]);
@@ -287,7 +288,7 @@ class IndexedTarget {
     size_t size = 0;
     for (size_t m = trees; m > 1 || size == 0; m = (m + kFan - 1) / kFan)
       size += (m + kFan - 1) / kFan;
-    top_.reset(new Node[size]);
+    top_ = std::make_unique_for_overwrite<Node[]>(size);
     size_t next = 0;
     std::vector<uint32_t> level(trees);
     for (int t = 0; t < trees; ++t) level[t] = t;

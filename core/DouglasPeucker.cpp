@@ -372,6 +372,9 @@ struct Int32Avx2Calls {
     return SplitOnce(scan, first, last, eps, at);
   }
 };
+// Spelt out: clang 14 deduces no template arguments for an aggregate.
+template <bool kCheckSpan>
+Int32Avx2Calls(const Int32Avx2Scan<kCheckSpan>&) -> Int32Avx2Calls<kCheckSpan>;
 
 // The level loop built for AVX2, so that the scan is inlined into it.
 template <bool kCheckSpan>
@@ -549,8 +552,8 @@ void DouglasPeucker(const TPoint* points, int first, int last, double eps,
   std::vector<int32_t> found(static_cast<size_t>(last - first));
   int n = 0;
   SplitWith(scan, points, first, last, eps, found.data(), n, nullptr);
-  if (indexes.size() < static_cast<size_t>(count + n))
-    indexes.resize(static_cast<size_t>(count + n));
+  if (indexes.size() < static_cast<size_t>(count) + static_cast<size_t>(n))
+    indexes.resize(static_cast<size_t>(count) + static_cast<size_t>(n));
   std::copy(found.begin(), found.begin() + n, indexes.begin() + count);
   count += n;
 }
@@ -562,8 +565,8 @@ void DouglasPeuckerAscending(const TPoint* points, int first, int last, double e
   int n = 0;
   SplitWith(scan, points, first, last, eps, nullptr, n, kept.data());
   for (const uint64_t word : kept) n += __builtin_popcountll(word);
-  if (indexes.size() < static_cast<size_t>(count + n))
-    indexes.resize(static_cast<size_t>(count + n));
+  if (indexes.size() < static_cast<size_t>(count) + static_cast<size_t>(n))
+    indexes.resize(static_cast<size_t>(count) + static_cast<size_t>(n));
   int32_t* out = indexes.data() + count;
   for (size_t w = 0; w < kept.size(); ++w) {
     for (uint64_t word = kept[w]; word != 0; word &= word - 1) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/Color.h"
+
 namespace pelorin {
 
 // A linear congruential generator whose sequence is fixed bit for bit, so that
@@ -22,9 +24,6 @@ class RandomSource {
 
 // RoundHalfUp(0.2989 r + 0.5866 g + 0.1145 b), evaluated in double.
 int32_t GrayOf(int r, int g, int b);
-
-// Colours are packed 0x00BBGGRR (red in the low byte).
-using TColor = uint32_t;
 
 // Draws r, g, b until 32 < gray < 160; returns the packed colour.
 TColor PickDimColor(RandomSource& rng);

@@ -39,7 +39,7 @@ std::vector<SweepStep> Sweep(const Algorithm& algorithm, std::span<const TPoint>
   done.reserve(rows.size());
   for (std::optional<SweepStep>& row : rows) {
     if (!row) break;
-    done.push_back(std::move(*row));
+    done.push_back(*row);
   }
   return done;
 }

@@ -125,7 +125,7 @@ std::vector<TPoint> TopologyPreservingDouglasPeucker(std::span<const TPoint> ite
     const int32_t first = static_cast<int32_t>(points.size());
     points.insert(points.end(), stroke.begin(), stroke.end());
     if (oneClosed && stroke.size() >= 3) points.push_back(stroke.front());
-    paths.push_back({first, static_cast<int32_t>(points.size()) - 1});
+    paths.emplace_back(first, static_cast<int32_t>(points.size()) - 1);
   }
   SegmentGrid grid(points, points.size());
   for (const auto& [first, last] : paths) {
@@ -143,7 +143,7 @@ std::vector<TPoint> TopologyPreservingDouglasPeucker(std::span<const TPoint> ite
       std::fill(kept.begin() + first, kept.begin() + last + 1, true);
       continue;
     }
-    stack.push_back({first, last});
+    stack.emplace_back(first, last);
     while (!stack.empty()) {
       const auto [lo, hi] = stack.back();
       stack.pop_back();
@@ -157,8 +157,8 @@ std::vector<TPoint> TopologyPreservingDouglasPeucker(std::span<const TPoint> ite
         continue;
       }
       kept[at] = true;
-      stack.push_back({at, hi});
-      stack.push_back({lo, at});
+      stack.emplace_back(at, hi);
+      stack.emplace_back(lo, at);
     }
   }
 

@@ -20,7 +20,7 @@ struct OutputFolder {
   }
 
   std::string path;
-  bool found;
+  bool found = false;
   std::string reason;  // when not found: the system's reason
 };
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/Random.h"
+#include "core/Color.h"
 
 namespace pelorin {
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds, and runs the whole
-# test suite: the normal build (its window tests also on a virtual X display,
-# its Python module with pytest), the sanitizer builds (address and undefined
+# Installs what is missing, checks the formatting, builds, runs clang-tidy
+# over the product (scripts/tidy.sh), and runs the whole test suite: the
+# normal build (its window tests also on a virtual X display, its Python
+# module with pytest), the sanitizer builds (address and undefined
 # behaviour; threads, for the core and its tests), then every fuzz target for
 # a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test release asan tsan
 scripts/check-format.sh
+scripts/tidy.sh "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --preset release -j "$(nproc)"
 # The Python module under Debian's Python (the one it is built for; a pyenv

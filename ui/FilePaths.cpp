@@ -1,7 +1,6 @@
 #include "ui/FilePaths.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QList>
 #include <QMimeData>
 #include <algorithm>
@@ -15,14 +14,10 @@ bool HasLocalFile(const QMimeData* mime) {
 }
 
 std::string LocalPathBytes(const QUrl& url) {
-#ifdef _WIN32
-  return QDir::toNativeSeparators(url.toLocalFile()).toStdString();
-#else
   // A host is written before the path, as toLocalFile() writes it.
   std::string path = url.host().isEmpty() ? std::string() : "//" + url.host().toStdString();
   path += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
   return path;
-#endif
 }
 
 std::string FolderOf(const std::string& path) {

@@ -6,8 +6,9 @@
 // it, in its order (which is the order Tab walks them, after the command
 // buttons); the captions the window font must fit, the room each label has
 // before the next control and the movement of the anchored controls when
-// the window is resized all come from it. Moving a control is one edit of
-// its row.
+// the window is resized all come from it. Moving a control is its row here
+// and its rectangle in tests/ui/test_main_window.cpp's `controls` table,
+// written out there as literals on purpose: the check of the positions.
 
 #include <optional>
 #include <span>

@@ -215,9 +215,9 @@ void TMemo::UpdateScrollRange() {
 
 // ---- Selection ------------------------------------------------------------
 
-TMemo::Pos TMemo::PosAt(QPoint p) const {
+TMemo::Pos TMemo::PosAt(QPoint viewportPoint) const {
   if (laidOut_ == 0) return Pos{};
-  const int dy = p.y() - kMargin;
+  const int dy = viewportPoint.y() - kMargin;
   const long long row = static_cast<long long>(verticalScrollBar()->value()) +
                         (dy >= 0 ? dy / lineSpacing_ : -((-dy + lineSpacing_ - 1) / lineSpacing_));
   if (row < 0) return Pos{};
@@ -231,7 +231,7 @@ TMemo::Pos TMemo::PosAt(QPoint p) const {
   const int end = sub < breaks.size() ? breaks[sub] : static_cast<int>(text.size());
   int col = begin;
   int x = 0;
-  const int target = p.x() - kMargin;
+  const int target = viewportPoint.x() - kMargin;
   for (int k = begin; k < end; ++k) {
     const int w = Advance(text[k]);
     if (x + w / 2 > target) break;

@@ -130,7 +130,9 @@ std::string KeysOf(std::string_view control) {
       if (same.action != k.action || !named(same)) continue;
       line += (line.empty() ? "" : " or ") + std::string(same.sequence);
     }
-    text = Join(text, line + ": " + std::string(k.does));
+    line += ": ";
+    line += k.does;
+    text = Join(text, line);
   }
   return text.empty() ? text : "Keys:\n" + text;
 }

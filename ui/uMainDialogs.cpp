@@ -35,7 +35,7 @@ namespace {
 // name lands in the current directory. Such a folder, a missing one or none
 // gives the home folder.
 QString DialogFolder(const std::string& bytes) {
-  const QString name = QFile::decodeName(QByteArray::fromStdString(bytes));
+  QString name = QFile::decodeName(QByteArray::fromStdString(bytes));
   if (!bytes.empty() && QFile::encodeName(name).toStdString() == bytes && QDir(name).exists())
     return name;
   return QDir::homePath();
@@ -60,7 +60,7 @@ std::string TfrmMain::ChooseFile(QFileDialog& dialog, QString* nameFilter) {
   if (nameFilter != nullptr) *nameFilter = choice.nameFilter;
   if (choice.url.isEmpty() || !choice.url.isLocalFile()) return {};
   // The bytes of the name, as a drop keeps them.
-  const std::string path = LocalPathBytes(choice.url);
+  std::string path = LocalPathBytes(choice.url);
   if (path.empty() || path.front() == '/') return path;
   // A bare name belongs in the folder the dialog shows, not in the current
   // directory.

@@ -132,8 +132,8 @@ QString FitLine(const QString& line, const QFontMetrics& metrics, int room) {
   const QString part = line.mid(best, bestLength);
   const int keep = metrics.horizontalAdvance(part) - excess;
   if (keep > 8 * metrics.horizontalAdvance(QChar(0x2026))) {
-    const QString shorter = line.left(best) + metrics.elidedText(part, Qt::ElideMiddle, keep) +
-                            line.mid(best + bestLength);
+    QString shorter = line.left(best) + metrics.elidedText(part, Qt::ElideMiddle, keep) +
+                      line.mid(best + bestLength);
     if (metrics.horizontalAdvance(shorter) <= room) return shorter;
   }
   return metrics.elidedText(line, Qt::ElideMiddle, room);

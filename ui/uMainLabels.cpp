@@ -17,10 +17,9 @@ QFont FitCaptionsToRectangles(QFont font) {
   const std::vector<layout::TightCaption> tight = layout::TightCaptions();
   auto fits = [&tight](const QFont& f) {
     const QFontMetrics metrics(f);
-    for (const layout::TightCaption& t : tight) {
-      if (metrics.horizontalAdvance(ToQString(t.caption)) > t.room) return false;
-    }
-    return true;
+    return std::ranges::all_of(tight, [&metrics](const layout::TightCaption& t) {
+      return metrics.horizontalAdvance(ToQString(t.caption)) <= t.room;
+    });
   };
   // A wider face is narrowed rather than clipped.
   for (int stretch = 99; !fits(font) && stretch >= 70; --stretch) font.setStretch(stretch);

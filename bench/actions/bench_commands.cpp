@@ -129,7 +129,7 @@ void BM_SmoothFFT_DrawAndSave(benchmark::State& state) {
   Bench b;
   Program& p = b.program;
   pelorin::Workspace& ws = p.ws();
-  const pelorin::RenderStyle style = pelorin::CommandNamed("SmoothFFT").style->ForRender();
+  const pelorin::RenderStyle style = pelorin::CommandNamed("SmoothFFT").Rendering();
   for (auto _ : state) {
     pelorin::DrawSurface& s = p.surface();
     s.SetBrushColor(pelorin::clWhite);

@@ -43,7 +43,7 @@ const std::vector<TPoint>& Ring() {
 // or solid white (discs), and whether RndColors is checked.
 void BM_RenderRing(benchmark::State& state, std::string_view command, bool clearBrush,
                    bool rndColors) {
-  const pelorin::RenderStyle style = pelorin::CommandNamed(command).style->ForRender();
+  const pelorin::RenderStyle style = pelorin::CommandNamed(command).Rendering();
   const std::vector<TPoint>& ring = Ring();
   DrawSurface s;
   Hooks hooks;

@@ -109,11 +109,7 @@ const SafeCase kSafeCases[] = {
     {"a parent reference cannot leave the directory", "../../x", "zzzSmoothFIR-.._.._x.bmp"},
     {"an absolute path cannot leave the directory", "/tmp/x", "zzzSmoothFIR-_tmp_x.bmp"},
     {"NUL cannot cut the name short", std::string("a\0b", 3), "zzzSmoothFIR-a_b.bmp"},
-#ifdef _WIN32
-    {"a drive and backslashes are replaced", "C:\\x*?", "zzzSmoothFIR-C__x__.bmp"},
-#else
     {"a backslash is an ordinary character here", "a\\b", "zzzSmoothFIR-a\\b.bmp"},
-#endif
 };
 
 class SnapshotName : public ::testing::TestWithParam<SafeCase> {};

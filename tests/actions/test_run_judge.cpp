@@ -186,11 +186,14 @@ TEST_F(Judging, EveryAlgorithmOfTheTableIsJudgedAndRecorded) {
     EXPECT_EQ(rows.back().at("command"), c.name);
     EXPECT_FALSE(rows.back().at("parameter").empty()) << c.name << " noted no parameter";
   }
-  // Every catalogue entry was among them, each under its own name.
-  std::set<std::string> recorded;
-  for (const Row& row : Runs()) recorded.insert(row.at("command"));
-  for (const Algorithm& a : Algorithms())
-    EXPECT_EQ(recorded.count(std::string(a.name)), 1u) << a.name << " has no judged command";
+  // The log holds one row per algorithm of the table, in the table's order:
+  // none lost, repeated or rewritten by a later run.
+  std::vector<std::string> recorded, algorithms;
+  for (const Row& r : Runs()) recorded.push_back(r.at("command"));
+  for (const Command& c : Commands()) {
+    if (c.algorithm) algorithms.emplace_back(c.name);
+  }
+  EXPECT_EQ(recorded, algorithms);
 }
 
 struct InputCase {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/Commands.h"
 #include "core/Workspace.h"
 #include "tests/actions/Fixture.h"
 
@@ -94,8 +95,9 @@ TEST_F(WorkspaceThroughCommands, ACloseGivesEverythingBackAndLaterRequestsAreIgn
   std::filesystem::remove(host.PathOf("vertices.txt"));
   const QImage before = program.surface().Image().copy();
   host.ClearRecord();
-  for (const char* name : {"InitRandom", "ResetPoints", "DouglasPeucker", "SmoothFIR"})
-    program.Run(name);
+  for (const Command& c : Commands()) {
+    if (c.guarded) program.Run(c);
+  }
   EXPECT_TRUE(program.surface().Image() == before);
   EXPECT_FALSE(Output("vertices.txt"));
   EXPECT_TRUE(host.messages.empty());

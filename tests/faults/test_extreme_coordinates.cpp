@@ -11,11 +11,10 @@
 
 #include "actions/Commands.h"
 #include "actions/FileNames.h"
-#include "core/Fir.h"
 #include "core/Point.h"
-#include "core/Rounding.h"
 #include "render/Colors.h"
 #include "tests/faults/FaultFixture.h"
+#include "tests/reference/reference_smoothing.h"
 
 namespace pelorin::faults {
 namespace {
@@ -72,20 +71,12 @@ std::string PointsText(const std::vector<TPoint>& items) {
   return text;
 }
 
-// The smoother's definition, term by term: extended precision, rounded after
-// every term, the low 32 bits kept.
+// The smoother's plain definition (tests/reference): extended precision,
+// rounded after every term, the low 32 bits kept.
 std::vector<TPoint> LiteralFir(const std::vector<TPoint>& src, int kernelParam) {
   const int N = static_cast<int>(src.size());
-  const int M = std::min(kernelParam, N);
-  const std::vector<double> kernel = BuildKernel(M);
   std::vector<TPoint> out(src.size());
-  for (int i = 0; i < N; ++i) {
-    for (int j = 0; j < M; ++j) {
-      const TPoint& p = src[(i + j) % N];
-      out[i].x = RoundHalfUp(static_cast<long double>(p.x) * kernel[j] + out[i].x);
-      out[i].y = RoundHalfUp(static_cast<long double>(p.y) * kernel[j] + out[i].y);
-    }
-  }
+  reference::Convolve(src.data(), N, reference::BuildKernel(std::min(kernelParam, N)), out.data());
   return out;
 }
 

@@ -92,11 +92,7 @@ const NameCase kNames[] = {
     {"an empty text", "", ".bmp"},
     {"spaces are kept as typed", " 2021 ", " 2021 .bmp"},
     {"an ordinary word stays as typed", "hello", "hello.bmp"},
-#ifdef _WIN32
-    {"a backslash is a separator there", "..\\x", ".._x.bmp"},
-#else
     {"a backslash is an ordinary character here", "..\\x", "..\\x.bmp"},
-#endif
 };
 
 class SnapshotNames : public FaultTest, public ::testing::WithParamInterface<NameCase> {};

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -41,6 +40,7 @@
 #include "tests/faults/FaultFiles.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
 
@@ -49,20 +49,10 @@ using namespace pelorin;
 namespace {
 
 using test_support::BoxAnswerer;
-
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-bool Drop(TfrmMain* w, const QString& path) {
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(path)});
-  const QPoint at(w->width() / 2, w->height() / 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &drop);
-  return true;
-}
+using testing::Click;
+using testing::Drop;
+using testing::OpenWindow;
+using testing::Window;
 
 // Everything of the window that a refused input must leave alone.
 struct Shown {
@@ -91,22 +81,6 @@ struct Shown {
   }
 };
 
-struct Opened {
-  QTemporaryDir dir;
-  QTemporaryDir inputs;
-  std::unique_ptr<TfrmMain> w;
-  QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-  QString Input(const QString& name) const { return QDir(inputs.path()).filePath(name); }
-};
-
-std::unique_ptr<Opened> Open(const QString& outputDir = QString()) {
-  auto o = std::make_unique<Opened>();
-  o->w = std::make_unique<TfrmMain>(outputDir.isEmpty() ? o->dir.path() : outputDir);
-  o->w->show();
-  if (!QTest::qWaitForWindowExposed(o->w.get())) return nullptr;
-  return o;
-}
-
 void Write(const QString& path, const std::string& bytes) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly));
@@ -114,7 +88,7 @@ void Write(const QString& path, const std::string& bytes) {
 }
 
 // DouglasPeucker, clicked, runs and writes its snapshot without a box.
-void ExpectNextClickWorks(Opened& o, BoxAnswerer& answer) {
+void ExpectNextClickWorks(Window& o, BoxAnswerer& answer) {
   const auto boxes = answer.texts.size();
   Click(o.w->CommandButton("DouglasPeucker"));
   QCOMPARE(answer.texts.size(), boxes);
@@ -163,14 +137,14 @@ void TestWindowFaults::refusedPointsFile() {
   QFETCH(QString, kind);
   QFETCH(QString, boxText);
   QFETCH(bool, error);
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   // A first load, so that the lists and the data set label hold something to lose.
   const QString first = o->Input("first.txt");
   Write(first, "10,10\n400,30\n250,450\n");
   BoxAnswerer answer;
-  QVERIFY(Drop(w, first));
+  QVERIFY(Drop(w, {first}));
   QCOMPARE(w->program().ws().nCount, 3);
   Click(w->CommandButton("SmoothFIR"));
   QCOMPARE(answer.texts.size(), 0);
@@ -185,7 +159,7 @@ void TestWindowFaults::refusedPointsFile() {
     QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0644), 0);
   }
   const Shown before = Shown::Of(w);
-  QVERIFY(Drop(w, path));
+  QVERIFY(Drop(w, {path}));
 
   QCOMPARE(answer.texts.size(), 1);
   QVERIFY2(answer.texts[0].contains(boxText), qPrintable(answer.texts[0]));
@@ -196,14 +170,14 @@ void TestWindowFaults::refusedPointsFile() {
 }
 
 void TestWindowFaults::badPicture() {
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   const QString path = o->Input("huge.jpg");
   Write(path, faults::JpegDeclaring(faults::JpegBytes(64, 48), 65000, 65000));
   const Shown before = Shown::Of(w);
   BoxAnswerer answer;
-  QVERIFY(Drop(w, path));
+  QVERIFY(Drop(w, {path}));
   QCOMPARE(answer.texts.size(), 1);
   QCOMPARE(answer.icons[0], QMessageBox::Critical);
   QCOMPARE(answer.texts[0], QString("JPEG image too large: 65000 x 65000 pixels (limit 40000000)"));
@@ -219,10 +193,8 @@ void TestWindowFaults::unwritableOutputDirectory() {
   Write(plain, "x");
   const QString out = plain + "/out";
   BoxAnswerer answer;
-  auto o = std::make_unique<Opened>();
-  o->w = std::make_unique<TfrmMain>(out);
-  o->w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(o->w.get()));
+  auto o = OpenWindow(out);
+  QVERIFY(o != nullptr);
   TfrmMain* w = o->w.get();
   QCOMPARE(answer.texts.size(), 1);
   QCOMPARE(answer.texts[0],
@@ -258,7 +230,7 @@ void TestWindowFaults::unwritableOutputDirectory() {
 // the box and ends the chain there, as a failed vertices.txt would; its
 // result, vertices.txt, snapshot and measures stay.
 void TestWindowFaults::runsRecordTakenByADirectory() {
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   QVERIFY(QDir().mkpath(o->Path("runs.csv")));
@@ -300,7 +272,7 @@ void TestWindowFaults::badSpinTexts_data() {
 void TestWindowFaults::badSpinTexts() {
   QFETCH(QString, text);
   QFETCH(int, window);
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   w->Control<TSpinEdit>("seKernelParam")->setFocus();
@@ -339,7 +311,7 @@ void TestWindowFaults::namedPipeAtTheStartUpSnapshot() {
 // Out of memory in a command showed the box "std::bad_alloc"; it says what
 // happened instead, and the next click works.
 void TestWindowFaults::outOfMemoryInACommand() {
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   bool thrown = false;
@@ -438,7 +410,7 @@ void TestWindowFaults::droppedFileNamedInAnyBytes() {
     QCOMPARE(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(fd);
   }
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   // As a shell sends it: the path's bytes, percent-encoded, in a file URL.
@@ -541,7 +513,7 @@ void TestWindowFaults::dialogsOfAProgramInAnyFolder() {
 // first second, then a box with Cancel, whose Cancel ends the save; the box
 // goes when the save ends.
 void TestWindowFaults::longSaveShowsProgressWithCancel() {
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   QVERIFY(w->ShowProgress("Saving r.png", 64, 6000));
@@ -568,7 +540,7 @@ void TestWindowFaults::longSaveShowsProgressWithCancel() {
 // fit the screen, keeping the start of the path and the reason; the run is
 // current and logged.
 void TestWindowFaults::longPathInAnErrorBoxFitsTheScreen() {
-  auto o = Open();
+  auto o = OpenWindow();
   QVERIFY(o);
   TfrmMain* w = o->w.get();
   w->Control<QLineEdit>("txtRandSeed")->setText(QString(32767, QLatin1Char('L')));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Random.h"
+#include "core/Color.h"
 
 namespace pelorin::test_support {
 

@@ -29,10 +29,12 @@
 namespace pelorin::testing {
 
 struct Window {
-  QTemporaryDir dir;
+  QTemporaryDir dir;     // the window's output directory, unless it was given another
+  QTemporaryDir inputs;  // files a test hands the window, kept apart from its outputs
   std::unique_ptr<TfrmMain> w;
 
   QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+  QString Input(const QString& name) const { return QDir(inputs.path()).filePath(name); }
   DrawSurface& Surface() { return w->program().surface(); }
   Workspace& Ws() { return w->program().ws(); }
   std::optional<TColor> Pixel(int x, int y) { return Surface().Pixel(x, y); }
@@ -61,11 +63,12 @@ struct Window {
 };
 
 // A window with its own output directory holding a copy of the sample
-// points.txt, shown and exposed so that input reaches it.
-inline std::unique_ptr<Window> OpenWindow() {
+// points.txt (or writing into outputDir instead), shown and exposed so that
+// input reaches it.
+inline std::unique_ptr<Window> OpenWindow(const QString& outputDir = QString()) {
   auto win = std::make_unique<Window>();
   QFile::copy(QStringLiteral(PELORIN_SOURCE_DIR "/data/points.txt"), win->Path("points.txt"));
-  win->w = std::make_unique<TfrmMain>(win->dir.path());
+  win->w = std::make_unique<TfrmMain>(outputDir.isEmpty() ? win->dir.path() : outputDir);
   win->w->show();
   if (!QTest::qWaitForWindowExposed(win->w.get())) return nullptr;
   return win;

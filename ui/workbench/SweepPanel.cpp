@@ -39,7 +39,7 @@ QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<i
 // The shortest text that reads back as the value, with a "." in any locale.
 std::string Number(double v) {
   char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  auto* const end = std::to_chars(text, text + sizeof text, v).ptr;
   return std::string(text, end);
 }
 

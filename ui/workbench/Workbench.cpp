@@ -24,6 +24,10 @@ namespace pelorin::workbench {
 
 namespace {
 
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // How often the window looks for a changed program state: fast enough to
 // follow a press, cheap (a hash of the current polyline).
 constexpr int kPollMs = 100;
@@ -140,10 +144,10 @@ void TfrmWorkbench::CreateMenus() {
   for (const WorkbenchKey& k : WorkbenchKeys()) {
     if (k.menu != menuName) {
       menuName = k.menu;
-      menu = menuBar()->addMenu(QString::fromUtf8(k.menu.data(), k.menu.size()));
+      menu = menuBar()->addMenu(FromView(k.menu));
     }
-    QAction* a = menu->addAction(QString::fromUtf8(k.text.data(), k.text.size()));
-    a->setShortcut(QKeySequence(QString::fromUtf8(k.sequence.data(), k.sequence.size())));
+    QAction* a = menu->addAction(FromView(k.text));
+    a->setShortcut(QKeySequence(FromView(k.sequence)));
     if (k.checkable) {
       a->setCheckable(true);
       a->setChecked(true);
@@ -208,8 +212,7 @@ void TfrmWorkbench::Do(WorkbenchAction action) {
     case WorkbenchAction::Keys: {
       QString text = "The workbench's keys:\n";
       for (const WorkbenchKey& k : WorkbenchKeys())
-        text += "\n" + QString::fromUtf8(k.sequence.data(), k.sequence.size()) + "\t" +
-                QString::fromUtf8(k.text.data(), k.text.size()).remove('&').remove("...");
+        text += "\n" + FromView(k.sequence) + "\t" + FromView(k.text).remove('&').remove("...");
       text += "\n\nWheel: zoom at the cursor. Left drag: pan.";
       QMessageBox::information(this, kWorkbenchTitle, text);
       break;
