@@ -13,8 +13,11 @@ for target in integer points_text bmp jpeg; do
   work="$out/$target"
   rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts"
   cp -r "fuzz/corpus/$target/." "$work/corpus/"
+  # -timeout: a tiny run-length bitmap may declare the largest picture the
+  # limit allows (33 M pixels, all skipped); decoding it twice under the
+  # fuzzer's instrumentation was seen to take 14 s. A hang still ends the run.
   build/fuzz/fuzz/fuzz_"$target" "$work/corpus" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 \
     -artifact_prefix="$work/artifacts/" >"$work/log.txt" 2>&1 &
   pids+=("$!:$target")
 done
