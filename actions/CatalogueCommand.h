@@ -10,11 +10,10 @@ class CommandFrame;
 
 namespace commands {
 
-// BeginAction, ClearSurface, RequireThree, the catalogue function timed
-// (ClosedCurve as read then), Draw in the row's style with the closing line
-// to the first result item, info 2 "nCount: <count>", CommitResult,
-// SaveOutputs (the row's snapshot rule), NoteRun with the catalogue
-// parameter's name and the exact value, EndAction.
+// BeginAlgorithmRun, the catalogue function timed (ClosedCurve as read
+// then), Draw in the row's style with the closing line to the first result
+// item, info 2 "nCount: <count>", EndAlgorithmRun with the catalogue
+// parameter's name and the exact value (its snapshot by the row's rule).
 void CatalogueAlgorithm(CommandFrame& f);
 
 }  // namespace commands

@@ -18,9 +18,7 @@ void CatalogueAlgorithm(CommandFrame& f) {
     throw std::logic_error("the command " + std::string(f.Current().name) +
                            " has no catalogue entry");
   Workspace& ws = f.ws();
-  f.BeginAction(true);
-  f.ClearSurface();
-  if (!f.RequireThree(true)) return;
+  if (!f.BeginAlgorithmRun(true)) return;
 
   const double parameter = f.GivenParameter().value_or(algorithm->parameter.preset);
   const bool closed = f.Checked(CheckSetting::ClosedCurve);
@@ -34,10 +32,8 @@ void CatalogueAlgorithm(CommandFrame& f) {
     if (f.DebugDown()) f.Log(IndexedPointLine("vertices", l, p));
   });
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(count));
-  f.CommitResult(result.data(), count);
-  f.SaveOutputs();
-  f.NoteRun(algorithm->parameter.name, parameter);
-  f.EndAction();
+  f.EndAlgorithmRun(result.data(), count,
+                    CommandFrame::NoteOf(algorithm->parameter.name, parameter));
 }
 
 }  // namespace pelorin::commands

@@ -262,15 +262,28 @@ std::string CommandFrame::OutputPath(const std::string& name) const {
 
 RunJudge& CommandFrame::Judge() { return program_.judge_; }
 
-void CommandFrame::NoteRun(SpinSetting parameter, int value,
-                           std::optional<DecimationSettings> decimation,
-                           std::optional<double> percent) {
-  Judge().run.note = RunNote{std::string(SpinBoxOf(parameter).name), static_cast<double>(value),
-                             decimation, percent};
+bool CommandFrame::BeginAlgorithmRun(bool showInfo1) {
+  BeginAction(true);
+  ClearSurface();
+  return RequireThree(showInfo1);
 }
 
-void CommandFrame::NoteRun(std::string_view parameter, double value) {
-  Judge().run.note = RunNote{std::string(parameter), value, std::nullopt, std::nullopt};
+void CommandFrame::EndAlgorithmRun(const TPoint* vertices, int count, RunNote note) {
+  CommitResult(vertices, count);
+  Judge().run.note = std::move(note);
+  SaveOutputs();
+  EndAction();
+}
+
+RunNote CommandFrame::NoteOf(SpinSetting parameter, int value,
+                             std::optional<DecimationSettings> decimation,
+                             std::optional<double> percent) {
+  return RunNote{std::string(SpinBoxOf(parameter).name), static_cast<double>(value), decimation,
+                 percent};
+}
+
+RunNote CommandFrame::NoteOf(std::string_view parameter, double value) {
+  return RunNote{std::string(parameter), value, std::nullopt, std::nullopt};
 }
 
 void CommandFrame::RunGiven(const Command& command, double parameter) {

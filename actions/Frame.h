@@ -4,9 +4,10 @@
 // (busy and idle, clearing, the minimum-point check, drawing in the
 // command's style, committing, the output files).
 //
-// The frame of an algorithm command: BeginAction(true), ClearSurface,
-// RequireThree, its own steps (compute inside TimeAlgorithm, log, Draw,
-// labels), CommitResult, NoteRun, SaveOutputs, EndAction.
+// The frame of an algorithm command: BeginAlgorithmRun (BeginAction(true),
+// ClearSurface, RequireThree), its own steps (compute inside TimeAlgorithm,
+// log, Draw, labels), EndAlgorithmRun (CommitResult, the run's note,
+// SaveOutputs, EndAction).
 //
 // Each algorithm run is judged (actions/RunJudge.h): CommitResult measures
 // the result against the run's input and shows the measures; EndAction
@@ -114,13 +115,21 @@ class CommandFrame {
     } clock{Judge().run};
     return std::forward<Fn>(fn)();
   }
+  // The opening every algorithm command shares: BeginAction(true),
+  // ClearSurface, RequireThree(showInfo1). False when refused (fewer than 3
+  // points): the body returns at once.
+  bool BeginAlgorithmRun(bool showInfo1);
+  // The closing every algorithm command shares: CommitResult, the note for
+  // the run's row (NoteOf), SaveOutputs, EndAction. The note comes before the
+  // outputs, so that an output that fails still logs a whole row.
+  void EndAlgorithmRun(const TPoint* vertices, int count, RunNote note);
   // What the run's row records that only the body knows: its parameter as
   // used, SmartDecimation's repeat settings, the percentage it shows.
-  void NoteRun(SpinSetting parameter, int value,
-               std::optional<DecimationSettings> decimation = std::nullopt,
-               std::optional<double> percent = std::nullopt);
+  static RunNote NoteOf(SpinSetting parameter, int value,
+                        std::optional<DecimationSettings> decimation = std::nullopt,
+                        std::optional<double> percent = std::nullopt);
   // The same for a parameter given by a caller, under its catalogue name.
-  void NoteRun(std::string_view parameter, double value);
+  static RunNote NoteOf(std::string_view parameter, double value);
 
   // Runs the generic body of catalogue rows (actions/CatalogueCommand.h) for
   // that row with the parameter a caller gave, inside the running press.

@@ -22,9 +22,7 @@ struct AfterRun {
 // One run of the decimation; nullopt when refused (fewer than 3 points).
 std::optional<AfterRun> SmartDecimationOnce(CommandFrame& f) {
   Workspace& ws = f.ws();
-  f.BeginAction(true);
-  f.ClearSurface();
-  if (!f.RequireThree(true)) return std::nullopt;
+  if (!f.BeginAlgorithmRun(true)) return std::nullopt;
 
   const int K = f.Spin(SpinSetting::KernelParam);
   f.TimeAlgorithm([&] {
@@ -46,14 +44,14 @@ std::optional<AfterRun> SmartDecimationOnce(CommandFrame& f) {
   f.host().Repaint();
   f.Pump();
 
-  f.CommitResult(ws.pout.data(), ws.nCount);
+  // Read before the outputs are written (nothing pumps from here on).
   const AfterRun after{
       DecimationSettings{f.Checked(CheckSetting::AutoMode), f.Checked(CheckSetting::SafeLimit),
                          f.Spin(SpinSetting::SafePercent)},
       ReductionPercent(ws.nCount, f.Spin(SpinSetting::NumPoints))};
-  f.NoteRun(SpinSetting::KernelParam, K, after.settings, after.percent);
-  f.SaveOutputs();
-  f.EndAction();
+  f.EndAlgorithmRun(
+      ws.pout.data(), ws.nCount,
+      CommandFrame::NoteOf(SpinSetting::KernelParam, K, after.settings, after.percent));
   return after;
 }
 
@@ -78,9 +76,7 @@ void SmartDecimation(CommandFrame& f) {
 // Keeps the vertices a split with tolerance KernelParam (pixels) needs.
 void DouglasPeucker(CommandFrame& f) {
   Workspace& ws = f.ws();
-  f.BeginAction(true);
-  f.ClearSurface();
-  if (!f.RequireThree(true)) return;
+  if (!f.BeginAlgorithmRun(true)) return;
 
   const int tolerance = f.Spin(SpinSetting::KernelParam);
   const double eps = tolerance;
@@ -100,10 +96,8 @@ void DouglasPeucker(CommandFrame& f) {
     if (f.DebugDown()) f.Log(IndexedPointLine("vertices", l, p));
   });
 
-  f.CommitResult(vertices.data(), result.count);
-  f.NoteRun(SpinSetting::KernelParam, tolerance);
-  f.SaveOutputs();
-  f.EndAction();
+  f.EndAlgorithmRun(vertices.data(), result.count,
+                    CommandFrame::NoteOf(SpinSetting::KernelParam, tolerance));
 }
 
 }  // namespace commands

@@ -29,9 +29,7 @@ namespace commands {
 // A circular FIR window of KernelParam points (at most nPoints).
 void SmoothFIR(CommandFrame& f) {
   Workspace& ws = f.ws();
-  f.BeginAction(true);
-  f.ClearSurface();
-  if (!f.RequireThree(false)) return;
+  if (!f.BeginAlgorithmRun(false)) return;
 
   const int N = ws.nPoints;
   const int window = f.Spin(SpinSetting::KernelParam);
@@ -53,19 +51,14 @@ void SmoothFIR(CommandFrame& f) {
   });
 
   f.SetInfo(LabelId::Info2, "nCount: " + FormatD(N));
-  f.CommitResult(ws.pout.data(), N);
-  f.NoteRun(SpinSetting::KernelParam, window);
-  f.SaveOutputs();
-  f.EndAction();
+  f.EndAlgorithmRun(ws.pout.data(), N, CommandFrame::NoteOf(SpinSetting::KernelParam, window));
 }
 
 // The direct transform, coefficients weaker than FilterThresh removed, and
 // the inverse.
 void SmoothFFT(CommandFrame& f) {
   Workspace& ws = f.ws();
-  f.BeginAction(true);
-  f.ClearSurface();
-  if (!f.RequireThree(false)) return;
+  if (!f.BeginAlgorithmRun(false)) return;
 
   const int N = ws.nPoints;
   const int filterThresh = f.Spin(SpinSetting::FilterThresh);
@@ -91,10 +84,8 @@ void SmoothFFT(CommandFrame& f) {
     if (debug) f.Log(IndexedPointLine("pout", j, p));
   });
 
-  f.CommitResult(ws.pout.data(), ws.nCount);
-  f.NoteRun(SpinSetting::FilterThresh, filterThresh);
-  f.SaveOutputs();
-  f.EndAction();
+  f.EndAlgorithmRun(ws.pout.data(), ws.nCount,
+                    CommandFrame::NoteOf(SpinSetting::FilterThresh, filterThresh));
 }
 
 }  // namespace commands

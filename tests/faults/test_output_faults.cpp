@@ -913,6 +913,7 @@ TEST_P(FailedOutputLogged, TheRunIsLoggedNamingTheFile) {
   EXPECT_EQ(rows[0]["command"], c.command);
   EXPECT_EQ(rows[0]["output_count"], std::to_string(program.ws().nCount));
   EXPECT_TRUE(rows[0]["failed_output"] == name) << "failed_output: " << rows[0]["failed_output"];
+  EXPECT_FALSE(rows[0]["parameter"].empty()) << "the row of the failed run lost its parameter";
 
   host.seedText = "2021";
   ::rmdir(box.ExePath(name).c_str());
@@ -925,6 +926,14 @@ TEST_P(FailedOutputLogged, TheRunIsLoggedNamingTheFile) {
 }
 
 const FailedOutputCase kFailedOutputs[] = {
+    {"a catalogue command without a button whose snapshot fails: its row was appended before "
+     "the parameter was noted, with the parameter empty",
+     "SmoothGaussian",
+     [](FaultTest&, pelorin::testing::TestHost& h) {
+       h.seedText = std::string(32767, 'G');
+       return "zzzSmoothGaussian-" + h.seedText + ".bmp";
+     },
+     "File name too long"},
     {"a seed text of 32767 characters: the snapshot's name is too long, and the committed run "
      "had no row",
      "SmoothFIR",
