@@ -125,11 +125,11 @@ int main(int argc, char** argv) {
         .save(QDir(out).filePath("5-measures-overlay-zoom.png"));
     std::printf("realising segment: (%.3f, %.3f) to (%.3f, %.3f)\n", from.x, from.y, to.x, to.y);
   }
-  w.btnOverlay->click();
+  w.Control<QToolButton>("btnOverlay")->click();
 
   // The workbench after a short chain: a live Douglas-Peucker preview at a
   // fractional tolerance, two runs of the table overlaid, a sweep plotted.
-  w.seKernelParam->setValue(4);
+  w.Control<TSpinEdit>("seKernelParam")->setValue(4);
   w.CommandButton("SmoothFIR")->click();
   w.FormOpenWorkbench();
   workbench::TfrmWorkbench* bench = w.Workbench();
