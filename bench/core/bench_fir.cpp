@@ -115,20 +115,13 @@ void AgainstOneThread(int n, int reps, int threads, const char* load) {
 int main(int argc, char** argv) {
   const int reps = argc > 1 ? std::atoi(argv[1]) : 41;
   const int all = ParallelThreads();
-  const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("Convolve, M %d, %d threads, threaded from %lld terms, %d repetitions each\n", kM,
               all, kFirParallelTerms, reps);
   RoundingPaths(reps);
-  struct Load {
-    const char* name;
-    int busy;
-  };
-  const std::string perCore = std::to_string(cores) + " busy processes (one per core)";
-  const Load loads[] = {{"no busy process", 0}, {"2 busy processes", 2}, {perCore.c_str(), cores}};
-  for (const Load& load : loads) {
+  for (const bench::Load& load : bench::StandardLoads()) {
     BusyProcesses busy(load.busy);
     for (int n : {200, 2048, 4096, 8192, 16384, 32768}) {
-      for (int threads : {all, 2}) AgainstOneThread(n, reps, threads, load.name);
+      for (int threads : {all, 2}) AgainstOneThread(n, reps, threads, load.name.c_str());
     }
   }
   return 0;

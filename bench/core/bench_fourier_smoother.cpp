@@ -189,27 +189,21 @@ int main(int argc, char** argv) {
   const int runsLarge = argc > 1 ? std::atoi(argv[1]) : 5;
   const int runsSmall = argc > 2 ? std::atoi(argv[2]) : 41;
   const int all = ParallelThreads();
-  const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("threads: %d; vectorised sine/cosine: %s; threaded from %lld evaluations\n", all,
               VectorTrigInUse() ? "yes" : "no", kSpectralParallelPairs);
-  struct Load {
-    const char* name;
-    int busy;
-  };
-  const std::string perCore = std::to_string(cores) + " busy processes (one per core)";
-  const Load loads[] = {{"no busy process", 0}, {"2 busy processes", 2}, {perCore.c_str(), cores}};
-  for (const Load& load : loads) {
+  for (const bench::Load& load : bench::StandardLoads()) {
     BusyProcesses busy(load.busy);
     if (load.busy != 2 && runsLarge > 0) {
-      for (int threads : {all, 2}) AgainstPerPairPlan(32768, runsLarge, threads, load.name);
+      for (int threads : {all, 2}) AgainstPerPairPlan(32768, runsLarge, threads, load.name.c_str());
     }
     if (runsSmall > 0) {
       for (int n : {200, 512, 1024, 2048}) {
-        for (int threads : {all, 2}) AgainstOneThread(n, runsSmall, threads, load.name);
+        for (int threads : {all, 2}) AgainstOneThread(n, runsSmall, threads, load.name.c_str());
       }
       if (VectorTrigInUse()) {
         for (int n : {200, 400, 724, 1024}) {
-          for (int threads : {all, 2}) ForwardAgainstOneThread(n, runsSmall, threads, load.name);
+          for (int threads : {all, 2})
+            ForwardAgainstOneThread(n, runsSmall, threads, load.name.c_str());
         }
       }
     }

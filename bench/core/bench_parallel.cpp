@@ -66,16 +66,9 @@ void Measure(int threads, int calls, const char* load) {
 int main(int argc, char** argv) {
   const int calls = argc > 1 ? std::atoi(argv[1]) : 201;
   const int all = ParallelThreads();
-  const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-  struct Load {
-    const char* name;
-    int busy;
-  };
-  const std::string perCore = std::to_string(cores) + " busy processes (one per core)";
-  const Load loads[] = {{"no busy process", 0}, {"2 busy processes", 2}, {perCore.c_str(), cores}};
-  for (const Load& load : loads) {
+  for (const bench::Load& load : bench::StandardLoads()) {
     BusyProcesses busy(load.busy);
-    for (int threads : {all, 2}) Measure(threads, calls, load.name);
+    for (int threads : {all, 2}) Measure(threads, calls, load.name.c_str());
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace pelorin::bench {
@@ -33,5 +34,18 @@ class BusyProcesses {
  private:
   std::vector<pid_t> pids_;
 };
+
+// The loads the benchmarks time under: none of their own, 2 busy processes
+// (any desktop), and one per core.
+struct Load {
+  std::string name;
+  int busy;
+};
+inline std::vector<Load> StandardLoads() {
+  const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  return {{"no busy process", 0},
+          {"2 busy processes", 2},
+          {std::to_string(cores) + " busy processes (one per core)", cores}};
+}
 
 }  // namespace pelorin::bench
