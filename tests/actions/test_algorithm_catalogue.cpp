@@ -11,10 +11,13 @@
 #include "core/MeasuredRun.h"
 #include "tests/support/SameMeasures.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Errors.h"
 #include "tests/support/Printing.h"
 
 namespace pelorin::testing {
 namespace {
+
+using test_support::InvalidArgumentOf;
 
 using test_support::PrintTo;
 
@@ -89,15 +92,6 @@ TEST(AlgorithmCatalogueChecks, EachEntryDrawsAsItsCommand) {
     EXPECT_EQ(a.honoursSeparators, command.style->honourSeparators) << a.name;
     EXPECT_TRUE(command.algorithm) << a.name;
   }
-}
-
-std::string InvalidArgumentOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "<no error>";
 }
 
 struct BadCall {

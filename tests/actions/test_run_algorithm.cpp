@@ -14,11 +14,14 @@
 #include "core/Algorithms.h"
 #include "io/VerticesFile.h"
 #include "tests/actions/Fixture.h"
+#include "tests/support/Errors.h"
 #include "tests/support/Csv.h"
 #include "tests/support/Files.h"
 
 namespace pelorin::testing {
 namespace {
+
+using test_support::InvalidArgumentOf;
 
 using test_support::CsvRows;
 using test_support::ParseCsv;
@@ -150,15 +153,6 @@ TEST_F(RunAlgorithmTest, TheGenericBodyNamesTheSnapshotByTheRow) {
   host.seedText = "s1";
   program.RunAlgorithm("fft", 4000);
   EXPECT_TRUE(Output("zzzSmoothFFT-s1.bmp"));
-}
-
-std::string InvalidArgumentOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "<no error>";
 }
 
 struct RefusedRun {
