@@ -7,7 +7,7 @@
 # a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh test release asan tsan
+scripts/setup.sh test release asan tsan bench
 scripts/check-format.sh
 scripts/tidy.sh "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
