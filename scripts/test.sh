@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds, runs clang-tidy
+# Installs what is missing, checks the formatting, builds (the benchmarks
+# too, so that their optimised build stays free of warnings), runs clang-tidy
 # over the product (scripts/tidy.sh), and runs the whole test suite: the
 # normal build (its window tests also on a virtual X display, its Python
 # module with pytest), the sanitizer builds (address and undefined
