@@ -17,7 +17,7 @@ static_assert(kRingCentre == DrawSurface::kAreaSize / 2, "the ring lies where th
 
 namespace {
 
-// One value of a ring spec, within its box's range.
+// One value of a --ring argument, within its box's range.
 int BoxValue(std::string_view text, SpinSetting box) {
   const SpinBox& b = SpinBoxOf(box);
   const std::optional<int32_t> v = TryParseInt(text);

@@ -213,7 +213,7 @@ TEST_F(BatchCli, BadInputsAndUsageErrorsSayWhatAndExitAsDocumented) {
       {{"run", "--ring", "2021,200,180", "--chain", "dp"},
        2,
        "--ring takes SEED,N,R,RR",
-       "a short ring spec is filled in"},
+       "a short --ring argument is filled in"},
       {{"run", "@good.txt", "--chain", "dp", "--out", "@x.bmp"},
        2,
        "the name must end in .txt, .csv, .svg or .png",
