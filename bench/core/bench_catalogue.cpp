@@ -33,6 +33,7 @@
 #include "core/TopologyPreservingDouglasPeucker.h"
 #include "tests/reference/reference_catalogue.h"
 #include "tests/support/ReferenceRing.h"
+#include "tests/support/Shapes.h"
 
 namespace {
 
@@ -40,31 +41,6 @@ using pelorin::TPoint;
 using Items = std::vector<TPoint>;
 using Clock = std::chrono::steady_clock;
 constexpr int kN = pelorin::kCapacity;
-
-Items Walk() {
-  pelorin::RandomSource rng;
-  rng.randSeed = 2021;
-  Items v;
-  TPoint p{250, 250};
-  for (int i = 0; i < kN; ++i) {
-    v.push_back(p);
-    p.x += rng.RandomBetween(-5, 6);
-    p.y += rng.RandomBetween(-5, 6);
-  }
-  return v;
-}
-
-// An Archimedean spiral of 16 turns within the drawing area.
-Items Spiral() {
-  Items v;
-  for (int i = 0; i < kN; ++i) {
-    const double t = 16 * 6.283185307179586 * i / kN;
-    const double r = 5 + 230.0 * i / kN;
-    v.push_back(
-        {pelorin::RoundHalfUp(250 + r * std::cos(t)), pelorin::RoundHalfUp(250 + r * std::sin(t))});
-  }
-  return v;
-}
 
 struct Shape {
   const char* name;
@@ -180,8 +156,8 @@ int main(int argc, char** argv) {
   std::printf("%d points, %d threads for the parallel helper, %d alternating rounds\n", kN,
               pelorin::ParallelThreads(), rounds);
   const std::vector<Shape> shapes = {{"ring", pelorin::test_support::ReferenceRing(2021, kN)},
-                                     {"walk", Walk()},
-                                     {"spiral", Spiral()}};
+                                     {"walk", pelorin::test_support::RandomWalk(kN, 2021)},
+                                     {"spiral", pelorin::test_support::Spiral(kN)}};
 
   std::printf("\n%-8s %-7s %9s %9s %9s %11s %8s  %s\n", "entry", "shape", "ours ms", "lo", "hi",
               "plain ms", "ratio", "kept");

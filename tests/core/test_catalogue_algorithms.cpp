@@ -31,6 +31,7 @@
 #include "tests/reference/reference_catalogue.h"
 #include "tests/support/Printing.h"
 #include "tests/support/ReferenceRing.h"
+#include "tests/support/Shapes.h"
 
 namespace pelorin {
 namespace {
@@ -40,30 +41,6 @@ using Items = std::vector<TPoint>;
 using Fn = std::function<Items(std::span<const TPoint>, bool closed)>;
 
 // ------------------------------------------------------------ the inputs
-
-Items Walk(int n, uint32_t seed) {
-  RandomSource rng;
-  rng.randSeed = seed;
-  Items v;
-  TPoint p{250, 250};
-  for (int i = 0; i < n; ++i) {
-    v.push_back(p);
-    p.x += rng.RandomBetween(-5, 6);
-    p.y += rng.RandomBetween(-5, 6);
-  }
-  return v;
-}
-
-// An Archimedean spiral of 16 turns around (250, 250).
-Items Spiral(int n) {
-  Items v;
-  for (int i = 0; i < n; ++i) {
-    const double t = 16 * 6.283185307179586 * i / n;
-    const double r = 5 + 230.0 * i / n;
-    v.push_back({RoundHalfUp(250 + r * std::cos(t)), RoundHalfUp(250 + r * std::sin(t))});
-  }
-  return v;
-}
 
 // The ring cut into strokes: an empty one, one of a single point, one of two.
 Items Strokes() {
@@ -122,8 +99,8 @@ struct Input {
 const std::vector<Input>& Inputs() {
   static const std::vector<Input> inputs = {
       {"ring", test_support::ReferenceRing(2021)},
-      {"walk", Walk(3000, 2021)},
-      {"spiral", Spiral(2000)},
+      {"walk", test_support::RandomWalk(3000, 2021)},
+      {"spiral", test_support::Spiral(2000)},
       {"strokes", Strokes()},
       {"repeated", Repeated()},
       {"collinear", Collinear()},
@@ -455,7 +432,7 @@ TEST(CatalogueAlgorithms, StrokesStayApartAndEndsStay) {
 // N = 3 and N = 32768 run, and a result fits the workspace.
 TEST(CatalogueAlgorithms, RunAtThreeAndAtCapacity) {
   const Items three = {{-30000, -30000}, {30000, -30000}, {0, 30000}};
-  const Items full = Walk(kCapacity, 5);
+  const Items full = test_support::RandomWalk(kCapacity, 5);
   for (const Algorithm* a : NewEntries()) {
     for (const bool closed : {false, true}) {
       const Items small = RunAlgorithm(*a, three, a->parameter.preset, closed);
@@ -485,7 +462,7 @@ const ChaikinLimit kChaikinLimits[] = {
 
 TEST(CatalogueAlgorithms, ChaikinStopsAtTheCapacity) {
   for (const ChaikinLimit& row : kChaikinLimits) {
-    const Items in = Walk(row.points, 9);
+    const Items in = test_support::RandomWalk(row.points, 9);
     EXPECT_EQ(ChaikinIterationsThatFit(in, row.asked), row.run) << row.fault;
     const Items out = Chaikin(in, row.asked, true);
     EXPECT_EQ(out.size(), static_cast<size_t>(row.points) << row.run) << row.fault;
@@ -503,11 +480,12 @@ SelfCrossings CrossingsOf(const Items& v, bool closed) {
 // cross themselves often (a walk) and on strokes drawn across each other,
 // where the plain split adds many.
 TEST(CatalogueAlgorithms, TopologyPreservingAddsNoCrossing) {
-  Items crossed = Walk(2000, 11);
+  Items crossed = test_support::RandomWalk(2000, 11);
   crossed.push_back(kSeparator);
-  const Items other = Walk(2000, 12);
+  const Items other = test_support::RandomWalk(2000, 12);
   crossed.insert(crossed.end(), other.begin(), other.end());
-  for (const Items& in : {Walk(3000, 2021), Spiral(3000), crossed}) {
+  for (const Items& in :
+       {test_support::RandomWalk(3000, 2021), test_support::Spiral(3000), crossed}) {
     for (const double tolerance : {2.0, 8.0, 30.0}) {
       const SelfCrossings before = CrossingsOf(in, false);
       const SelfCrossings after =
