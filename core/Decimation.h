@@ -21,9 +21,8 @@ int32_t ChooseCount(int32_t N, int32_t K, const CountStep& step);
 
 // dst[j] := rounded mean of src[floor(p / M)] over p = j*N .. j*N + N - 1.
 // Writes nothing when N < 3 or M < 3. O(N + M); identical to the O(N*M) loop
-// of double sums, which are exact for N up to 2^22. Measured by
-// bench/core/bench_decimation (15-core AMD EPYC under KVM, 2026-12-24, 32768
-// to 16385 points, medians of 5): 0.099 ms against 2054 ms for the loop.
+// of double sums, which are exact for N up to 2^22. Measured:
+// docs/performance.md, "Figures moved from the code".
 void DecimateByAveraging(const TPoint* src, int N, TPoint* dst, int M);
 
 // |(M - S) * 100 / S| as a double.

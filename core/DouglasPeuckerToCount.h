@@ -23,10 +23,7 @@ struct Split {
 // equal distances. Only positive deviations split; at most maxSplits are
 // found (the first ones of the whole order).
 std::vector<Split> SplitsByDeviation(std::span<const TPoint> path, size_t maxSplits);
-// Measured by bench/core/bench_catalogue (shared 15-core machine, load
-// 11-45, 2027-01-05, 32768 points, 100 points kept, medians of 5): 0.56 ms
-// on the ring, 0.49 on the walk, 0.75 on the spiral, against 17-19 ms for
-// the plain rescan of every range per split.
+// Measured: docs/performance.md, "Figures moved from the code".
 
 // On the workspace's items: the ends of every stroke (and, for a closed
 // curve, its first item: the open path back to it, core/Strokes.h) are kept;

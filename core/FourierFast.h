@@ -7,10 +7,7 @@
 // up. The sums are grouped differently, so a coefficient may differ from the
 // exact one in its last bits; tests/core/test_fourier_fast.cpp counts the
 // output points that differ from the command's on the cases it has.
-// Measured by bench/core/bench_workbench_runs (2027-01-05, the 15-core
-// machine shared with other builds, a 32768-point ring, threshold 200,
-// medians of 9 alternating runs): 0.94 ms on all threads and 0.98 ms on 2,
-// against 1896 and 1881 ms for the exact sums in the same run.
+// Measured: docs/performance.md, "Figures moved from the code".
 
 #include "core/FourierSmoother.h"
 #include "core/Point.h"

@@ -16,13 +16,7 @@ namespace {
 // |r| * 2e-15 of the extended one, decides it unless the sum lands next to a
 // rounding boundary. Only there is the extended function evaluated, so the
 // result is always the one the extended evaluation gives.
-//
-// Measured by bench/core/bench_ring (the default ring's parameters; a
-// 15-core AMD EPYC virtual machine, 2026-12-23; two runs, medians of 9
-// repetitions each): 32768 points in 1.07-1.10 ms against 8.5-10.5 ms for the plain
-// extended evaluation of every coordinate (8-9.6x), 200 points in 7 us
-// against 55-67 us: 7-9 ms saved on every InitRandom at capacity, so the
-// shortcut stays.
+// What the shortcut saves: docs/performance.md, "Figures moved from the code".
 int32_t Coordinate(double trigDouble, long double (*trigExtended)(long double), long double angle,
                    int64_t r, int c) {
   const double approx = trigDouble * static_cast<double>(r) + c;
