@@ -39,9 +39,14 @@ std::string MeasuresText(const RunMeasures& m) {
   }
   if (m.lengthChangePercent) parts.push_back("length " + Signed(*m.lengthChangePercent, 1) + " %");
   if (m.areaChangePercent) parts.push_back("area " + Signed(*m.areaChangePercent, 1) + " %");
-  parts.push_back(Count(m.resultCrossings.crossings, "crossing", "crossings"));
-  if (m.resultCrossings.touchings > 0)
-    parts.push_back(Count(m.resultCrossings.touchings, "touching", "touchings"));
+  const SelfCrossings& c = m.resultCrossings;
+  if (c.capped) {
+    // The count stopped there; the touchings were not counted.
+    parts.push_back("\u2265" + FormatD(c.crossings) + " crossings");
+  } else {
+    parts.push_back(Count(c.crossings, "crossing", "crossings"));
+    if (c.touchings > 0) parts.push_back(Count(c.touchings, "touching", "touchings"));
+  }
 
   std::string text;
   for (const std::string& p : parts) {
@@ -50,6 +55,8 @@ std::string MeasuresText(const RunMeasures& m) {
   }
   return text;
 }
+
+static_assert(kMeasuredCrossingCap == 10000, "the tooltip names the cap");
 
 const std::string_view kMeasuresTip =
     "How far the last run's result strays from its input, both taken as the command draws them "
@@ -69,7 +76,8 @@ const std::string_view kMeasuresTip =
     "crossings: pairs of segments of the result, not following each other, that cross at a point "
     "inside both; "
     "touchings: pairs that meet without crossing (an end on the other, a shared vertex, an "
-    "overlap).\n"
+    "overlap). Crossings are counted up to 10000: \u201c\u226510000 crossings\u201d says the count "
+    "stopped there, and the touchings are then not counted.\n"
     "Every run is also recorded in runs.csv beside the program.";
 
 const std::string_view kOverlayTip =

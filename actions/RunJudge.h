@@ -49,7 +49,8 @@ struct RunJudgement {
 // The label's text, e.g. "Hausdorff 4.12 px (4.12 / 2.30) · mean 1.03 · rms
 // 1.40 · length -3.2 % · area -0.8 % · 0 crossings". A figure that does not
 // exist for the run (an open curve's area, a change from zero) is left out;
-// touchings are named only when there are some.
+// touchings are named only when there are some. A capped count reads
+// "≥10000 crossings", with no touchings (they were not counted).
 std::string MeasuresText(const RunMeasures& m);
 
 // The label's tooltip: what each figure is.

@@ -60,6 +60,7 @@ std::string SweepCsv(std::span<const SweepStep> steps) {
     csv += Shortest(step.parameter) + ',' + std::to_string(step.kept);
     for (const MeasureField& f : MeasureFieldsOf(step.measures)) {
       csv += ',';
+      if (f.atLeast) csv += "\u2265";  // as runs.csv writes a capped count
       if (f.value) csv += Shortest(*f.value);
     }
     csv += "\r\n";

@@ -13,7 +13,7 @@ namespace pelorin {
 // A header "parameter,kept," and the names of MeasureFieldsOf, then a row a
 // step, CR LF after each (as runs.csv). Numbers in the shortest text that reads back as the
 // same double ("." whatever the locale); a figure that does not exist is an
-// empty field.
+// empty field, and a capped crossing count reads "≥10000", as in runs.csv.
 std::string SweepCsv(std::span<const SweepStep> steps);
 
 // An SVG of width x height pixels: the Hausdorff distance and the RMS

@@ -813,14 +813,19 @@ struct SegmentPass {
   std::vector<SegmentSearch> found;
 };
 
-// The crossings and touchings of a curve with itself (index: its own).
+// The crossings and touchings of a curve with itself (index: its own), up
+// to a cap. The jobs share the number of crossings found and stop at the
+// next segment once it reaches the cap. A count under the cap never stops a
+// job, so it is exact; one at or above it always reaches it, so whether the
+// cap is reached does not depend on which jobs ran first.
 struct CrossingPass {
-  CrossingPass(const DrawnCurve& curve, const IndexedTarget& index)
+  CrossingPass(const DrawnCurve& curve, const IndexedTarget& index, int64_t cap)
       : curve(curve),
         index(index),
         nseg(static_cast<int>(curve.segments.size())),
         narrow(Within30Bits(curve)),
         pass(NextPass()),
+        cap(cap),
         counts(Jobs(nseg, kCrossingRun)) {}
 
   int JobCount() const { return nseg < 2 ? 0 : static_cast<int>(counts.size()); }
@@ -835,6 +840,8 @@ struct CrossingPass {
     std::vector<uint32_t> later;
     int64_t crossings = 0, touchings = 0;
     for (int i = first; i < last; ++i) {
+      if (Capped()) break;
+      const int64_t crossingsBefore = crossings;
       // The later segments whose chunks meet one of segment i's chunks, once each.
       later.clear();
       index.ChunksOf(i, [&](const BBox& box) {
@@ -853,11 +860,15 @@ struct CrossingPass {
         crossings += m == Meeting::Cross;
         touchings += m == Meeting::Touch;
       }
+      if (cap != kNoCrossingCap && crossings > crossingsBefore)
+        found.fetch_add(crossings - crossingsBefore, std::memory_order_relaxed);
     }
     counts[job] = {crossings, touchings};
   }
 
+  // Once every job has run.
   SelfCrossings Result() const {
+    if (Capped()) return {cap, 0, true};
     SelfCrossings total;
     for (const SelfCrossings& c : counts) {
       total.crossings += c.crossings;
@@ -871,7 +882,10 @@ struct CrossingPass {
   int nseg;
   bool narrow;
   uint32_t pass;
+  int64_t cap;
+  std::atomic<int64_t> found{0};  // crossings found by all jobs so far (capped counts only)
   std::vector<SelfCrossings> counts;
+  bool Capped() const { return found.load(std::memory_order_relaxed) >= cap; }
   // Never 0, the mark of no pass.
   static uint32_t NextPass() {
     static std::atomic<uint32_t> passes{0};
@@ -936,12 +950,12 @@ __int128 DoubledArea(const DrawnCurve& c) {
   return sum;
 }
 
-SelfCrossings SelfCrossingsOf(const DrawnCurve& curve) {
+SelfCrossings SelfCrossingsOf(const DrawnCurve& curve, int64_t cap) {
   if (curve.segments.size() < 2) return {};
   IndexedTarget index(curve);
   const bool parallel = index.PieceCount() >= kParallelPieces;
   BuildIndexes({&index}, parallel);
-  CrossingPass crossings(curve, index);
+  CrossingPass crossings(curve, index, cap);
   RunJobs({{crossings.JobCount(), [&crossings](int job) { crossings.Run(job); }}}, parallel);
   return crossings.Result();
 }
@@ -976,7 +990,7 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
     m.resultLength = Length(result);
     m.lengthChangePercent = PercentChange(m.inputLength, m.resultLength);
     m.hausdorff.defined = input.Empty() && result.Empty();
-    m.resultCrossings = SelfCrossingsOf(result);
+    m.resultCrossings = SelfCrossingsOf(result, kMeasuredCrossingCap);
     return m;
   }
   // Both indexes (with the segment lengths on the way); then the vertices
@@ -988,7 +1002,7 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   BuildIndexes({&inIndex, &resIndex}, parallel);
   VertexPass inVertices(input, resIndex), resVertices(result, inIndex);
   SegmentPass inSegments(inVertices), resSegments(resVertices);
-  CrossingPass crossings(result, resIndex);
+  CrossingPass crossings(result, resIndex, kMeasuredCrossingCap);
   RunJobs({{resVertices.JobCount(), [&](int job) { resVertices.Run(job); }},
            {inVertices.JobCount(), [&](int job) { inVertices.Run(job); }},
            {crossings.JobCount(), [&](int job) { crossings.Run(job); }}},

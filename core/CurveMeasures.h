@@ -76,8 +76,21 @@ struct SelfCrossings {
   // shared vertex (a path that revisits a point), or a collinear overlap.
   // A pass through a vertex of the other part of the curve counts here.
   int64_t touchings = 0;
+  // The count stopped at its cap: the curve has at least `crossings` (the
+  // cap) crossings, and its touchings are unknown (left 0; how many were
+  // seen before the stop depends on the threads). Never set below the cap:
+  // a count under it is exact, touchings included.
+  bool capped = false;
 };
-SelfCrossings SelfCrossingsOf(const DrawnCurve& curve);
+// No cap: every crossing is counted.
+inline constexpr int64_t kNoCrossingCap = INT64_MAX;
+// The crossings of a tangle grow with the square of its length (a 32768-point
+// ring smoothed with a 128-point window has 2.7 million), so a run's
+// measures count them only this far.
+inline constexpr int64_t kMeasuredCrossingCap = 10000;
+// cap >= 1. Counting stops once `cap` crossings are found, so a tangle costs
+// what finding that many does; the outcome is the same at any thread count.
+SelfCrossings SelfCrossingsOf(const DrawnCurve& curve, int64_t cap = kNoCrossingCap);
 
 // 100 * (after - before) / before; 0 when both are 0; empty when only before is 0.
 std::optional<double> PercentChange(double before, double after);
@@ -96,6 +109,7 @@ struct RunMeasures {
   double inputArea = 0;
   double resultArea = 0;
   std::optional<double> areaChangePercent;
+  // Counted up to kMeasuredCrossingCap.
   SelfCrossings resultCrossings;
 };
 // Measured costs: docs/performance.md, "Measures".

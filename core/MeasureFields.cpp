@@ -12,6 +12,7 @@ std::vector<MeasureField> MeasureFieldsOf(const RunMeasures& m) {
   };
   auto area = [&m](double v) { return m.areaDefined ? std::optional<double>(v) : std::nullopt; };
   const DirectedDistance& worst = h.Max();
+  const SelfCrossings& c = m.resultCrossings;
   return {
       {"hausdorff", distance(worst.value)},
       {"hausdorff_input_to_result", distance(h.inputToResult.value)},
@@ -30,8 +31,8 @@ std::vector<MeasureField> MeasureFieldsOf(const RunMeasures& m) {
       {"input_area", area(m.inputArea)},
       {"result_area", area(m.resultArea)},
       {"area_change_percent", m.areaChangePercent},
-      {"crossings", static_cast<double>(m.resultCrossings.crossings), true},
-      {"touchings", static_cast<double>(m.resultCrossings.touchings), true},
+      {"crossings", static_cast<double>(c.crossings), true, c.capped},
+      {"touchings", c.capped ? std::nullopt : std::optional<double>(c.touchings), true},
   };
 }
 

@@ -173,8 +173,16 @@ const Column kColumns[] = {
     {"result_area", [](const RunLogRow& r) { return Area(r, r.measures.resultArea); }},
     {"area_change_percent",
      [](const RunLogRow& r) { return Fixed(r.measures.areaChangePercent, kPercentDecimals); }},
-    {"crossings", [](const RunLogRow& r) { return Integer(r.measures.resultCrossings.crossings); }},
-    {"touchings", [](const RunLogRow& r) { return Integer(r.measures.resultCrossings.touchings); }},
+    {"crossings",
+     [](const RunLogRow& r) {
+       const SelfCrossings& c = r.measures.resultCrossings;
+       return c.capped ? "\u2265" + Integer(c.crossings) : Integer(c.crossings);
+     }},
+    {"touchings",
+     [](const RunLogRow& r) {
+       const SelfCrossings& c = r.measures.resultCrossings;
+       return c.capped ? std::string() : Integer(c.touchings);
+     }},
     {"algorithm_ms", [](const RunLogRow& r) { return Fixed(r.algorithmMs, kMsDecimals); }},
     {"command_ms", [](const RunLogRow& r) { return Fixed(r.commandMs, kMsDecimals); }},
     {"failed_output", [](const RunLogRow& r) { return r.failedOutput; }},

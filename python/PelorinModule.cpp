@@ -240,7 +240,9 @@ PYBIND11_MODULE(pelorin, m) {
   m.def("measure", &Measure, py::arg("input"), py::arg("result"), py::arg("closed") = true,
         py::arg("algorithm") = py::none(),
         "The measures of result against input as a dict (the runs.csv names; None where a "
-        "figure does not exist). algorithm: measure both curves as that algorithm's command "
+        "figure does not exist). Crossings are counted up to crossing_cap: crossings equal to "
+        "it means at least that many, and touchings is then None (not counted). algorithm: measure "
+        "both curves as that algorithm's command "
         "draws them (the smoothers take a separator as a point); by default a separator lifts "
         "the pen.");
   m.def(
@@ -271,4 +273,5 @@ PYBIND11_MODULE(pelorin, m) {
   m.def("algorithms", &AlgorithmList,
         "Every algorithm: its name, short name, summary, kind and parameter.");
   m.attr("capacity") = kCapacity;
+  m.attr("crossing_cap") = kMeasuredCrossingCap;
 }

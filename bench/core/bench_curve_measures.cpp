@@ -1,7 +1,9 @@
 // The run measures at full capacity: a 32768-point ring against its FIR
 // smoothing (window 128) and against its Douglas-Peucker simplification
 // (tolerance 2), indexed and parallel, next to the plain scan of every piece
-// and every pair in the same run, with the results compared bit for bit.
+// and every pair in the same run, with the results compared bit for bit;
+// then the crossing count of the FIR result up to the measures' cap against
+// the full count, alternating, idle and under load.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/core/busy_processes.h"
 #include "bench/core/spread.h"
 #include "bench/core/timing_reporter.h"
 #include "core/CurveMeasures.h"
@@ -149,6 +152,73 @@ void CompareThreads(const char* name, const Case& c, int rounds) {
   std::printf("\n");
 }
 
+// Milliseconds per SelfCrossingsOf(curve, cap) on the given threads, over
+// calls lasting about 20 ms together (one call at least); `out` gets the count.
+double MsPerCount(const DrawnCurve& curve, int64_t cap, int threads, SelfCrossings& out) {
+  ParallelThreadsScope scope(threads);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  int calls = 0;
+  do {
+    out = SelfCrossingsOf(curve, cap);
+    benchmark::DoNotOptimize(&out);
+    ++calls;
+  } while (Clock::now() - start < std::chrono::milliseconds(20));
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / calls;
+}
+
+// The count up to the measures' cap, the full count, and a cap of 1 (about
+// the index alone, which MeasureRun builds for its distances anyway), in
+// alternating rounds, under each standard load, on all threads, 2 and 1.
+// Every capped outcome must be what the full count implies, at every
+// thread count. Returns false when one is not.
+bool CompareCaps(const DrawnCurve& curve, int rounds) {
+  bool right = true;
+  SelfCrossings full;
+  {
+    ParallelThreadsScope one(1);
+    full = SelfCrossingsOf(curve);
+  }
+  const auto implied = [&](int64_t cap, const SelfCrossings& got) {
+    if (full.crossings < cap)
+      return !got.capped && got.crossings == full.crossings && got.touchings == full.touchings;
+    return got.capped && got.crossings == cap && got.touchings == 0;
+  };
+  std::printf("\nCrossings of fir128 32768 (%lld in full), ms per count, alternating rounds:\n",
+              static_cast<long long>(full.crossings));
+  const auto show = [](const char* what, const std::vector<double>& v) {
+    const pelorin::bench::Spread s = pelorin::bench::SpreadOf(v);
+    std::printf(" %s %.2f (%.2f-%.2f)", what, s.median, s.lo, s.hi);
+  };
+  for (const pelorin::bench::Load& load : pelorin::bench::StandardLoads()) {
+    pelorin::bench::BusyProcesses busy(load.busy);
+    for (const int threads : {0, 2, 1}) {
+      std::vector<double> capped, uncapped, index, ratio;
+      for (int r = 0; r < rounds; ++r) {
+        SelfCrossings got;
+        capped.push_back(MsPerCount(curve, kMeasuredCrossingCap, threads, got));
+        right = right && implied(kMeasuredCrossingCap, got);
+        uncapped.push_back(MsPerCount(curve, kNoCrossingCap, threads, got));
+        right = right && implied(kNoCrossingCap, got);
+        index.push_back(MsPerCount(curve, 1, threads, got));
+        right = right && implied(1, got);
+        ratio.push_back(uncapped.back() / capped.back());
+      }
+      std::printf("%s, %s:", load.name.c_str(),
+                  threads == 0   ? "all threads"
+                  : threads == 2 ? "2 threads"
+                                 : "1 thread");
+      show("cap 10000", capped);
+      show("; full", uncapped);
+      show("; cap 1", index);
+      show("; full / cap 10000", ratio);
+      std::printf("\n");
+    }
+  }
+  std::printf("capped outcomes %s\n", right ? "as the full count implies" : "WRONG");
+  return right;
+}
+
 bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 bool Same(const DirectedDistance& a, const DirectedDistance& b) {
   return Same(a.value, b.value) && Same(a.upper, b.upper) && Same(a.from.x, b.from.x) &&
@@ -207,25 +277,32 @@ int main(int argc, char** argv) {
     if (measured.count(n) && plain.count(n)) {
       const RunMeasures& m = measured[n];
       const Plain& p = plain[n];
-      const bool same = Same(m.hausdorff.inputToResult, p.ir) &&
-                        Same(m.hausdorff.resultToInput, p.ri) && Same(m.deviation.max, p.dev.max) &&
-                        Same(m.deviation.mean, p.dev.mean) && Same(m.deviation.rms, p.dev.rms) &&
-                        m.resultCrossings.crossings == p.cross.crossings &&
-                        m.resultCrossings.touchings == p.cross.touchings;
+      const bool same =
+          Same(m.hausdorff.inputToResult, p.ir) && Same(m.hausdorff.resultToInput, p.ri) &&
+          Same(m.deviation.max, p.dev.max) && Same(m.deviation.mean, p.dev.mean) &&
+          Same(m.deviation.rms, p.dev.rms) &&
+          (p.cross.crossings < kMeasuredCrossingCap
+               ? !m.resultCrossings.capped && m.resultCrossings.crossings == p.cross.crossings &&
+                     m.resultCrossings.touchings == p.cross.touchings
+               : m.resultCrossings.capped && m.resultCrossings.crossings == kMeasuredCrossingCap &&
+                     m.resultCrossings.touchings == 0);
       std::printf(
-          "  Hausdorff %.4f (%.4f / %.4f), deviation %.4f / %.4f / %.4f, %lld crossings, %lld "
+          "  Hausdorff %.4f (%.4f / %.4f), deviation %.4f / %.4f / %.4f, %s%lld crossings, %lld "
           "touchings; "
-          "plain scan %s\n",
+          "plain scan (%lld crossings) %s\n",
           m.hausdorff.Max().value, m.hausdorff.inputToResult.value, m.hausdorff.resultToInput.value,
           m.deviation.max, m.deviation.mean, m.deviation.rms,
+          m.resultCrossings.capped ? "at least " : "",
           static_cast<long long>(m.resultCrossings.crossings),
-          static_cast<long long>(m.resultCrossings.touchings), same ? "identical" : "DIFFERS");
+          static_cast<long long>(m.resultCrossings.touchings),
+          static_cast<long long>(p.cross.crossings), same ? "identical" : "DIFFERS");
     }
   }
   if (!rounds) {
     benchmark::Shutdown();
     return 0;
   }
+  const bool capsRight = CompareCaps(Cases().at("fir128").result, 7);
   std::printf("\nThreads against one, alternating rounds (median, range), %d threads:\n",
               ParallelThreads());
   for (const int n : {200, 1000, 2048, 4096}) {
@@ -237,5 +314,5 @@ int main(int argc, char** argv) {
   CompareThreads("dp2 32768", Cases().at("dp2"), 7);
   CompareThreads("fir128 32768", Cases().at("fir128"), 7);
   benchmark::Shutdown();
-  return 0;
+  return capsRight ? 0 : 1;
 }

@@ -487,6 +487,18 @@ const TextCase kTexts[] = {
      },
      "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 2 crossings \u00b7 1 "
      "touching"},
+    {"a count stopped at its cap read as exact, or touchings named that were not counted",
+     [](RunMeasures& m) {
+       m.resultCrossings = {kMeasuredCrossingCap, 0, true};
+     },
+     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
+     "area -0.8 % \u00b7 \u226510000 crossings"},
+    {"the highest exact count taken for a capped one",
+     [](RunMeasures& m) {
+       m.resultCrossings = {kMeasuredCrossingCap - 1, 2, false};
+     },
+     "Hausdorff 4.12 px (4.12 / 2.30) \u00b7 mean 1.03 \u00b7 rms 1.40 \u00b7 length -3.2 % \u00b7 "
+     "area -0.8 % \u00b7 9999 crossings \u00b7 2 touchings"},
 };
 
 TEST(MeasuresText, ShowsEachFigureThatExists) {

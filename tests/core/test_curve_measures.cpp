@@ -380,6 +380,103 @@ TEST(SelfCrossingsOf, Table) {
   }
 }
 
+// What a count capped at `cap` must say of a curve whose plain count is
+// `plain`: the plain count below the cap, "at least cap" from it on.
+void ExpectCappedCount(const SelfCrossings& got, const SelfCrossings& plain, int64_t cap,
+                       const std::string& what) {
+  if (plain.crossings < cap) {
+    EXPECT_FALSE(got.capped) << what;
+    EXPECT_EQ(got.crossings, plain.crossings) << what;
+    EXPECT_EQ(got.touchings, plain.touchings) << what;
+  } else {
+    EXPECT_TRUE(got.capped) << what << ": " << plain.crossings << " crossings";
+    EXPECT_EQ(got.crossings, cap) << what;
+    EXPECT_EQ(got.touchings, 0) << what << ": touchings are unknown when capped";
+  }
+}
+
+// A comb: `runs` horizontal runs 10 px apart (one stroke, a serpentine)
+// under `teeth` vertical teeth 10 px apart (another), each tooth crossing
+// each run once inside both, so teeth * runs crossings and no touching.
+// split: each run drawn as one segment per tooth, so the crossings spread
+// over many segments (and the parallel jobs). tail: a third stroke far to
+// the right, a staircase of that many segments that meets nothing, which
+// takes the count onto the threads.
+Points Comb(int teeth, int runs, bool split, int tail) {
+  const int width = 10 * teeth;
+  Points v;
+  for (int r = 1; r <= runs; ++r) {
+    const bool rightward = r % 2 == 1;
+    const int from = rightward ? 0 : width;
+    const int step = rightward ? 10 : -10;
+    v.push_back({from, 10 * r});
+    if (split) {
+      for (int t = 1; t <= teeth; ++t) v.push_back({from + t * step, 10 * r});
+    } else {
+      v.push_back({from + teeth * step, 10 * r});
+    }
+  }
+  v.push_back(S);
+  for (int t = 0; t < teeth; ++t) {
+    const int x = 5 + 10 * t;
+    const int bottom = 5, top = 10 * runs + 5;
+    v.push_back({x, t % 2 == 0 ? bottom : top});
+    v.push_back({x, t % 2 == 0 ? top : bottom});
+  }
+  if (tail > 0) {
+    v.push_back(S);
+    const int x0 = width + 100;
+    for (int s = 0; s <= tail; ++s) v.push_back({x0 + (s + 1) / 2, s / 2});
+  }
+  return v;
+}
+
+struct CapRow {
+  const char* fault;
+  int teeth, runs;
+  bool split;
+};
+
+TEST(SelfCrossingsOf, CountedUpToTheCapAtEveryThreadCount) {
+  constexpr int64_t cap = kMeasuredCrossingCap;
+  static_assert(cap == 10000, "the rows' teeth and runs are factors around 10000");
+  const CapRow rows[] = {
+      {"one below the cap was reported as capped, or lost crossings", 99, 101, true},
+      {"exactly the cap was not reported as reached", 100, 100, true},
+      {"one above the cap gave a partial, thread-dependent count", 137, 73, true},
+      {"far above the cap (crossings on few segments) gave a partial count", 400, 250, false},
+  };
+  const int all = ParallelThreads();
+  for (const CapRow& row : rows) {
+    const int64_t truth = int64_t(row.teeth) * row.runs;
+    // The fixture itself, by the plain count.
+    const SelfCrossings plain =
+        reference::Crossings(BuildDrawnCurve(Comb(row.teeth, row.runs, row.split, 0), kOpen));
+    ASSERT_EQ(plain.crossings, truth) << row.fault << " (reference)";
+    ASSERT_EQ(plain.touchings, 0) << row.fault << " (reference)";
+    const DrawnCurve comb = BuildDrawnCurve(Comb(row.teeth, row.runs, row.split, 20000), kOpen);
+    for (const int threads : {1, 2, all}) {
+      ParallelThreadsScope scope(threads);
+      const std::string what =
+          std::string(row.fault) + " at " + std::to_string(threads) + " threads";
+      ExpectCappedCount(SelfCrossingsOf(comb, cap), plain, cap, what + " (SelfCrossingsOf)");
+      ExpectCappedCount(MeasureRun(comb, comb).resultCrossings, plain, cap, what + " (MeasureRun)");
+      const SelfCrossings uncapped = SelfCrossingsOf(comb);
+      EXPECT_FALSE(uncapped.capped) << what << ": the default counts everything";
+      EXPECT_EQ(uncapped.crossings, truth) << what << ": the default counts everything";
+    }
+  }
+}
+
+// Caps far from the measures' one, on a comb that stays on the caller: the
+// cap is the argument's, not a constant.
+TEST(SelfCrossingsOf, TheCapIsTheArgument) {
+  const DrawnCurve comb = BuildDrawnCurve(Comb(6, 5, true, 0), kOpen);  // 30 crossings
+  const SelfCrossings plain = reference::Crossings(comb);
+  for (const int64_t cap : {int64_t{1}, int64_t{29}, int64_t{30}, int64_t{31}, kNoCrossingCap})
+    ExpectCappedCount(SelfCrossingsOf(comb, cap), plain, cap, "cap " + std::to_string(cap));
+}
+
 TEST(PercentChange, Table) {
   EXPECT_EQ(PercentChange(200, 150), -25.0);
   EXPECT_EQ(PercentChange(0, 0), 0.0);
@@ -416,9 +513,7 @@ void ExpectSameAsReference(const DrawnCurve& in, const DrawnCurve& res, const st
   EXPECT_TRUE(SameBits(m.deviation.max, dev.max) && SameBits(m.deviation.mean, dev.mean) &&
               SameBits(m.deviation.rms, dev.rms))
       << what << ": deviation";
-  const SelfCrossings cr = reference::Crossings(res);
-  EXPECT_EQ(m.resultCrossings.crossings, cr.crossings) << what;
-  EXPECT_EQ(m.resultCrossings.touchings, cr.touchings) << what;
+  ExpectCappedCount(m.resultCrossings, reference::Crossings(res), kMeasuredCrossingCap, what);
 }
 
 struct Shape {
@@ -544,6 +639,7 @@ void ExpectSameMeasures(const RunMeasures& a, const RunMeasures& b, const std::s
   EXPECT_TRUE(SameBits(*a.areaChangePercent, *b.areaChangePercent)) << what;
   EXPECT_EQ(a.resultCrossings.crossings, b.resultCrossings.crossings) << what;
   EXPECT_EQ(a.resultCrossings.touchings, b.resultCrossings.touchings) << what;
+  EXPECT_EQ(a.resultCrossings.capped, b.resultCrossings.capped) << what;
 }
 
 TEST(MeasureRun, SameBitsAtOneTwoAndSevenThreads) {

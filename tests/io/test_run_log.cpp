@@ -283,6 +283,34 @@ TEST(FormatRunLogRow, FiguresThatDoNotExistAreEmptyFields) {
   EXPECT_EQ(FieldOf(header, *stroke, "points_file"), "");
 }
 
+struct CrossingsRow {
+  SelfCrossings counted;
+  const char* crossings;
+  const char* touchings;
+  const char* fault;
+};
+
+// A capped count is a lower bound with its touchings unknown.
+const CrossingsRow kCrossingsRows[] = {
+    {{9999, 3, false}, "9999", "3", "the highest exact count written as a bound"},
+    {{kMeasuredCrossingCap, 0, true},
+     "\u226510000",
+     "",
+     "a count stopped at its cap written as exact, or its uncounted touchings as 0"},
+};
+
+TEST(FormatRunLogRow, ACappedCrossingCountSaysAtLeast) {
+  const std::vector<std::string> header = Header();
+  for (const CrossingsRow& c : kCrossingsRows) {
+    RunLogRow r = SampleRow();
+    r.measures.resultCrossings = c.counted;
+    const auto row = ParseRecord(FormatRunLogRow(r));
+    ASSERT_TRUE(row.has_value()) << c.fault;
+    EXPECT_EQ(FieldOf(header, *row, "crossings"), c.crossings) << c.fault;
+    EXPECT_EQ(FieldOf(header, *row, "touchings"), c.touchings) << c.fault;
+  }
+}
+
 struct ValueRow {
   double value;
   const char* field;

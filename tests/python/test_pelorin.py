@@ -100,6 +100,34 @@ def test_measure_without_an_algorithm_lifts_the_pen_at_separators():
         joined, joined, closed=False, algorithm="fir")["result_length"]
 
 
+def comb(teeth, runs):
+    """Two strokes: runs horizontal lines under teeth vertical ones, each
+    tooth crossing each run once: teeth * runs crossings, no touching."""
+    width = 10 * teeth
+    lines = []
+    for r in range(1, runs + 1):
+        ends = [[0, 10 * r], [width, 10 * r]]
+        lines += ends if r % 2 else ends[::-1]
+    bars = []
+    for t in range(teeth):
+        ends = [[5 + 10 * t, 5], [5 + 10 * t, 10 * runs + 5]]
+        bars += ends if t % 2 == 0 else ends[::-1]
+    return [np.array(lines), np.array(bars)]
+
+
+@pytest.mark.parametrize("teeth, runs, crossings, touchings, fault", [
+    (99, 101, 9999, 0, "the highest exact count is taken for a capped one"),
+    (100, 100, pelorin.crossing_cap, None,
+     "a count stopped at the cap looks exact, or its uncounted touchings read 0"),
+    (400, 250, pelorin.crossing_cap, None, "a count far above the cap is partial"),
+])
+def test_measure_caps_the_crossings(teeth, runs, crossings, touchings, fault):
+    strokes = comb(teeth, runs)
+    measures = pelorin.measure(strokes, strokes, closed=False)
+    assert measures["crossings"] == crossings, fault
+    assert measures["touchings"] == touchings, fault
+
+
 def test_strokes_split_and_join():
     """fault: a stroke is lost, merged, or a separator kept inside one."""
     joined = pelorin.join_strokes(TWO_STROKES)

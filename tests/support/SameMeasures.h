@@ -21,7 +21,8 @@ inline bool SameMeasures(const RunMeasures& a, const RunMeasures& b) {
          a.inputArea == b.inputArea && a.resultArea == b.resultArea &&
          a.areaChangePercent == b.areaChangePercent &&
          a.resultCrossings.crossings == b.resultCrossings.crossings &&
-         a.resultCrossings.touchings == b.resultCrossings.touchings;
+         a.resultCrossings.touchings == b.resultCrossings.touchings &&
+         a.resultCrossings.capped == b.resultCrossings.capped;
 }
 
 }  // namespace pelorin::test_support

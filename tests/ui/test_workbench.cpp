@@ -89,6 +89,7 @@ class TestWorkbench : public QObject {
   void staleRequestsAreDropped();
   void applyRunsARealValue();
   void runsTableEqualsRunsCsv();
+  void runsTableSortsACappedCountAboveTheExact();
   void sweepEqualsSingleRuns();
   void sweepCancelsAndExports();
   void requestsAreConfirmed();
@@ -502,6 +503,30 @@ void TestWorkbench::runsTableEqualsRunsCsv() {
   QCOMPARE(overlay.colour, RunColour(chosen[0]));
   QCOMPARE(overlay.curve.vertices.size(), w->program().judge().session[chosen[0]].result->count);
   QVERIFY(overlay.name.startsWith(QString("#%1 ").arg(chosen[0] + 1)));
+}
+
+// A capped crossing count reads "≥10000" and sorts above every exact count
+// (which lies below the cap), not as text.
+void TestWorkbench::runsTableSortsACappedCountAboveTheExact() {
+  const SelfCrossings counts[] = {
+      {9999, 1, false}, {kMeasuredCrossingCap, 0, true}, {20, 0, false}};
+  std::vector<SessionRun> session;
+  for (const SelfCrossings& c : counts) {
+    SessionRun run;
+    run.row.measures.resultCrossings = c;
+    session.push_back(run);
+  }
+  RunsTable table;
+  table.Refresh(session);
+  const int column = static_cast<int>(RunsTable::Titles().indexOf("Crossings"));
+  QCOMPARE(table.item(1, column)->text(), QString("\u226510000"));
+  QCOMPARE(table.item(0, column)->text(), QString("9999"));
+  table.sortItems(column, Qt::AscendingOrder);
+  QCOMPARE(table.item(0, column)->text(), QString("20"));
+  QCOMPARE(table.item(1, column)->text(), QString("9999"));
+  QCOMPARE(table.item(2, column)->text(), QString("\u226510000"));
+  table.sortItems(column, Qt::DescendingOrder);
+  QCOMPARE(table.item(0, column)->text(), QString("\u226510000"));
 }
 
 void TestWorkbench::sweepEqualsSingleRuns() {

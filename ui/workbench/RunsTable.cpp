@@ -23,6 +23,21 @@ QTableWidgetItem* NumberItem(std::optional<double> v, int decimals) {
   return item;
 }
 
+// A count that sorts by its number, shown "≥10000" when it stopped at the cap
+// (it sorts as the cap, above every exact count, which lies below it).
+class CountItem : public QTableWidgetItem {
+ public:
+  explicit CountItem(const SelfCrossings& c) {
+    const auto n = static_cast<qlonglong>(c.crossings);
+    setData(Qt::UserRole, n);
+    setData(Qt::DisplayRole, c.capped ? QString("\u2265%1").arg(n) : QString::number(n));
+    setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  bool operator<(const QTableWidgetItem& other) const override {
+    return data(Qt::UserRole).toLongLong() < other.data(Qt::UserRole).toLongLong();
+  }
+};
+
 std::optional<double> Defined(const HausdorffDistance& h) {
   return h.defined ? std::optional<double>(h.Max().value) : std::nullopt;
 }
@@ -85,7 +100,7 @@ void RunsTable::Refresh(const std::vector<SessionRun>& session) {
                    4));
     setItem(row, 10, NumberItem(r.measures.lengthChangePercent, 4));
     setItem(row, 11, NumberItem(r.measures.areaChangePercent, 4));
-    setItem(row, 12, NumberItem(static_cast<double>(r.measures.resultCrossings.crossings), 0));
+    setItem(row, 12, new CountItem(r.measures.resultCrossings));
     setItem(row, 13, NumberItem(r.commandMs, 3));
   }
   setSortingEnabled(true);
