@@ -81,6 +81,9 @@ class TestWorkbench : public QObject {
   void editMenuUndoesMainWindow();
   void wheelZoomsAtCursorAndDragPans();
   void hausdorffSegmentStandsOutOnItsCurve();
+  void keptSceneFollowsPans_data();
+  void keptSceneFollowsPans();
+  void marksLeftOutWhereTheyWouldMerge();
   void parameterScales_data();
   void parameterScales();
   void previewEqualsTheCommand_data();
@@ -275,6 +278,111 @@ void TestWorkbench::hausdorffSegmentStandsOutOnItsCurve() {
   view.SetShowsHausdorff(false);
   shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(shot.pixelColor(100, 50), QColor(255, 0, 0));
+}
+
+namespace {
+
+// A zigzag of lines in three colours, a lone point and a backdrop picture
+// with a pattern, so that a shifted or stale scene shows in the pixels.
+void SetPatternScene(CurveView& view) {
+  QImage picture(120, 90, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb(200 + (x * 7 + y * 3) % 50, 255 - (x % 11) * 5, 180));
+  view.SetBackdrop(picture);
+  const DrawRule open{.honourSeparators = true};
+  std::vector<TPoint> zigzag;
+  for (int k = 0; k < 12; ++k) zigzag.push_back({10 * k, k % 2 ? 80 : 5});
+  view.SetCurves(
+      {{BuildDrawnCurve(zigzag, open), QColor(150, 150, 150), "zigzag", false},
+       {BuildDrawnCurve(std::vector<TPoint>{{0, 40}, {119, 45}, {kSeparator}, {60, 60}},
+                        DrawRule{.honourSeparators = true, .closed = true, .closeTarget = {0, 40}}),
+        QColor(0, 90, 255), "line", true}});
+  view.SetHausdorff(ViewSegment{{20, 20}, {90, 70}});
+}
+
+QImage Shot(CurveView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+void TestWorkbench::keptSceneFollowsPans_data() {
+  QTest::addColumn<double>("dx");
+  QTest::addColumn<double>("dy");
+  QTest::addColumn<double>("zoom");
+  QTest::addColumn<bool>("drawnAgain");
+  QTest::addColumn<QString>("fault");
+  auto row = [](const char* name, double dx, double dy, double zoom, bool again,
+                const char* fault) { QTest::newRow(name) << dx << dy << zoom << again << fault; };
+  row("a drag by whole pixels", 13, -7, 1, false,
+      "the kept scene shown at the old place, or shifted the wrong way");
+  row("to the margin's edge", -160, 160, 1, false, "the margin's last pixels left unshown");
+  row("past the margin", 161, 0, 1, true, "the view's edge left without a scene");
+  row("by half a pixel", 0.5, 0, 1, true, "a fractional pan shown a pixel off");
+  row("a zoom", 0, 0, 1.1, true, "a scene of the old scale shown after a zoom");
+}
+
+void TestWorkbench::keptSceneFollowsPans() {
+  QFETCH(double, dx);
+  QFETCH(double, dy);
+  QFETCH(double, zoom);
+  QFETCH(bool, drawnAgain);
+  QFETCH(QString, fault);
+  // At a scale and offset where every screen position is exact in binary,
+  // so a view drawn afresh at the new transform must match pixel for pixel.
+  const ViewTransform start{2.5, 30.25, 20.5};
+  const ViewTransform moved = ZoomAt(Pan(start, dx, dy), {200, 150}, zoom);
+  CurveView kept;
+  kept.resize(400, 300);
+  SetPatternScene(kept);
+  kept.SetTransform(start);
+  Shot(kept);
+  const int drawn = kept.SceneDrawings();
+  kept.SetTransform(moved);
+  const QImage got = Shot(kept);
+  QVERIFY2(kept.SceneDrawings() == drawn + (drawnAgain ? 1 : 0), qPrintable(fault));
+  CurveView fresh;
+  fresh.resize(400, 300);
+  SetPatternScene(fresh);
+  fresh.SetTransform(moved);
+  QVERIFY2(got == Shot(fresh), qPrintable(fault));
+  // Nothing changed: a repaint draws no scene.
+  kept.repaint();
+  Shot(kept);
+  QCOMPARE(kept.SceneDrawings(), drawn + (drawnAgain ? 1 : 0));
+}
+
+void TestWorkbench::marksLeftOutWhereTheyWouldMerge() {
+  // Vertices 2 px apart: marked at scale 4 (8 px apart on the screen), left
+  // out at scale 1, where the 3 x 3 marks would run into one band. The
+  // lone point is marked at any scale.
+  std::vector<TPoint> dense;
+  for (int k = 0; k < 40; ++k) dense.push_back({10 + 2 * k, 30});
+  dense.push_back(kSeparator);
+  dense.push_back({50, 32});
+  CurveView view;
+  view.resize(400, 200);
+  view.SetShowsBackdrop(false);
+  view.SetCurves({{BuildDrawnCurve(dense, DrawRule{.honourSeparators = true}), QColor(255, 0, 0),
+                   "dense", true}});
+  const QColor red(255, 0, 0);
+  for (const auto& [scale, marked] : {std::pair{4.0, true}, std::pair{1.0, false}}) {
+    // Clear of the legend in the top-left corner.
+    view.SetTransform({scale, 60, 40});
+    QCOMPARE(view.MarksShownFor(0), marked);
+    const QImage shot = Shot(view);
+    // One pixel above vertex 10's pixel: a mark's top edge, or nothing.
+    const ViewPoint v = view.Transform().ToScreen({30.5, 30.5});
+    const QPoint at(static_cast<int>(std::floor(v.x)), static_cast<int>(std::floor(v.y)));
+    QCOMPARE(shot.pixelColor(at), red);
+    QCOMPARE(shot.pixelColor(at + QPoint(0, -1)) == red, marked);
+    const ViewPoint lone = view.Transform().ToScreen({50.5, 32.5});
+    QCOMPARE(shot.pixelColor(QPoint(static_cast<int>(std::floor(lone.x)) + 1,
+                                    static_cast<int>(std::floor(lone.y)) + 1)),
+             red);
+  }
+  view.SetMarksVertices(false);
+  view.SetTransform({4, 60, 40});
+  QVERIFY(!view.MarksShownFor(0));
 }
 
 void TestWorkbench::parameterScales_data() {

@@ -4,6 +4,12 @@
 // marked, the Hausdorff segment is drawn with a dark halo round a light
 // core so it stands out on every curve colour, and a legend names the
 // curves shown.
+//
+// The backdrop, the curves and their marks (the scene) are drawn into an
+// image of the view with a margin on every side, and kept: a repaint at
+// the same transform, or a pan by whole pixels within the margin, only
+// shows it at its place. The Hausdorff segment and the legend are drawn
+// over it on every paint. Frame costs: docs/performance.md, "Workbench".
 
 #include <QColor>
 #include <QImage>
@@ -15,6 +21,7 @@
 
 #include "core/CurveMeasures.h"
 #include "core/DrawnCurve.h"
+#include "render/DrawSurface.h"
 #include "ui/workbench/ViewTransform.h"
 
 class QPainter;
@@ -69,6 +76,14 @@ class CurveView : public QWidget {
   // The box of every curve's vertices (empty when there are none).
   ViewBox CurvesBox() const;
 
+  // Whether the curve's vertices are marked at the current scale: not when
+  // its vertices lie closer on the screen, on average, than marks can stand
+  // apart (they would merge into a band).
+  bool MarksShownFor(size_t curve) const;
+  // How many times the scene has been drawn (a pan within the margin, or a
+  // repaint, draws none).
+  int SceneDrawings() const { return sceneDrawings_; }
+
  signals:
   // The transform changed (zoom, pan, fit).
   void TransformChanged();
@@ -81,13 +96,23 @@ class CurveView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void PaintBackdrop(QPainter& painter) const;
-  void PaintCurve(QPainter& painter, const ViewCurve& curve) const;
+  // The scene is stale: drawn again at the next paint.
+  void Invalidate();
+  // Whether the scene drawn can be shown at the current transform, and
+  // where its top-left corner then goes on the screen.
+  std::optional<QPoint> ScenePlace() const;
+  void DrawScene();
+  void PaintBackdrop(QPainter& painter, const QRect& screen) const;
+  void DrawCurve(size_t index);
   void PaintHausdorff(QPainter& painter) const;
   void PaintLegend(QPainter& painter) const;
 
   QImage backdrop_;
   std::vector<ViewCurve> curves_;
+  std::vector<double> curveLengths_;  // of each curve's segments, in surface pixels
+  DrawSurface scene_;
+  std::optional<ViewTransform> sceneAt_;  // the transform the scene was drawn at
+  int sceneDrawings_ = 0;
   std::optional<ViewSegment> hausdorff_;
   ViewTransform view_;
   bool marksVertices_ = true;
