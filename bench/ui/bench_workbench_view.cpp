@@ -4,8 +4,9 @@
 // and wheel zooms alternating, at the fitted scale and zoomed in 16 times.
 // A pan moves by whole pixels, as a drag does.
 //
-// Two views get the same transforms, their frames alternating: the view
-// as it is, and the painting that came before (every line through the painter on
+// Three views get the same transforms, their frames alternating: the view
+// as it is; the same with the input coloured by its distance to the result;
+// and the painting that came before (every line through the painter on
 // every frame, kept here as OldView), for the comparison in one run. Each
 // set runs with no busy process of its own and with one per core, with the
 // parallel helper on all threads and on 2 (painting is the window's thread
@@ -149,17 +150,26 @@ int main(int argc, char** argv) {
   QImage surface(500, 500, QImage::Format_RGB32);
   surface.fill(Qt::white);
 
-  CurveView plain;
+  CurveView plain, coloured;
   OldView old;
-  plain.resize(900, 650);
-  plain.SetBackdrop(surface);
-  plain.SetCurves(curves);
-  plain.SetHausdorff(ViewSegment{d.from, d.to});
+  for (CurveView* v : {&plain, &coloured}) {
+    v->resize(900, 650);
+    v->SetBackdrop(surface);
+    v->SetCurves(curves);
+    v->SetHausdorff(ViewSegment{d.from, d.to});
+  }
+  coloured.SetDistanceColouring(DistanceColouring{0, VertexDistancesTo(input, result),
+                                                  run.measures.hausdorff.inputToResult.value});
   old.resize(900, 650);
   old.curves = curves;
   old.backdrop = surface;
   old.hausdorff = ViewSegment{d.from, d.to};
   QImage target(plain.size(), QImage::Format_RGB32);
+  if (argc > 2) {
+    coloured.FitCurves();
+    coloured.render(&target);
+    target.save(argv[2]);
+  }
   std::printf("workbench view, %d + %zu points, %d frames each, pans and zooms alternating\n", N,
               run.result.size(), frames);
 
@@ -172,11 +182,13 @@ int main(int argc, char** argv) {
       for (const double zoom : {1.0, 16.0}) {
         plain.FitCurves();
         plain.ZoomBy(zoom);
-        std::vector<double> pans[2], zooms[2];
+        std::vector<double> pans[3], zooms[3];
         const auto frame = [&](std::vector<double>* into) {
+          coloured.SetTransform(plain.Transform());
           old.view = plain.Transform();
           into[0].push_back(FrameMs(plain, target));
-          into[1].push_back(FrameMs(old, target));
+          into[1].push_back(FrameMs(coloured, target));
+          into[2].push_back(FrameMs(old, target));
         };
         const int drawnBefore = plain.SceneDrawings();
         for (int i = 0; i < frames; ++i) {
@@ -188,8 +200,8 @@ int main(int argc, char** argv) {
           frame(zooms);
         }
         const std::string label = zoom == 1 ? "fitted" : "zoomed in 16x";
-        const char* ways[2] = {"", ", old way"};
-        for (int w = 0; w < 2; ++w) {
+        const char* ways[3] = {"", ", coloured", ", old way"};
+        for (int w = 0; w < 3; ++w) {
           Report("pan frame, " + label + ways[w], pans[w]);
           Report("zoom frame, " + label + ways[w], zooms[w]);
         }

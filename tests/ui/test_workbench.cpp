@@ -23,11 +23,13 @@
 #include <cmath>
 
 #include "tests/ui/WindowFixture.h"
+#include "actions/Format.h"
 #include "actions/KeptJudgement.h"
 #include "actions/RunJudge.h"
 #include "core/MeasuredRun.h"
 #include "ui/SpinEdit.h"
 #include "ui/workbench/CurveView.h"
+#include "ui/workbench/DistanceRamp.h"
 #include "ui/workbench/ParameterScale.h"
 #include "ui/workbench/PreviewPanel.h"
 #include "ui/workbench/RunsTable.h"
@@ -84,6 +86,8 @@ class TestWorkbench : public QObject {
   void keptSceneFollowsPans_data();
   void keptSceneFollowsPans();
   void marksLeftOutWhereTheyWouldMerge();
+  void colouringByDistanceOfTheLastRun();
+  void colouringFollowsThePreview();
   void parameterScales_data();
   void parameterScales();
   void previewEqualsTheCommand_data();
@@ -383,6 +387,148 @@ void TestWorkbench::marksLeftOutWhereTheyWouldMerge() {
   view.SetMarksVertices(false);
   view.SetTransform({4, 60, 40});
   QVERIFY(!view.MarksShownFor(0));
+}
+
+namespace {
+
+// Whether a pixel within one of p (the raster rounds a line's pixels from
+// its ends) has that colour.
+bool ColourNear(const QImage& shot, QPointF p, const QColor& colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (shot.pixelColor(static_cast<int>(std::floor(p.x())) + dx,
+                          static_cast<int>(std::floor(p.y())) + dy) == colour)
+        return true;
+  return false;
+}
+
+// The view centred on vertex v of the curve at scale 16, and the screen
+// point 12 px from it along its segment to the vertex `other`.
+QPointF AlongFrom(CurveView* view, TPoint v, TPoint other) {
+  const double w = view->width() / 2.0, h = view->height() / 2.0;
+  view->SetTransform({16, w - (v.x + 0.5) * 16, h - (v.y + 0.5) * 16});
+  const double dx = other.x - v.x, dy = other.y - v.y, length = std::hypot(dx, dy);
+  return {w + 12 * dx / length, h + 12 * dy / length};
+}
+
+}  // namespace
+
+void TestWorkbench::colouringByDistanceOfTheLastRun() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  bench->Preview()->previewBox->setChecked(false);
+  bench->Action(WorkbenchAction::Hausdorff)->trigger();  // nothing drawn over the input
+  w->Control<TSpinEdit>("seKernelParam")->setValue(2);
+  Click(w->Control<QPushButton>("cmdDouglasPeucker"));
+  bench->Sync();
+  CurveView* view = bench->View();
+  QVERIFY(view->Colouring() == nullptr);
+  QVERIFY(view->ColourLegendText().isEmpty());
+  QAction* toggle = bench->Action(WorkbenchAction::Distances);
+  QVERIFY(!toggle->isChecked());
+  QCOMPARE(toggle->shortcut(), QKeySequence("D"));
+  QVERIFY(KeysHelp().contains("\nD\tColour the input by its distance to the result\n"));
+  toggle->trigger();
+  QVERIFY(QTest::qWaitFor([&] { return view->Colouring() != nullptr; }, 30000));
+  const RunJudgement* last = w->program().judge().Last();
+  const DistanceColouring& c = *view->Colouring();
+  QCOMPARE(c.curve, size_t(0));
+  QVERIFY(c.distances == VertexDistancesTo(last->input, last->result));
+  // The scale's maximum is the figure the label shows, at any zoom or pan.
+  const double hausdorff = last->measures.hausdorff.inputToResult.value;
+  const QString figure = QString::fromStdString(FormatFixed(hausdorff, 2));
+  QVERIFY2(bench->LastRunLabel()->text().contains("(" + figure + " / "),
+           qPrintable(bench->LastRunLabel()->text()));
+  const QString legend = view->ColourLegendText();
+  QVERIFY2(legend.contains("0 to " + figure + " px"), qPrintable(legend));
+  for (const ViewTransform& t :
+       {ViewTransform{1, 0, 0}, ViewTransform{7.5, -900, -1200}, ViewTransform{0.25, 40, 10}}) {
+    view->SetTransform(t);
+    view->grab();
+    QCOMPARE(view->Colouring()->maximum, hausdorff);
+    QCOMPARE(view->ColourLegendText(), legend);
+  }
+  // The farthest input vertex, and a vertex on the result whose next input
+  // segment leaves the result farthest.
+  const DrawnCurve& input = last->input;
+  size_t far = 0;
+  for (size_t k = 0; k < input.vertices.size(); ++k)
+    if (c.distances[k] > c.distances[far]) far = k;
+  QVERIFY(c.distances[far] > 1);
+  const CurveSegment* leaving = nullptr;
+  for (const CurveSegment& s : input.segments) {
+    if (s.vb < 0 || c.distances[s.va] != 0) continue;
+    if (leaving == nullptr || c.distances[s.vb] > c.distances[leaving->vb]) leaving = &s;
+  }
+  QVERIFY(leaving != nullptr && c.distances[leaving->vb] > 1);
+  const CurveSegment* fromFar = nullptr;
+  for (const CurveSegment& s : input.segments)
+    if (s.va == static_cast<int32_t>(far)) fromFar = &s;
+  QVERIFY(fromFar != nullptr);
+  const QColor warm = RampColour(c.distances[far] / hausdorff), cool = RampColour(0);
+  QVERIFY(warm != cool);
+  const QColor gray(150, 150, 150);
+  for (const bool on : {true, false}) {
+    if (!on) toggle->trigger();
+    QCOMPARE(view->Colouring() != nullptr, on);
+    const QPointF nearFar = AlongFrom(view, fromFar->a, fromFar->b);
+    QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(ColourNear(shot, nearFar, warm), on);
+    QCOMPARE(ColourNear(shot, nearFar, gray), !on);
+    const QPointF nearKept = AlongFrom(view, leaving->a, leaving->b);
+    shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(ColourNear(shot, nearKept, cool), on);
+    QCOMPARE(ColourNear(shot, nearKept, gray), !on);
+    QCOMPARE(view->ColourLegendText().isEmpty(), !on);
+  }
+  // The legend's ramp in the bottom-left corner, only while colouring.
+  toggle->trigger();
+  QVERIFY(view->Colouring() != nullptr);
+  const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  bool warmEnd = false, coolEnd = false;
+  for (int y = shot.height() - 80; y < shot.height(); ++y)
+    for (int x = 0; x < 260; ++x) {
+      warmEnd = warmEnd || shot.pixelColor(x, y) == RampColour(1);
+      coolEnd = coolEnd || shot.pixelColor(x, y) == RampColour(0);
+    }
+  QVERIFY(warmEnd && coolEnd);
+}
+
+void TestWorkbench::colouringFollowsThePreview() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmWorkbench* bench = OpenBench(win->w.get());
+  QVERIFY(bench);
+  bench->Action(WorkbenchAction::Distances)->trigger();
+  bench->Preview()->Choose("DouglasPeucker");
+  bench->Preview()->SetParameter(4);
+  QVERIFY(PreviewSettled(bench));
+  QVERIFY(QTest::qWaitFor([&] { return bench->View()->Colouring() != nullptr; }, 30000));
+  const PreviewAnswer& shown = *bench->ShownPreview();
+  QCOMPARE(shown.request.parameter, 4.0);
+  const Algorithm& a = *shown.request.algorithm;
+  const DrawnCurve in =
+      BuildDrawnCurve(shown.request.items, DrawRuleFor(a, shown.request.items, true));
+  const DrawnCurve out = BuildDrawnCurve(shown.run.result, DrawRuleFor(a, shown.run.result, true));
+  const DistanceColouring& c = *bench->View()->Colouring();
+  QVERIFY(c.distances == VertexDistancesTo(in, out));
+  QCOMPARE(c.maximum, shown.run.measures.hausdorff.inputToResult.value);
+  const double before = c.maximum;  // c goes with the next colouring
+  // A new value colours by its own result.
+  bench->Preview()->SetParameter(8);
+  QVERIFY(PreviewSettled(bench));
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        return bench->View()->Colouring() != nullptr &&
+               bench->View()->Colouring()->maximum ==
+                   bench->ShownPreview()->run.measures.hausdorff.inputToResult.value &&
+               bench->ShownPreview()->request.parameter == 8;
+      },
+      30000));
+  QVERIFY(bench->View()->Colouring()->maximum > before);
 }
 
 void TestWorkbench::parameterScales_data() {

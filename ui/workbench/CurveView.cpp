@@ -1,5 +1,6 @@
 #include "ui/workbench/CurveView.h"
 
+#include <QFontMetrics>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "actions/Format.h"
+#include "ui/workbench/DistanceRamp.h"
 
 namespace pelorin::workbench {
 
@@ -103,6 +107,26 @@ void CurveView::SetHausdorff(std::optional<ViewSegment> segment) {
   update();
 }
 
+void CurveView::SetDistanceColouring(std::optional<DistanceColouring> colouring) {
+  colouring_ = std::move(colouring);
+  Invalidate();
+}
+
+const DistanceColouring* CurveView::Colouring() const {
+  if (!colouring_ || colouring_->curve >= curves_.size()) return nullptr;
+  const DrawnCurve& c = curves_[colouring_->curve].curve;
+  const bool target = !c.segments.empty() && c.segments.back().vb < 0;
+  if (colouring_->distances.size() != c.vertices.size() + (target ? 1 : 0)) return nullptr;
+  return &*colouring_;
+}
+
+QString CurveView::ColourLegendText() const {
+  const DistanceColouring* c = Colouring();
+  if (c == nullptr) return {};
+  return "distance to the result, 0 to " + QString::fromStdString(FormatFixed(c->maximum, 2)) +
+         " px (the input-to-result Hausdorff)";
+}
+
 void CurveView::SetMarksVertices(bool on) {
   marksVertices_ = on;
   Invalidate();
@@ -189,6 +213,7 @@ void CurveView::paintEvent(QPaintEvent* /*event*/) {
   painter.drawImage(*place, scene_.Image());
   if (showsHausdorff_) PaintHausdorff(painter);
   PaintLegend(painter);
+  PaintColourLegend(painter);
 }
 
 void CurveView::DrawScene() {
@@ -236,7 +261,16 @@ void CurveView::DrawCurve(size_t index) {
     return ViewPoint{s.x + kSceneMargin, s.y + kSceneMargin};
   };
   const double right = scene_.Width() + 2.0, bottom = scene_.Height() + 2.0;
-  scene_.SetPenColor(ToColor(c.colour));
+  const TColor colour = ToColor(c.colour);
+  scene_.SetPenColor(colour);
+  const DistanceColouring* colouring = Colouring();
+  if (colouring != nullptr && colouring->curve != index) colouring = nullptr;
+  // The scale's colour of vertex v's distance (v < 0: the closing target).
+  const auto rampAt = [&](int32_t v) {
+    const size_t k = v < 0 ? c.curve.vertices.size() : static_cast<size_t>(v);
+    const double t = colouring->maximum > 0 ? colouring->distances[k] / colouring->maximum : 0;
+    return ToColor(RampColour(t));
+  };
   // The pen's pixel while a run of joined lines goes on: a line leaves its
   // end pixel to the next, so a run's last one is set when it ends.
   std::optional<TPoint> pen;
@@ -262,10 +296,18 @@ void CurveView::DrawCurve(size_t index) {
       endRun();
       scene_.MoveTo(from.x, from.y);
     }
+    if (colouring != nullptr) {
+      // Each half in its end's colour; the run's last pixel takes the end's.
+      const TPoint middle = PixelOf((line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2);
+      scene_.SetPenColor(rampAt(s.va));
+      scene_.LineTo(middle.x, middle.y);
+      scene_.SetPenColor(rampAt(s.vb));
+    }
     scene_.LineTo(to.x, to.y);
     pen = to;
   }
   endRun();
+  scene_.SetPenColor(colour);
   const auto mark = [&](const TPoint& v) {
     const ViewPoint p = screen(v);
     if (!(p.x >= -kMark && p.x < right && p.y >= -kMark && p.y < bottom)) return;
@@ -323,6 +365,27 @@ void CurveView::PaintLegend(QPainter& painter) const {
     painter.fillRect(QRect(10, y + row / 2 - 3, 18, 6), Qt::black);
     entry(QColor(255, 230, 0), "Hausdorff segment", 2);
   }
+}
+
+void CurveView::PaintColourLegend(QPainter& painter) const {
+  const QString text = ColourLegendText();
+  if (text.isEmpty()) return;
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int row = metrics.height();
+  const int bar = kRampSteps * 3;
+  const QString top = QString::fromStdString(FormatFixed(Colouring()->maximum, 2)) + " px";
+  const int width = std::max(metrics.horizontalAdvance(text), bar) + 16;
+  const QRect box(4, height() - 4 - (2 * row + 24), width, 2 * row + 24);
+  painter.fillRect(box, QColor(255, 255, 255, 220));
+  painter.setPen(Qt::black);
+  painter.drawText(QPoint(box.left() + 8, box.top() + 4 + metrics.ascent()), text);
+  const int barTop = box.top() + row + 8;
+  for (int k = 0; k < kRampSteps; ++k)
+    painter.fillRect(QRect(box.left() + 8 + 3 * k, barTop, 3, 10),
+                     RampColour(static_cast<double>(k) / (kRampSteps - 1)));
+  const int labels = barTop + 12 + metrics.ascent();
+  painter.drawText(QPoint(box.left() + 8, labels), "0");
+  painter.drawText(QPoint(box.left() + 8 + bar - metrics.horizontalAdvance(top), labels), top);
 }
 
 void CurveView::wheelEvent(QWheelEvent* event) {

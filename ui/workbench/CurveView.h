@@ -36,6 +36,19 @@ struct ViewCurve {
   bool vertices = true;  // its vertices are marked (when the view marks any)
 };
 
+// A curve coloured by its vertices' distances to another: each half of a
+// segment takes the colour of its nearer end on the scale from 0 to
+// maximum (ui/workbench/DistanceRamp.h), and a legend in the bottom-left
+// corner shows the scale.
+struct DistanceColouring {
+  size_t curve = 0;  // which of the view's curves
+  // One per vertex of that curve, then its closing target's, as
+  // VertexDistancesTo (core/CurveMeasures.h) gives them; colouring of
+  // another length is not applied (it belongs to another curve).
+  std::vector<double> distances;
+  double maximum = 0;  // in surface pixels: the scale's warm end
+};
+
 // The segment that realises a Hausdorff distance, in surface coordinates.
 struct ViewSegment {
   PointF from;
@@ -54,6 +67,12 @@ class CurveView : public QWidget {
   // Drawn in this order, the last on top.
   void SetCurves(std::vector<ViewCurve> curves);
   void SetHausdorff(std::optional<ViewSegment> segment);
+  void SetDistanceColouring(std::optional<DistanceColouring> colouring);
+  // The colouring drawn, if any (set and fitting its curve).
+  const DistanceColouring* Colouring() const;
+  // The colour legend's text (empty without colouring), e.g. "distance to
+  // the result, 0 to 1.95 px (the input-to-result Hausdorff)".
+  QString ColourLegendText() const;
   const std::vector<ViewCurve>& Curves() const { return curves_; }
   const std::optional<ViewSegment>& Hausdorff() const { return hausdorff_; }
 
@@ -106,6 +125,7 @@ class CurveView : public QWidget {
   void DrawCurve(size_t index);
   void PaintHausdorff(QPainter& painter) const;
   void PaintLegend(QPainter& painter) const;
+  void PaintColourLegend(QPainter& painter) const;
 
   QImage backdrop_;
   std::vector<ViewCurve> curves_;
@@ -114,6 +134,7 @@ class CurveView : public QWidget {
   std::optional<ViewTransform> sceneAt_;  // the transform the scene was drawn at
   int sceneDrawings_ = 0;
   std::optional<ViewSegment> hausdorff_;
+  std::optional<DistanceColouring> colouring_;
   ViewTransform view_;
   bool marksVertices_ = true;
   bool showsBackdrop_ = true;
