@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "actions/Format.h"
@@ -218,7 +219,12 @@ void CurveView::paintEvent(QPaintEvent* /*event*/) {
 
 void CurveView::DrawScene() {
   const QSize size(width() + 2 * kSceneMargin, height() + 2 * kSceneMargin);
-  QImage base(size, QImage::Format_RGB32);
+  // The last scene's pixels are reused: a new image of a few megabytes costs
+  // its page faults on every zoom frame. Taken from the surface, which then
+  // holds none, so that painting into them copies nothing.
+  QImage base = scene_.Image();
+  scene_.Resize(0, 0);
+  if (base.size() != size) base = QImage(size, QImage::Format_RGB32);
   base.fill(kBackground);
   if (showsBackdrop_ && !backdrop_.isNull()) {
     QPainter painter(&base);
@@ -265,11 +271,13 @@ void CurveView::DrawCurve(size_t index) {
   scene_.SetPenColor(colour);
   const DistanceColouring* colouring = Colouring();
   if (colouring != nullptr && colouring->curve != index) colouring = nullptr;
+  std::array<TColor, kRampSteps> ramp{};
+  for (int k = 0; k < kRampSteps; ++k) ramp[k] = ToColor(RampStepColour(k));
   // The scale's colour of vertex v's distance (v < 0: the closing target).
   const auto rampAt = [&](int32_t v) {
     const size_t k = v < 0 ? c.curve.vertices.size() : static_cast<size_t>(v);
     const double t = colouring->maximum > 0 ? colouring->distances[k] / colouring->maximum : 0;
-    return ToColor(RampColour(t));
+    return ramp[RampStep(t)];
   };
   // The pen's pixel while a run of joined lines goes on: a line leaves its
   // end pixel to the next, so a run's last one is set when it ends.
@@ -381,8 +389,7 @@ void CurveView::PaintColourLegend(QPainter& painter) const {
   painter.drawText(QPoint(box.left() + 8, box.top() + 4 + metrics.ascent()), text);
   const int barTop = box.top() + row + 8;
   for (int k = 0; k < kRampSteps; ++k)
-    painter.fillRect(QRect(box.left() + 8 + 3 * k, barTop, 3, 10),
-                     RampColour(static_cast<double>(k) / (kRampSteps - 1)));
+    painter.fillRect(QRect(box.left() + 8 + 3 * k, barTop, 3, 10), RampStepColour(k));
   const int labels = barTop + 12 + metrics.ascent();
   painter.drawText(QPoint(box.left() + 8, labels), "0");
   painter.drawText(QPoint(box.left() + 8 + bar - metrics.horizontalAdvance(top), labels), top);

@@ -67,11 +67,17 @@ std::array<QColor, kRampSteps> MakeRamp() {
 
 }  // namespace
 
-QColor RampColour(double t) {
-  static const std::array<QColor, kRampSteps> ramp = MakeRamp();
-  if (!(t > 0)) return ramp.front();  // NaN too
-  if (t >= 1) return ramp.back();
-  return ramp[static_cast<int>(std::lround(t * (kRampSteps - 1)))];
+int RampStep(double t) {
+  if (!(t > 0)) return 0;
+  if (t >= 1) return kRampSteps - 1;
+  return static_cast<int>(std::lround(t * (kRampSteps - 1)));
 }
+
+QColor RampStepColour(int k) {
+  static const std::array<QColor, kRampSteps> ramp = MakeRamp();
+  return ramp[static_cast<size_t>(std::clamp(k, 0, kRampSteps - 1))];
+}
+
+QColor RampColour(double t) { return RampStepColour(RampStep(t)); }
 
 }  // namespace pelorin::workbench

@@ -8,11 +8,15 @@
 
 namespace pelorin::workbench {
 
-// The colour at t in [0, 1] (0: no distance, 1: the scale's maximum);
-// values outside are clamped. One of kRampSteps colours.
-QColor RampColour(double t);
-
 // How many colours the scale has: a segment's colour is one of them.
 inline constexpr int kRampSteps = 64;
+
+// Which of them stands for t in [0, 1] (0: no distance, 1: the scale's
+// maximum): the nearest step; values outside are clamped, NaN is 0.
+int RampStep(double t);
+// The colour of step k (0 .. kRampSteps - 1).
+QColor RampStepColour(int k);
+// RampStepColour(RampStep(t)).
+QColor RampColour(double t);
 
 }  // namespace pelorin::workbench
