@@ -122,10 +122,13 @@ double FrameMs(QWidget& view, QImage& target) {
   return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
+// Median, range, and how many frames missed a 60 Hz screen's 16 ms.
 void Report(const std::string& what, std::vector<double> ms) {
+  const auto late = std::count_if(ms.begin(), ms.end(), [](double t) { return t > 16; });
+  const size_t count = ms.size();
   const bench::Spread s = bench::SpreadOf(std::move(ms));
-  std::printf("  %-44s median %6.2f ms  range %6.2f .. %6.2f\n", what.c_str(), s.median, s.lo,
-              s.hi);
+  std::printf("  %-40s median %6.2f ms  range %6.2f .. %6.2f  over 16 ms: %td of %zu\n",
+              what.c_str(), s.median, s.lo, s.hi, late, count);
 }
 
 }  // namespace
