@@ -11,8 +11,11 @@
 // set runs with no busy process of its own and with one per core, with the
 // parallel helper on all threads and on 2 (painting is the window's thread
 // alone; the helper's count is set all the same, so the figures sit beside
-// the other benchmarks'). Usage: QT_QPA_PLATFORM=offscreen
-// bench_workbench_view [frames]
+// the other benchmarks'). First, what the colouring's distances cost the
+// worker thread (VertexDistancesTo of the input against the result).
+// Usage: QT_QPA_PLATFORM=offscreen
+// bench_workbench_view [frames [coloured.png]] (the second writes the
+// coloured view's fitted frame, to look at)
 
 #include <QApplication>
 #include <QImage>
@@ -175,6 +178,20 @@ int main(int argc, char** argv) {
   }
   std::printf("workbench view, %d + %zu points, %d frames each, pans and zooms alternating\n", N,
               run.result.size(), frames);
+
+  // What the colouring asks of the worker thread once per preview or run.
+  for (const int threads : {0, 2}) {
+    ParallelThreadsScope scope(threads);
+    std::vector<double> ms;
+    for (int i = 0; i < 9; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::vector<double> far = VertexDistancesTo(input, result);
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      if (far.size() != input.vertices.size() + 1) return 1;
+    }
+    Report("distances on " + std::to_string(ParallelThreads()) + " threads", ms);
+  }
 
   const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   for (const int busy : {0, cores}) {

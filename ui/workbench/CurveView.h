@@ -9,7 +9,8 @@
 // image of the view with a margin on every side, and kept: a repaint at
 // the same transform, or a pan by whole pixels within the margin, only
 // shows it at its place. The Hausdorff segment and the legend are drawn
-// over it on every paint. Frame costs: docs/performance.md, "Workbench".
+// over it on every paint. Frame costs: docs/performance.md, "The workbench
+// view".
 
 #include <QColor>
 #include <QImage>
