@@ -172,7 +172,8 @@ ViewBox CurveView::CurvesBox() const {
 bool CurveView::MarksShownFor(size_t curve) const {
   if (!marksVertices_ || curve >= curves_.size() || !curves_[curve].vertices) return false;
   const size_t segments = curves_[curve].curve.segments.size();
-  return segments == 0 || curveLengths_[curve] * view_.scale / segments >= kMarksApart;
+  return segments == 0 ||
+         curveLengths_[curve] * view_.scale / static_cast<double>(segments) >= kMarksApart;
 }
 
 void CurveView::FitCurves() {
