@@ -282,6 +282,15 @@ void TestWorkbench::hausdorffSegmentStandsOutOnItsCurve() {
   view.SetShowsHausdorff(false);
   shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(shot.pixelColor(100, 50), QColor(255, 0, 0));
+  // The legend's box holds the segment's name, however short the curves'
+  // names: right of the short name's row, the box shows, not the view.
+  view.SetShowsBackdrop(false);
+  view.SetShowsHausdorff(true);
+  view.SetCurves({{line, QColor(255, 0, 0), "a", false}});
+  shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int right = 34 + view.fontMetrics().horizontalAdvance("Hausdorff segment");
+  const QColor box = shot.pixelColor(right - 2, 10);
+  QVERIFY2(box.red() > 200 && box.green() > 200 && box.blue() > 200, qPrintable(box.name()));
 }
 
 namespace {

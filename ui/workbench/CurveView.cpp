@@ -21,6 +21,8 @@ namespace {
 // A surface point stands for its pixel, whose centre is half a unit in.
 constexpr double kPixelCentre = 0.5;
 constexpr QColor kBackground{96, 96, 96};
+// The legend's name of the Hausdorff segment.
+const QString kSegmentName = QStringLiteral("Hausdorff segment");
 // Half the side of a vertex mark, in screen pixels: a ring of 3 x 3.
 constexpr int kMark = 1;
 // Marks are left out below this mean screen distance between vertices:
@@ -361,7 +363,10 @@ void CurveView::PaintLegend(QPainter& painter) const {
   for (const ViewCurve& c : curves_)
     widest = std::max(widest, painter.fontMetrics().horizontalAdvance(c.name));
   if (curves_.empty()) return;
-  const int rows = static_cast<int>(curves_.size()) + (hausdorff_ && showsHausdorff_ ? 1 : 0);
+  const bool segment = hausdorff_ && showsHausdorff_;
+  // The segment's row is as wide as any curve's.
+  if (segment) widest = std::max(widest, painter.fontMetrics().horizontalAdvance(kSegmentName));
+  const int rows = static_cast<int>(curves_.size()) + (segment ? 1 : 0);
   painter.fillRect(QRect(4, 4, widest + 40, rows * row + 8), QColor(255, 255, 255, 220));
   auto entry = [&](const QColor& colour, const QString& name, int thickness) {
     painter.fillRect(QRect(10, y + row / 2 - thickness / 2, 18, thickness), colour);
@@ -370,9 +375,9 @@ void CurveView::PaintLegend(QPainter& painter) const {
     y += row;
   };
   for (const ViewCurve& c : curves_) entry(c.colour, c.name, 3);
-  if (hausdorff_ && showsHausdorff_) {
+  if (segment) {
     painter.fillRect(QRect(10, y + row / 2 - 3, 18, 6), Qt::black);
-    entry(QColor(255, 230, 0), "Hausdorff segment", 2);
+    entry(QColor(255, 230, 0), kSegmentName, 2);
   }
 }
 
