@@ -66,10 +66,15 @@ bool ClipFar(ScreenLine& l) {
 
 bool Far(double v) { return !(std::fabs(v) < kFar); }
 
-// The pixel a screen position lies in.
-TPoint PixelOf(double x, double y) {
-  return {static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y))};
+// Rounded down, for |v| < 2^31: without the library call that std::floor
+// is on the baseline instruction set, twice a segment.
+int32_t FloorOf(double v) {
+  const auto i = static_cast<int32_t>(v);
+  return v < i ? i - 1 : i;
 }
+
+// The pixel a screen position (within kFar) lies in.
+TPoint PixelOf(double x, double y) { return {FloorOf(x), FloorOf(y)}; }
 
 }  // namespace
 
@@ -269,18 +274,30 @@ void CurveView::DrawCurve(size_t index) {
     const ViewPoint s = view_.ToScreen({p.x + kPixelCentre, p.y + kPixelCentre});
     return ViewPoint{s.x + kSceneMargin, s.y + kSceneMargin};
   };
+  // Each vertex's position once (a segment's start is the last one's end),
+  // then the closing target's.
+  const size_t count = c.curve.vertices.size();
+  std::vector<ViewPoint>& at = screenScratch_;
+  at.resize(count + 1);
+  for (size_t k = 0; k < count; ++k) at[k] = screen(c.curve.vertices[k]);
+  if (!c.curve.segments.empty()) at[count] = screen(c.curve.segments.back().b);
   const double right = scene_.Width() + 2.0, bottom = scene_.Height() + 2.0;
   const TColor colour = ToColor(c.colour);
   scene_.SetPenColor(colour);
   const DistanceColouring* colouring = Colouring();
   if (colouring != nullptr && colouring->curve != index) colouring = nullptr;
-  std::array<TColor, kRampSteps> ramp{};
-  for (int k = 0; k < kRampSteps; ++k) ramp[k] = ToColor(RampStepColour(k));
-  // The scale's colour of vertex v's distance (v < 0: the closing target).
+  // The scale's colour of each vertex's distance, then the closing target's.
+  std::vector<TColor>& shade = colourScratch_;
+  if (colouring != nullptr) {
+    std::array<TColor, kRampSteps> ramp{};
+    for (int k = 0; k < kRampSteps; ++k) ramp[k] = ToColor(RampStepColour(k));
+    shade.resize(colouring->distances.size());
+    for (size_t k = 0; k < shade.size(); ++k)
+      shade[k] =
+          ramp[RampStep(colouring->maximum > 0 ? colouring->distances[k] / colouring->maximum : 0)];
+  }
   const auto rampAt = [&](int32_t v) {
-    const size_t k = v < 0 ? c.curve.vertices.size() : static_cast<size_t>(v);
-    const double t = colouring->maximum > 0 ? colouring->distances[k] / colouring->maximum : 0;
-    return ramp[RampStep(t)];
+    return shade[v < 0 ? c.curve.vertices.size() : static_cast<size_t>(v)];
   };
   // The pen's pixel while a run of joined lines goes on: a line leaves its
   // end pixel to the next, so a run's last one is set when it ends.
@@ -290,7 +307,7 @@ void CurveView::DrawCurve(size_t index) {
     pen.reset();
   };
   for (const CurveSegment& s : c.curve.segments) {
-    const ViewPoint a = screen(s.a), b = screen(s.b);
+    const ViewPoint a = at[s.va], b = at[s.vb < 0 ? count : static_cast<size_t>(s.vb)];
     // Lines wholly off one side of the scene are left out.
     if (std::max(a.x, b.x) < -2 || std::min(a.x, b.x) > right || std::max(a.y, b.y) < -2 ||
         std::min(a.y, b.y) > bottom) {
@@ -319,8 +336,8 @@ void CurveView::DrawCurve(size_t index) {
   }
   endRun();
   scene_.SetPenColor(colour);
-  const auto mark = [&](const TPoint& v) {
-    const ViewPoint p = screen(v);
+  const auto mark = [&](size_t v) {
+    const ViewPoint p = at[v];
     if (!(p.x >= -kMark && p.x < right && p.y >= -kMark && p.y < bottom)) return;
     const TPoint at = PixelOf(p.x, p.y);
     scene_.MoveTo(at.x - kMark, at.y - kMark);
@@ -330,8 +347,8 @@ void CurveView::DrawCurve(size_t index) {
     scene_.LineTo(at.x - kMark, at.y - kMark);
   };
   if (MarksShownFor(index))
-    for (const TPoint& v : c.curve.vertices) mark(v);
-  for (int32_t i : c.curve.lonePoints) mark(c.curve.vertices[i]);
+    for (size_t v = 0; v < count; ++v) mark(v);
+  for (int32_t i : c.curve.lonePoints) mark(static_cast<size_t>(i));
 }
 
 void CurveView::PaintHausdorff(QPainter& painter) const {

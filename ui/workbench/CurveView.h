@@ -133,6 +133,9 @@ class CurveView : public QWidget {
   std::vector<double> curveLengths_;  // of each curve's segments, in surface pixels
   DrawSurface scene_;
   std::optional<ViewTransform> sceneAt_;  // the transform the scene was drawn at
+  // A curve's screen positions and colours by distance, while it is drawn.
+  std::vector<ViewPoint> screenScratch_;
+  std::vector<TColor> colourScratch_;
   int sceneDrawings_ = 0;
   std::optional<ViewSegment> hausdorff_;
   std::optional<DistanceColouring> colouring_;
