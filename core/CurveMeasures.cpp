@@ -1023,4 +1023,17 @@ RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result) {
   return m;
 }
 
+std::vector<double> VertexDistancesTo(const DrawnCurve& from, const DrawnCurve& to) {
+  if (to.Empty()) return {};
+  IndexedTarget index(to);
+  VertexPass vertices(from, index);
+  const bool parallel =
+      index.PieceCount() + static_cast<size_t>(vertices.nearest.size()) >= kParallelPieces;
+  BuildIndexes({&index}, parallel);
+  RunJobs({{vertices.JobCount(), [&vertices](int job) { vertices.Run(job); }}}, parallel);
+  std::vector<double> distances(vertices.nearest.size());
+  for (size_t k = 0; k < distances.size(); ++k) distances[k] = std::sqrt(vertices.nearest[k].d2);
+  return distances;
+}
+
 }  // namespace pelorin

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/DrawnCurve.h"
 
@@ -114,5 +115,13 @@ struct RunMeasures {
 };
 // Measured costs: docs/performance.md, "Measures".
 RunMeasures MeasureRun(const DrawnCurve& input, const DrawnCurve& result);
+
+// The distance from each vertex of `from` (every drawn item, repeats
+// included, in drawing order) to the nearest point of `to`, and, when
+// `from` ends with a closing line, one more entry: the distance from that
+// line's end (its closing target). The same bits as a scan of every piece
+// of `to`, at any thread count. Empty when `to` is empty: no distance
+// exists.
+std::vector<double> VertexDistancesTo(const DrawnCurve& from, const DrawnCurve& to);
 
 }  // namespace pelorin

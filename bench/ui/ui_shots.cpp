@@ -7,7 +7,8 @@
 // It writes OUTDIR/<n>-<state>.png from the screen, -window.png the window's
 // part of the screen (popups over it included) and -widget.png from the
 // window's own rendering. The README's pictures: docs/window.png is
-// 4-tooltip-window.png, docs/workbench.png 6-workbench-widget.png.
+// 4-tooltip-window.png, docs/workbench.png 6-workbench-widget.png,
+// docs/workbench-colour.png 8-workbench-colour-widget.png.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,5 +152,24 @@ int main(int argc, char** argv) {
   Shot(*bench, out, "6-workbench");
   if (auto* sweepDock = bench->findChild<QDockWidget*>("dockSweep")) sweepDock->raise();
   Shot(*bench, out, "7-workbench-sweep");
+  // The input coloured by its distance to the preview at 3.7 px, the runs
+  // table's overlays cleared.
+  if (auto* runsDock = bench->findChild<QDockWidget*>("dockRuns")) runsDock->raise();
+  bench->Runs()->clearSelection();
+  bench->Action(workbench::WorkbenchAction::Distances)->trigger();
+  if (!QTest::qWaitFor([bench] { return bench->View()->Colouring() != nullptr; }, 10000)) return 1;
+  // Without the backdrop, whose pixels are the same polyline as drawn by
+  // the command; centred at 5 times on the input vertex farthest from the
+  // result.
+  bench->Action(workbench::WorkbenchAction::Backdrop)->trigger();
+  workbench::CurveView* view = bench->View();
+  const std::vector<double>& far = view->Colouring()->distances;
+  const std::vector<TPoint>& input = view->Curves()[0].curve.vertices;
+  size_t at = 0;
+  for (size_t k = 0; k < input.size(); ++k)
+    if (far[k] > far[at]) at = k;
+  view->SetTransform({5, view->width() / 2.0 - (input[at].x + 0.5) * 5,
+                      view->height() / 2.0 - (input[at].y + 0.5) * 5});
+  Shot(*bench, out, "8-workbench-colour");
   return 0;
 }

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <climits>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,6 +44,8 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/SpinEdit.h"
 #include "ui/uMain.h"
+#include "ui/workbench/CurveView.h"
+#include "ui/workbench/DistanceRamp.h"
 
 using namespace pelorin;
 
@@ -121,6 +124,7 @@ class TestWindowFaults : public QObject {
   void dialogsOfAProgramInAnyFolder();
   void longSaveShowsProgressWithCancel();
   void longPathInAnErrorBoxFitsTheScreen();
+  void workbenchViewAtExtremes();
 };
 
 void TestWindowFaults::refusedPointsFile_data() {
@@ -559,4 +563,76 @@ void TestWindowFaults::longPathInAnErrorBoxFitsTheScreen() {
 }
 
 QTEST_MAIN(TestWindowFaults)
+// The workbench's view with curves across the whole 32-bit range at the
+// zoom limits, and colourings whose scale is degenerate: the line through
+// the view's centre is drawn there, in the colour it should have.
+void TestWindowFaults::workbenchViewAtExtremes() {
+  using workbench::CurveView;
+  using workbench::DistanceColouring;
+  using workbench::ViewTransform;
+  // Near the 32-bit limits, and no multiple of a power of two that could
+  // let a wrapped conversion land on the screen by chance; k3 and k5 make
+  // segments through the origin exactly.
+  constexpr int32_t kFar = 2'000'000'011, kNear = -1'999'999'973;
+  constexpr int32_t k3 = 666'666'667, k5 = 399'999'999;
+  const QColor red(255, 0, 0);
+  // The transform that shows surface point (x, y) at (100, 200) of a 300 x
+  // 300 view: off the screen's diagonal, where far ends pinned to the
+  // corners of the integer range would draw instead.
+  const auto centredOn = [](double scale, double x, double y) {
+    return ViewTransform{scale, 100 - (x + 0.5) * scale, 200 - (y + 0.5) * scale};
+  };
+  struct Row {
+    const char* fault;
+    std::vector<TPoint> items;
+    ViewTransform view;
+    std::optional<DistanceColouring> colouring;
+    QColor expected;
+  };
+  const Row rows[] = {
+      {"a segment across the 32-bit range at the largest zoom overflows the pixels and is lost",
+       {{kNear, 100}, {kFar, 100}},
+       centredOn(workbench::kMaxScale, 0, 100),
+       std::nullopt,
+       red},
+      {"clipping the far ends of a slanted segment (through the origin, a third as steep as "
+       "wide) bends it off its course",
+       {{-3 * k3, -k3}, {3 * k3, k3}},
+       centredOn(workbench::kMaxScale, 0, 0),
+       std::nullopt,
+       red},
+      {"the whole range at the smallest zoom (a segment five times as steep as wide) still "
+       "reaches past the clip box",
+       {{-k5, -5 * k5}, {k5, 5 * k5}},
+       centredOn(workbench::kMinScale, 0, 0),
+       std::nullopt,
+       red},
+      {"a scale whose top is 0 (identical curves) divides by zero",
+       {{-50, 0}, {50, 0}},
+       centredOn(1, 0, 0),
+       DistanceColouring{0, {0, 0}, 0},
+       workbench::RampColour(0)},
+      {"a distance past the scale's top reads past the ramp",
+       {{-50, 0}, {50, 0}},
+       centredOn(1, 0, 0),
+       DistanceColouring{0, {7, 9}, 1},
+       workbench::RampColour(1)},
+  };
+  for (const Row& row : rows) {
+    CurveView view;
+    view.resize(300, 300);
+    view.SetShowsBackdrop(false);
+    view.SetCurves(
+        {{BuildDrawnCurve(row.items, DrawRule{.honourSeparators = true}), red, "curve", false}});
+    view.SetDistanceColouring(row.colouring);
+    view.SetTransform(row.view);
+    const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        found = found || shot.pixelColor(100 + dx, 200 + dy) == row.expected;
+    QVERIFY2(found, row.fault);
+  }
+}
+
 #include "test_window_faults.moc"

@@ -215,6 +215,20 @@ inline VertexDeviation Deviation(const DrawnCurve& input, const DrawnCurve& resu
   return v;
 }
 
+// Each vertex's distance to the nearest piece of `to`, then the closing
+// line's end when `from` has one: every piece looked at for every point.
+inline std::vector<double> VertexDistances(const DrawnCurve& from, const DrawnCurve& to) {
+  const std::vector<Piece> pieces = Pieces(to);
+  std::vector<double> out;
+  if (pieces.empty()) return out;
+  for (const TPoint& v : from.vertices) out.push_back(std::sqrt(Nearest(pieces, v.x, v.y).d2));
+  if (!from.segments.empty() && from.segments.back().vb < 0) {
+    const TPoint t = from.segments.back().b;
+    out.push_back(std::sqrt(Nearest(pieces, t.x, t.y).d2));
+  }
+  return out;
+}
+
 // Every pair of segments; the adjacency and the meeting tests written out.
 inline SelfCrossings Crossings(const DrawnCurve& c) {
   using I = __int128;

@@ -23,11 +23,13 @@
 #include <cmath>
 
 #include "tests/ui/WindowFixture.h"
+#include "actions/Format.h"
 #include "actions/KeptJudgement.h"
 #include "actions/RunJudge.h"
 #include "core/MeasuredRun.h"
 #include "ui/SpinEdit.h"
 #include "ui/workbench/CurveView.h"
+#include "ui/workbench/DistanceRamp.h"
 #include "ui/workbench/ParameterScale.h"
 #include "ui/workbench/PreviewPanel.h"
 #include "ui/workbench/RunsTable.h"
@@ -81,6 +83,11 @@ class TestWorkbench : public QObject {
   void editMenuUndoesMainWindow();
   void wheelZoomsAtCursorAndDragPans();
   void hausdorffSegmentStandsOutOnItsCurve();
+  void keptSceneFollowsPans_data();
+  void keptSceneFollowsPans();
+  void marksLeftOutWhereTheyWouldMerge();
+  void colouringByDistanceOfTheLastRun();
+  void colouringFollowsThePreview();
   void parameterScales_data();
   void parameterScales();
   void previewEqualsTheCommand_data();
@@ -276,6 +283,262 @@ void TestWorkbench::hausdorffSegmentStandsOutOnItsCurve() {
   view.SetShowsHausdorff(false);
   shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(shot.pixelColor(100, 50), QColor(255, 0, 0));
+  // The legend's box holds the segment's name, however short the curves'
+  // names: right of the short name's row, the box shows, not the view.
+  view.SetShowsBackdrop(false);
+  view.SetShowsHausdorff(true);
+  view.SetCurves({{line, QColor(255, 0, 0), "a", false}});
+  shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int right = 34 + view.fontMetrics().horizontalAdvance("Hausdorff segment");
+  const QColor box = shot.pixelColor(right - 2, 10);
+  QVERIFY2(box.red() > 200 && box.green() > 200 && box.blue() > 200, qPrintable(box.name()));
+}
+
+namespace {
+
+// A zigzag of lines in three colours, a lone point and a backdrop picture
+// with a pattern, so that a shifted or stale scene shows in the pixels.
+void SetPatternScene(CurveView& view) {
+  QImage picture(120, 90, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb(200 + (x * 7 + y * 3) % 50, 255 - (x % 11) * 5, 180));
+  view.SetBackdrop(picture);
+  const DrawRule open{.honourSeparators = true};
+  std::vector<TPoint> zigzag;
+  for (int k = 0; k < 12; ++k) zigzag.push_back({10 * k, k % 2 ? 80 : 5});
+  view.SetCurves(
+      {{BuildDrawnCurve(zigzag, open), QColor(150, 150, 150), "zigzag", false},
+       {BuildDrawnCurve(std::vector<TPoint>{{0, 40}, {119, 45}, {kSeparator}, {60, 60}},
+                        DrawRule{.honourSeparators = true, .closed = true, .closeTarget = {0, 40}}),
+        QColor(0, 90, 255), "line", true}});
+  view.SetHausdorff(ViewSegment{{20, 20}, {90, 70}});
+}
+
+QImage Shot(CurveView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+void TestWorkbench::keptSceneFollowsPans_data() {
+  QTest::addColumn<double>("dx");
+  QTest::addColumn<double>("dy");
+  QTest::addColumn<double>("zoom");
+  QTest::addColumn<bool>("drawnAgain");
+  QTest::addColumn<QString>("fault");
+  auto row = [](const char* name, double dx, double dy, double zoom, bool again,
+                const char* fault) { QTest::newRow(name) << dx << dy << zoom << again << fault; };
+  row("a drag by whole pixels", 13, -7, 1, false,
+      "the kept scene shown at the old place, or shifted the wrong way");
+  row("to the margin's edge", -160, 160, 1, false, "the margin's last pixels left unshown");
+  row("past the margin", 161, 0, 1, true, "the view's edge left without a scene");
+  row("by half a pixel", 0.5, 0, 1, true, "a fractional pan shown a pixel off");
+  row("a zoom", 0, 0, 1.1, true, "a scene of the old scale shown after a zoom");
+}
+
+void TestWorkbench::keptSceneFollowsPans() {
+  QFETCH(double, dx);
+  QFETCH(double, dy);
+  QFETCH(double, zoom);
+  QFETCH(bool, drawnAgain);
+  QFETCH(QString, fault);
+  // At a scale and offset where every screen position is exact in binary,
+  // so a view drawn afresh at the new transform must match pixel for pixel.
+  const ViewTransform start{2.5, 30.25, 20.5};
+  const ViewTransform moved = ZoomAt(Pan(start, dx, dy), {200, 150}, zoom);
+  CurveView kept;
+  kept.resize(400, 300);
+  SetPatternScene(kept);
+  kept.SetTransform(start);
+  Shot(kept);
+  const int drawn = kept.SceneDrawings();
+  kept.SetTransform(moved);
+  const QImage got = Shot(kept);
+  QVERIFY2(kept.SceneDrawings() == drawn + (drawnAgain ? 1 : 0), qPrintable(fault));
+  CurveView fresh;
+  fresh.resize(400, 300);
+  SetPatternScene(fresh);
+  fresh.SetTransform(moved);
+  QVERIFY2(got == Shot(fresh), qPrintable(fault));
+  // Nothing changed: a repaint draws no scene.
+  kept.repaint();
+  Shot(kept);
+  QCOMPARE(kept.SceneDrawings(), drawn + (drawnAgain ? 1 : 0));
+}
+
+void TestWorkbench::marksLeftOutWhereTheyWouldMerge() {
+  // Vertices 2 px apart: marked at scale 4 (8 px apart on the screen), left
+  // out at scale 1, where the 3 x 3 marks would run into one band. The
+  // lone point is marked at any scale.
+  std::vector<TPoint> dense;
+  for (int k = 0; k < 40; ++k) dense.push_back({10 + 2 * k, 30});
+  dense.push_back(kSeparator);
+  dense.push_back({50, 32});
+  CurveView view;
+  view.resize(400, 200);
+  view.SetShowsBackdrop(false);
+  view.SetCurves({{BuildDrawnCurve(dense, DrawRule{.honourSeparators = true}), QColor(255, 0, 0),
+                   "dense", true}});
+  const QColor red(255, 0, 0);
+  for (const auto& [scale, marked] : {std::pair{4.0, true}, std::pair{1.0, false}}) {
+    // Clear of the legend in the top-left corner.
+    view.SetTransform({scale, 60, 40});
+    QCOMPARE(view.MarksShownFor(0), marked);
+    const QImage shot = Shot(view);
+    // One pixel above vertex 10's pixel: a mark's top edge, or nothing.
+    const ViewPoint v = view.Transform().ToScreen({30.5, 30.5});
+    const QPoint at(static_cast<int>(std::floor(v.x)), static_cast<int>(std::floor(v.y)));
+    QCOMPARE(shot.pixelColor(at), red);
+    QCOMPARE(shot.pixelColor(at + QPoint(0, -1)) == red, marked);
+    const ViewPoint lone = view.Transform().ToScreen({50.5, 32.5});
+    QCOMPARE(shot.pixelColor(QPoint(static_cast<int>(std::floor(lone.x)) + 1,
+                                    static_cast<int>(std::floor(lone.y)) + 1)),
+             red);
+  }
+  view.SetMarksVertices(false);
+  view.SetTransform({4, 60, 40});
+  QVERIFY(!view.MarksShownFor(0));
+}
+
+namespace {
+
+// Whether a pixel within one of p (the raster rounds a line's pixels from
+// its ends) has that colour.
+bool ColourNear(const QImage& shot, QPointF p, const QColor& colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (shot.pixelColor(static_cast<int>(std::floor(p.x())) + dx,
+                          static_cast<int>(std::floor(p.y())) + dy) == colour)
+        return true;
+  return false;
+}
+
+// The view centred on vertex v of the curve at scale 16, and the screen
+// point 12 px from it along its segment to the vertex `other`.
+QPointF AlongFrom(CurveView* view, TPoint v, TPoint other) {
+  const double w = view->width() / 2.0, h = view->height() / 2.0;
+  view->SetTransform({16, w - (v.x + 0.5) * 16, h - (v.y + 0.5) * 16});
+  const double dx = other.x - v.x, dy = other.y - v.y, length = std::hypot(dx, dy);
+  return {w + 12 * dx / length, h + 12 * dy / length};
+}
+
+}  // namespace
+
+void TestWorkbench::colouringByDistanceOfTheLastRun() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmMain* w = win->w.get();
+  TfrmWorkbench* bench = OpenBench(w);
+  QVERIFY(bench);
+  bench->Preview()->previewBox->setChecked(false);
+  bench->Action(WorkbenchAction::Hausdorff)->trigger();  // nothing drawn over the input
+  w->Control<TSpinEdit>("seKernelParam")->setValue(2);
+  Click(w->Control<QPushButton>("cmdDouglasPeucker"));
+  bench->Sync();
+  CurveView* view = bench->View();
+  QVERIFY(view->Colouring() == nullptr);
+  QVERIFY(view->ColourLegendText().isEmpty());
+  QAction* toggle = bench->Action(WorkbenchAction::Distances);
+  QVERIFY(!toggle->isChecked());
+  QCOMPARE(toggle->shortcut(), QKeySequence("D"));
+  QVERIFY(KeysHelp().contains("\nD\tColour the input by its distance to the result\n"));
+  toggle->trigger();
+  QVERIFY(QTest::qWaitFor([&] { return view->Colouring() != nullptr; }, 30000));
+  const RunJudgement* last = w->program().judge().Last();
+  const DistanceColouring& c = *view->Colouring();
+  QCOMPARE(c.curve, size_t(0));
+  QVERIFY(c.distances == VertexDistancesTo(last->input, last->result));
+  // The scale's maximum is the figure the label shows, at any zoom or pan.
+  const double hausdorff = last->measures.hausdorff.inputToResult.value;
+  const QString figure = QString::fromStdString(FormatFixed(hausdorff, 2));
+  QVERIFY2(bench->LastRunLabel()->text().contains("(" + figure + " / "),
+           qPrintable(bench->LastRunLabel()->text()));
+  const QString legend = view->ColourLegendText();
+  QVERIFY2(legend.contains("0 to " + figure + " px"), qPrintable(legend));
+  for (const ViewTransform& t :
+       {ViewTransform{1, 0, 0}, ViewTransform{7.5, -900, -1200}, ViewTransform{0.25, 40, 10}}) {
+    view->SetTransform(t);
+    view->grab();
+    QCOMPARE(view->Colouring()->maximum, hausdorff);
+    QCOMPARE(view->ColourLegendText(), legend);
+  }
+  // The farthest input vertex, and a vertex on the result whose next input
+  // segment leaves the result farthest.
+  const DrawnCurve& input = last->input;
+  size_t far = 0;
+  for (size_t k = 0; k < input.vertices.size(); ++k)
+    if (c.distances[k] > c.distances[far]) far = k;
+  QVERIFY(c.distances[far] > 1);
+  const CurveSegment* leaving = nullptr;
+  for (const CurveSegment& s : input.segments) {
+    if (s.vb < 0 || c.distances[s.va] != 0) continue;
+    if (leaving == nullptr || c.distances[s.vb] > c.distances[leaving->vb]) leaving = &s;
+  }
+  QVERIFY(leaving != nullptr && c.distances[leaving->vb] > 1);
+  const CurveSegment* fromFar = nullptr;
+  for (const CurveSegment& s : input.segments)
+    if (s.va == static_cast<int32_t>(far)) fromFar = &s;
+  QVERIFY(fromFar != nullptr);
+  const QColor warm = RampColour(c.distances[far] / hausdorff), cool = RampColour(0);
+  QVERIFY(warm != cool);
+  const QColor gray(150, 150, 150);
+  for (const bool on : {true, false}) {
+    if (!on) toggle->trigger();
+    QCOMPARE(view->Colouring() != nullptr, on);
+    const QPointF nearFar = AlongFrom(view, fromFar->a, fromFar->b);
+    QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(ColourNear(shot, nearFar, warm), on);
+    QCOMPARE(ColourNear(shot, nearFar, gray), !on);
+    const QPointF nearKept = AlongFrom(view, leaving->a, leaving->b);
+    shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(ColourNear(shot, nearKept, cool), on);
+    QCOMPARE(ColourNear(shot, nearKept, gray), !on);
+    QCOMPARE(view->ColourLegendText().isEmpty(), !on);
+  }
+  // The legend's ramp in the bottom-left corner, only while colouring.
+  toggle->trigger();
+  QVERIFY(view->Colouring() != nullptr);
+  const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  bool warmEnd = false, coolEnd = false;
+  for (int y = shot.height() - 80; y < shot.height(); ++y)
+    for (int x = 0; x < 260; ++x) {
+      warmEnd = warmEnd || shot.pixelColor(x, y) == RampColour(1);
+      coolEnd = coolEnd || shot.pixelColor(x, y) == RampColour(0);
+    }
+  QVERIFY(warmEnd && coolEnd);
+}
+
+void TestWorkbench::colouringFollowsThePreview() {
+  auto win = OpenWindow();
+  QVERIFY(win);
+  TfrmWorkbench* bench = OpenBench(win->w.get());
+  QVERIFY(bench);
+  bench->Action(WorkbenchAction::Distances)->trigger();
+  bench->Preview()->Choose("DouglasPeucker");
+  bench->Preview()->SetParameter(4);
+  QVERIFY(PreviewSettled(bench));
+  QVERIFY(QTest::qWaitFor([&] { return bench->View()->Colouring() != nullptr; }, 30000));
+  const PreviewAnswer& shown = *bench->ShownPreview();
+  QCOMPARE(shown.request.parameter, 4.0);
+  const Algorithm& a = *shown.request.algorithm;
+  const DrawnCurve in =
+      BuildDrawnCurve(shown.request.items, DrawRuleFor(a, shown.request.items, true));
+  const DrawnCurve out = BuildDrawnCurve(shown.run.result, DrawRuleFor(a, shown.run.result, true));
+  const DistanceColouring& c = *bench->View()->Colouring();
+  QVERIFY(c.distances == VertexDistancesTo(in, out));
+  QCOMPARE(c.maximum, shown.run.measures.hausdorff.inputToResult.value);
+  const double before = c.maximum;  // c goes with the next colouring
+  // A new value colours by its own result.
+  bench->Preview()->SetParameter(8);
+  QVERIFY(PreviewSettled(bench));
+  QVERIFY(QTest::qWaitFor(
+      [&] {
+        return bench->View()->Colouring() != nullptr &&
+               bench->View()->Colouring()->maximum ==
+                   bench->ShownPreview()->run.measures.hausdorff.inputToResult.value &&
+               bench->ShownPreview()->request.parameter == 8;
+      },
+      30000));
+  QVERIFY(bench->View()->Colouring()->maximum > before);
 }
 
 void TestWorkbench::parameterScales_data() {

@@ -1,5 +1,6 @@
 #include "ui/workbench/CurveView.h"
 
+#include <QFontMetrics>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,7 +8,11 @@
 #include <QRectF>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "actions/Format.h"
+#include "ui/workbench/DistanceRamp.h"
 
 namespace pelorin::workbench {
 
@@ -16,8 +21,60 @@ namespace {
 // A surface point stands for its pixel, whose centre is half a unit in.
 constexpr double kPixelCentre = 0.5;
 constexpr QColor kBackground{96, 96, 96};
-// Half the side of a vertex mark, in screen pixels.
-constexpr double kMark = 1.5;
+// The legend's name of the Hausdorff segment.
+const QString kSegmentName = QStringLiteral("Hausdorff segment");
+// Half the side of a vertex mark, in screen pixels: a ring of 3 x 3.
+constexpr int kMark = 1;
+// Marks are left out below this mean screen distance between vertices:
+// closer, they merge into a band that hides the curve.
+constexpr double kMarksApart = 2 * kMark + 3;
+// The scene reaches this far past every edge of the view: a pan of up to
+// this many pixels shows what is drawn.
+constexpr int kSceneMargin = 160;
+// Screen positions are clipped to this box before they become pixels, so
+// that a far zoom cannot overflow them; the view is far inside it.
+constexpr double kFar = 1 << 24;
+
+TColor ToColor(const QColor& c) { return PackRGB(c.red(), c.green(), c.blue()); }
+
+struct ScreenLine {
+  double x0, y0, x1, y1;
+};
+
+// Cuts the line to the box [-kFar, kFar]^2; false when nothing is left.
+bool ClipFar(ScreenLine& l) {
+  double t0 = 0, t1 = 1;
+  const double dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+  const auto side = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!side(-dx, l.x0 + kFar) || !side(dx, kFar - l.x0) || !side(-dy, l.y0 + kFar) ||
+      !side(dy, kFar - l.y0))
+    return false;
+  l = {l.x0 + t0 * dx, l.y0 + t0 * dy, l.x0 + t1 * dx, l.y0 + t1 * dy};
+  return true;
+}
+
+bool Far(double v) { return !(std::fabs(v) < kFar); }
+
+// Rounded down, for |v| < 2^31: without the library call that std::floor
+// is on the baseline instruction set, twice a segment.
+int32_t FloorOf(double v) {
+  const auto i = static_cast<int32_t>(v);
+  return v < i ? i - 1 : i;
+}
+
+// The pixel a screen position (within kFar) lies in.
+TPoint PixelOf(double x, double y) { return {FloorOf(x), FloorOf(y)}; }
 
 }  // namespace
 
@@ -29,14 +86,28 @@ CurveView::CurveView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CurveView::SetBackdrop(const QImage& picture) {
-  backdrop_ = picture;
+void CurveView::Invalidate() {
+  sceneAt_.reset();
   update();
+}
+
+void CurveView::SetBackdrop(const QImage& picture) {
+  // The same picture again (every rebuild hands it over) keeps the scene.
+  if (picture.cacheKey() == backdrop_.cacheKey() && picture.size() == backdrop_.size()) return;
+  backdrop_ = picture;
+  Invalidate();
 }
 
 void CurveView::SetCurves(std::vector<ViewCurve> curves) {
   curves_ = std::move(curves);
-  update();
+  curveLengths_.clear();
+  for (const ViewCurve& c : curves_) {
+    double length = 0;
+    for (const CurveSegment& s : c.curve.segments)
+      length += std::hypot(double(s.b.x) - s.a.x, double(s.b.y) - s.a.y);
+    curveLengths_.push_back(length);
+  }
+  Invalidate();
 }
 
 void CurveView::SetHausdorff(std::optional<ViewSegment> segment) {
@@ -44,14 +115,34 @@ void CurveView::SetHausdorff(std::optional<ViewSegment> segment) {
   update();
 }
 
+void CurveView::SetDistanceColouring(std::optional<DistanceColouring> colouring) {
+  colouring_ = std::move(colouring);
+  Invalidate();
+}
+
+const DistanceColouring* CurveView::Colouring() const {
+  if (!colouring_ || colouring_->curve >= curves_.size()) return nullptr;
+  const DrawnCurve& c = curves_[colouring_->curve].curve;
+  const bool target = !c.segments.empty() && c.segments.back().vb < 0;
+  if (colouring_->distances.size() != c.vertices.size() + (target ? 1 : 0)) return nullptr;
+  return &*colouring_;
+}
+
+QString CurveView::ColourLegendText() const {
+  const DistanceColouring* c = Colouring();
+  if (c == nullptr) return {};
+  return "distance to the result, 0 to " + QString::fromStdString(FormatFixed(c->maximum, 2)) +
+         " px (the input-to-result Hausdorff)";
+}
+
 void CurveView::SetMarksVertices(bool on) {
   marksVertices_ = on;
-  update();
+  Invalidate();
 }
 
 void CurveView::SetShowsBackdrop(bool on) {
   showsBackdrop_ = on;
-  update();
+  Invalidate();
 }
 
 void CurveView::SetShowsHausdorff(bool on) {
@@ -85,6 +176,13 @@ ViewBox CurveView::CurvesBox() const {
   return box;
 }
 
+bool CurveView::MarksShownFor(size_t curve) const {
+  if (!marksVertices_ || curve >= curves_.size() || !curves_[curve].vertices) return false;
+  const size_t segments = curves_[curve].curve.segments.size();
+  return segments == 0 ||
+         curveLengths_[curve] * view_.scale / static_cast<double>(segments) >= kMarksApart;
+}
+
 void CurveView::FitCurves() {
   ViewBox box = CurvesBox();
   if (box.Empty()) {
@@ -100,21 +198,63 @@ void CurveView::ZoomBy(double factor) {
   SetTransform(ZoomAt(view_, {width() / 2.0, height() / 2.0}, factor));
 }
 
-void CurveView::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.fillRect(rect(), kBackground);
-  if (showsBackdrop_) PaintBackdrop(painter);
-  for (const ViewCurve& c : curves_) PaintCurve(painter, c);
-  if (showsHausdorff_) PaintHausdorff(painter);
-  PaintLegend(painter);
+std::optional<QPoint> CurveView::ScenePlace() const {
+  if (!sceneAt_ || sceneAt_->scale != view_.scale) return std::nullopt;
+  if (scene_.Width() != width() + 2 * kSceneMargin ||
+      scene_.Height() != height() + 2 * kSceneMargin)
+    return std::nullopt;
+  // A pan by whole pixels moves every pixel of the scene by as many; the
+  // rounding of the offsets' sum is far below a pixel.
+  const double dx = view_.offsetX - sceneAt_->offsetX, dy = view_.offsetY - sceneAt_->offsetY;
+  const double rx = std::round(dx), ry = std::round(dy);
+  if (std::fabs(dx - rx) > 1e-6 || std::fabs(dy - ry) > 1e-6) return std::nullopt;
+  if (std::fabs(rx) > kSceneMargin || std::fabs(ry) > kSceneMargin) return std::nullopt;
+  return QPoint(static_cast<int>(rx) - kSceneMargin, static_cast<int>(ry) - kSceneMargin);
 }
 
-void CurveView::PaintBackdrop(QPainter& painter) const {
-  if (backdrop_.isNull()) return;
+void CurveView::paintEvent(QPaintEvent* /*event*/) {
+  std::optional<QPoint> place = ScenePlace();
+  if (!place) {
+    DrawScene();
+    place = QPoint(-kSceneMargin, -kSceneMargin);
+  }
+  QPainter painter(this);
+  painter.drawImage(*place, scene_.Image());
+  if (showsHausdorff_) PaintHausdorff(painter);
+  PaintLegend(painter);
+  PaintColourLegend(painter);
+}
+
+void CurveView::DrawScene() {
+  const QSize size(width() + 2 * kSceneMargin, height() + 2 * kSceneMargin);
+  // The last scene's pixels are reused: a new image of a few megabytes costs
+  // its page faults on every zoom frame. Taken from the surface, which then
+  // holds none, so that painting into them copies nothing.
+  QImage base = scene_.Image();
+  scene_.Resize(0, 0);
+  if (base.size() != size) base = QImage(size, QImage::Format_RGB32);
+  base.fill(kBackground);
+  if (showsBackdrop_ && !backdrop_.isNull()) {
+    QPainter painter(&base);
+    painter.translate(kSceneMargin, kSceneMargin);
+    PaintBackdrop(painter, QRect(-kSceneMargin, -kSceneMargin, size.width(), size.height()));
+  }
+  scene_.AssignImage(base);
+  // The scene's own pixels from here: no copy when the first line is drawn.
+  base = QImage();
+  sceneAt_ = view_;
+  ++sceneDrawings_;
+  const DrawSurface::PixelRun run(scene_);
+  scene_.SetPenWidth(1);
+  for (size_t i = 0; i < curves_.size(); ++i) DrawCurve(i);
+}
+
+void CurveView::PaintBackdrop(QPainter& painter, const QRect& screen) const {
   // Only the part on the screen: at a high zoom the whole picture would be
   // millions of pixels across.
-  const ViewPoint topLeft = view_.ToSurface({0, 0});
-  const ViewPoint bottomRight = view_.ToSurface({double(width()), double(height())});
+  const ViewPoint topLeft = view_.ToSurface({double(screen.left()), double(screen.top())});
+  const ViewPoint bottomRight = view_.ToSurface(
+      {double(screen.left() + screen.width()), double(screen.top() + screen.height())});
   const int x0 = std::max(0, static_cast<int>(std::floor(topLeft.x)));
   const int y0 = std::max(0, static_cast<int>(std::floor(topLeft.y)));
   const int x1 = std::min(backdrop_.width(), static_cast<int>(std::ceil(bottomRight.x)));
@@ -126,40 +266,89 @@ void CurveView::PaintBackdrop(QPainter& painter) const {
                     QRectF(x0, y0, x1 - x0, y1 - y0));
 }
 
-void CurveView::PaintCurve(QPainter& painter, const ViewCurve& c) const {
-  auto screen = [this](const TPoint& p) {
+void CurveView::DrawCurve(size_t index) {
+  const ViewCurve& c = curves_[index];
+  // Screen positions in the scene, whose top-left lies kSceneMargin up and
+  // left of the view's.
+  const auto screen = [this](const TPoint& p) {
     const ViewPoint s = view_.ToScreen({p.x + kPixelCentre, p.y + kPixelCentre});
-    return QPointF(s.x, s.y);
+    return ViewPoint{s.x + kSceneMargin, s.y + kSceneMargin};
   };
-  const QRectF shown = QRectF(rect()).adjusted(-2, -2, 2, 2);
-  std::vector<QLineF> lines;
-  lines.reserve(c.curve.segments.size());
+  // Each vertex's position once (a segment's start is the last one's end),
+  // then the closing target's.
+  const size_t count = c.curve.vertices.size();
+  std::vector<ViewPoint>& at = screenScratch_;
+  at.resize(count + 1);
+  for (size_t k = 0; k < count; ++k) at[k] = screen(c.curve.vertices[k]);
+  if (!c.curve.segments.empty()) at[count] = screen(c.curve.segments.back().b);
+  const double right = scene_.Width() + 2.0, bottom = scene_.Height() + 2.0;
+  const TColor colour = ToColor(c.colour);
+  scene_.SetPenColor(colour);
+  const DistanceColouring* colouring = Colouring();
+  if (colouring != nullptr && colouring->curve != index) colouring = nullptr;
+  // The scale's colour of each vertex's distance, then the closing target's.
+  std::vector<TColor>& shade = colourScratch_;
+  if (colouring != nullptr) {
+    std::array<TColor, kRampSteps> ramp{};
+    for (int k = 0; k < kRampSteps; ++k) ramp[k] = ToColor(RampStepColour(k));
+    shade.resize(colouring->distances.size());
+    for (size_t k = 0; k < shade.size(); ++k)
+      shade[k] =
+          ramp[RampStep(colouring->maximum > 0 ? colouring->distances[k] / colouring->maximum : 0)];
+  }
+  const auto rampAt = [&](int32_t v) {
+    return shade[v < 0 ? c.curve.vertices.size() : static_cast<size_t>(v)];
+  };
+  // The pen's pixel while a run of joined lines goes on: a line leaves its
+  // end pixel to the next, so a run's last one is set when it ends.
+  std::optional<TPoint> pen;
+  const auto endRun = [&] {
+    if (pen) scene_.LineTo(pen->x + 1, pen->y);
+    pen.reset();
+  };
   for (const CurveSegment& s : c.curve.segments) {
-    const QLineF line(screen(s.a), screen(s.b));
-    // Segments wholly off one side of the screen are left out.
-    if (std::max(line.x1(), line.x2()) < shown.left() ||
-        std::min(line.x1(), line.x2()) > shown.right() ||
-        std::max(line.y1(), line.y2()) < shown.top() ||
-        std::min(line.y1(), line.y2()) > shown.bottom())
+    const ViewPoint a = at[s.va], b = at[s.vb < 0 ? count : static_cast<size_t>(s.vb)];
+    // Lines wholly off one side of the scene are left out.
+    if (std::max(a.x, b.x) < -2 || std::min(a.x, b.x) > right || std::max(a.y, b.y) < -2 ||
+        std::min(a.y, b.y) > bottom) {
+      endRun();
       continue;
-    lines.push_back(line);
-  }
-  painter.setPen(QPen(c.colour, 1));
-  painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-  std::vector<QRectF> marks;
-  if (marksVertices_ && c.vertices) {
-    marks.reserve(c.curve.vertices.size());
-    for (const TPoint& v : c.curve.vertices) {
-      const QPointF p = screen(v);
-      if (shown.contains(p)) marks.emplace_back(p.x() - kMark, p.y() - kMark, 2 * kMark, 2 * kMark);
     }
+    ScreenLine line{a.x, a.y, b.x, b.y};
+    if ((Far(a.x) || Far(a.y) || Far(b.x) || Far(b.y)) && !ClipFar(line)) {
+      endRun();
+      continue;
+    }
+    const TPoint from = PixelOf(line.x0, line.y0), to = PixelOf(line.x1, line.y1);
+    if (!pen || !(*pen == from)) {
+      endRun();
+      scene_.MoveTo(from.x, from.y);
+    }
+    if (colouring != nullptr) {
+      // Each half in its end's colour; the run's last pixel takes the end's.
+      const TPoint middle = PixelOf((line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2);
+      scene_.SetPenColor(rampAt(s.va));
+      scene_.LineTo(middle.x, middle.y);
+      scene_.SetPenColor(rampAt(s.vb));
+    }
+    scene_.LineTo(to.x, to.y);
+    pen = to;
   }
-  for (int32_t i : c.curve.lonePoints) {
-    const QPointF p = screen(c.curve.vertices[i]);
-    marks.emplace_back(p.x() - kMark, p.y() - kMark, 2 * kMark, 2 * kMark);
-  }
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRects(marks.data(), static_cast<int>(marks.size()));
+  endRun();
+  scene_.SetPenColor(colour);
+  const auto mark = [&](size_t v) {
+    const ViewPoint p = at[v];
+    if (!(p.x >= -kMark && p.x < right && p.y >= -kMark && p.y < bottom)) return;
+    const TPoint at = PixelOf(p.x, p.y);
+    scene_.MoveTo(at.x - kMark, at.y - kMark);
+    scene_.LineTo(at.x + kMark, at.y - kMark);
+    scene_.LineTo(at.x + kMark, at.y + kMark);
+    scene_.LineTo(at.x - kMark, at.y + kMark);
+    scene_.LineTo(at.x - kMark, at.y - kMark);
+  };
+  if (MarksShownFor(index))
+    for (size_t v = 0; v < count; ++v) mark(v);
+  for (int32_t i : c.curve.lonePoints) mark(static_cast<size_t>(i));
 }
 
 void CurveView::PaintHausdorff(QPainter& painter) const {
@@ -191,7 +380,10 @@ void CurveView::PaintLegend(QPainter& painter) const {
   for (const ViewCurve& c : curves_)
     widest = std::max(widest, painter.fontMetrics().horizontalAdvance(c.name));
   if (curves_.empty()) return;
-  const int rows = static_cast<int>(curves_.size()) + (hausdorff_ && showsHausdorff_ ? 1 : 0);
+  const bool segment = hausdorff_ && showsHausdorff_;
+  // The segment's row is as wide as any curve's.
+  if (segment) widest = std::max(widest, painter.fontMetrics().horizontalAdvance(kSegmentName));
+  const int rows = static_cast<int>(curves_.size()) + (segment ? 1 : 0);
   painter.fillRect(QRect(4, 4, widest + 40, rows * row + 8), QColor(255, 255, 255, 220));
   auto entry = [&](const QColor& colour, const QString& name, int thickness) {
     painter.fillRect(QRect(10, y + row / 2 - thickness / 2, 18, thickness), colour);
@@ -200,10 +392,30 @@ void CurveView::PaintLegend(QPainter& painter) const {
     y += row;
   };
   for (const ViewCurve& c : curves_) entry(c.colour, c.name, 3);
-  if (hausdorff_ && showsHausdorff_) {
+  if (segment) {
     painter.fillRect(QRect(10, y + row / 2 - 3, 18, 6), Qt::black);
-    entry(QColor(255, 230, 0), "Hausdorff segment", 2);
+    entry(QColor(255, 230, 0), kSegmentName, 2);
   }
+}
+
+void CurveView::PaintColourLegend(QPainter& painter) const {
+  const QString text = ColourLegendText();
+  if (text.isEmpty()) return;
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int row = metrics.height();
+  const int bar = kRampSteps * 3;
+  const QString top = QString::fromStdString(FormatFixed(Colouring()->maximum, 2)) + " px";
+  const int width = std::max(metrics.horizontalAdvance(text), bar) + 16;
+  const QRect box(4, height() - 4 - (2 * row + 24), width, 2 * row + 24);
+  painter.fillRect(box, QColor(255, 255, 255, 220));
+  painter.setPen(Qt::black);
+  painter.drawText(QPoint(box.left() + 8, box.top() + 4 + metrics.ascent()), text);
+  const int barTop = box.top() + row + 8;
+  for (int k = 0; k < kRampSteps; ++k)
+    painter.fillRect(QRect(box.left() + 8 + 3 * k, barTop, 3, 10), RampStepColour(k));
+  const int labels = barTop + 12 + metrics.ascent();
+  painter.drawText(QPoint(box.left() + 8, labels), "0");
+  painter.drawText(QPoint(box.left() + 8 + bar - metrics.horizontalAdvance(top), labels), top);
 }
 
 void CurveView::wheelEvent(QWheelEvent* event) {

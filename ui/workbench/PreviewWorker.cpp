@@ -4,12 +4,14 @@
 #include <chrono>
 #include <exception>
 
+#include "core/CurveMeasures.h"
 #include "core/PreviewRun.h"
 
 namespace pelorin::workbench {
 
 PreviewWorker::PreviewWorker(QObject* parent) : QObject(parent) {
   qRegisterMetaType<PreviewAnswer>("pelorin::workbench::PreviewAnswer");
+  qRegisterMetaType<DistanceAnswer>("pelorin::workbench::DistanceAnswer");
   thread_ = QThread::create([this] { Loop(); });
   thread_->start();
 }
@@ -19,6 +21,7 @@ PreviewWorker::~PreviewWorker() {
     std::lock_guard<std::mutex> hold(lock_);
     quit_ = true;
     pending_.reset();
+    pendingDistances_.reset();
   }
   wake_.notify_all();
   thread_->wait();
@@ -33,21 +36,51 @@ void PreviewWorker::Request(PreviewRequest request) {
   wake_.notify_all();
 }
 
+void PreviewWorker::RequestDistances(std::shared_ptr<const RunJudgement> run) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    pendingDistances_ = std::move(run);
+  }
+  wake_.notify_all();
+}
+
 bool PreviewWorker::Busy() {
   std::lock_guard<std::mutex> hold(lock_);
-  return inFlight_ > 0 || pending_.has_value();
+  return inFlight_ > 0 || pending_.has_value() || pendingDistances_ != nullptr;
 }
 
 void PreviewWorker::Loop() {
   for (;;) {
     PreviewRequest request;
+    std::shared_ptr<const RunJudgement> judged;
     {
       std::unique_lock<std::mutex> hold(lock_);
-      wake_.wait(hold, [this] { return quit_ || pending_.has_value(); });
+      wake_.wait(hold,
+                 [this] { return quit_ || pending_.has_value() || pendingDistances_ != nullptr; });
       if (quit_) return;
-      request = std::move(*pending_);
-      pending_.reset();
+      // A preview first: it answers a moving slider.
+      if (pending_) {
+        request = std::move(*pending_);
+        pending_.reset();
+      } else {
+        judged = std::move(pendingDistances_);
+        pendingDistances_.reset();
+      }
       ++inFlight_;
+    }
+    if (judged) {
+      DistanceAnswer answer{judged, VertexDistancesTo(judged->input, judged->result)};
+      QMetaObject::invokeMethod(
+          this,
+          [this, answer = std::move(answer)] {
+            {
+              std::lock_guard<std::mutex> hold(lock_);
+              --inFlight_;
+            }
+            emit DistancesAnswered(answer);
+          },
+          Qt::QueuedConnection);
+      continue;
     }
     PreviewAnswer answer;
     const auto t0 = std::chrono::steady_clock::now();
@@ -58,6 +91,12 @@ void PreviewWorker::Loop() {
     }
     answer.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (request.distances && answer.error.empty()) {
+      const Algorithm& a = *request.algorithm;
+      answer.inputDistances = VertexDistancesTo(
+          BuildDrawnCurve(request.items, DrawRuleFor(a, request.items, request.closed)),
+          BuildDrawnCurve(answer.run.result, DrawRuleFor(a, answer.run.result, request.closed)));
+    }
     answer.request = std::move(request);
     // Queued to the window's thread; counted off there, once the answer is
     // in the window's hands, so Busy never reports idle before it.

@@ -194,7 +194,10 @@ void SweepPanel::Start(std::vector<TPoint> items, bool closed) {
       [this, jobs = std::move(jobs), items = std::move(items), closed, cancel, finished] {
         std::vector<SweepSeries> out;
         for (const Job& job : jobs) {
-          if (cancel->load()) break;
+          // The first algorithm's series is delivered however early the
+          // cancel comes (with the steps done, perhaps none); later ones
+          // only when begun.
+          if (cancel->load() && !out.empty()) break;
           SweepSeries s;
           s.algorithm = job.algorithm;
           // Each algorithm counts its own steps; the bar adds them up.

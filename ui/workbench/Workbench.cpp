@@ -69,9 +69,18 @@ std::span<const WorkbenchKey> WorkbenchKeys() {
       {WorkbenchAction::Vertices, "View", "Mark &vertices", "V", true},
       {WorkbenchAction::Backdrop, "View", "&Backdrop picture", "B", true},
       {WorkbenchAction::Hausdorff, "View", "&Hausdorff segment", "H", true},
+      {WorkbenchAction::Distances, "View", "&Colour the input by its distance to the result", "D",
+       true, false},
       {WorkbenchAction::Keys, "Help", "&Keys", "F1"},
   };
   return kKeys;
+}
+
+QString KeysHelp() {
+  QString text = "The workbench's keys:\n";
+  for (const WorkbenchKey& k : WorkbenchKeys())
+    text += "\n" + FromView(k.sequence) + "\t" + FromView(k.text).remove('&').remove("...");
+  return text + "\n\nWheel: zoom at the cursor. Left drag: pan.";
 }
 
 TfrmWorkbench::TfrmWorkbench(TfrmMain& main, QWidget* parent) : QMainWindow(parent), main_(main) {
@@ -124,6 +133,10 @@ TfrmWorkbench::TfrmWorkbench(TfrmMain& main, QWidget* parent) : QMainWindow(pare
   addDockWidget(Qt::RightDockWidgetArea, dock);
   worker_ = new PreviewWorker(this);
   connect(worker_, &PreviewWorker::Answered, this, &TfrmWorkbench::PreviewAnswered);
+  connect(worker_, &PreviewWorker::DistancesAnswered, this, [this](const DistanceAnswer& answer) {
+    lastRunDistances_ = answer;
+    RebuildCurves();
+  });
   connect(panel_, &PreviewPanel::Changed, this, [this] {
     UpdateApplyState();
     RequestPreview();
@@ -150,7 +163,7 @@ void TfrmWorkbench::CreateMenus() {
     a->setShortcut(QKeySequence(FromView(k.sequence)));
     if (k.checkable) {
       a->setCheckable(true);
-      a->setChecked(true);
+      a->setChecked(k.checked);
     }
     const WorkbenchAction action = k.action;
     connect(a, &QAction::triggered, this, [this, action] { Do(action); });
@@ -209,14 +222,16 @@ void TfrmWorkbench::Do(WorkbenchAction action) {
     case WorkbenchAction::Hausdorff:
       view_->SetShowsHausdorff(Action(action)->isChecked());
       break;
-    case WorkbenchAction::Keys: {
-      QString text = "The workbench's keys:\n";
-      for (const WorkbenchKey& k : WorkbenchKeys())
-        text += "\n" + FromView(k.sequence) + "\t" + FromView(k.text).remove('&').remove("...");
-      text += "\n\nWheel: zoom at the cursor. Left drag: pan.";
-      QMessageBox::information(this, kWorkbenchTitle, text);
+    case WorkbenchAction::Distances:
+      colourByDistance_ = Action(action)->isChecked();
+      // A preview shown without its distances is asked for again with them.
+      if (colourByDistance_ && shown_ && panel_->PreviewOn() && shown_->inputDistances.empty())
+        RequestPreview();
+      RebuildCurves();
       break;
-    }
+    case WorkbenchAction::Keys:
+      QMessageBox::information(this, kWorkbenchTitle, KeysHelp());
+      break;
   }
   Sync();
 }
@@ -301,7 +316,10 @@ void TfrmWorkbench::RebuildCurves() {
                           .arg(run.row.parameterValue),
                       false});
   }
+  std::optional<DistanceColouring> colouring = ColouringFor(curves);
+  if (colouring) curves[colouring->curve].name += ", coloured by its distance to the result";
   view_->SetCurves(std::move(curves));
+  view_->SetDistanceColouring(std::move(colouring));
   view_->SetHausdorff(segment);
   ShowZoom();
   if (const RunJudgement* last = p.judge().Last()) {
@@ -313,6 +331,27 @@ void TfrmWorkbench::RebuildCurves() {
   } else {
     lastRunLabel_->setText("No run since the last new input.");
   }
+}
+
+std::optional<DistanceColouring> TfrmWorkbench::ColouringFor(const std::vector<ViewCurve>& curves) {
+  if (!colourByDistance_ || curves.size() < 2) return std::nullopt;
+  // Curves 0 and 1 are the input and the result shown (RebuildCurves).
+  if (shown_ && panel_->PreviewOn()) {
+    const RunMeasures& m = shown_->run.measures;
+    if (!shown_->error.empty() || !m.hausdorff.defined || shown_->inputDistances.empty())
+      return std::nullopt;
+    return DistanceColouring{0, shown_->inputDistances, m.hausdorff.inputToResult.value};
+  }
+  const std::shared_ptr<const RunJudgement>& last = main_.program().judge().Shared();
+  if (!last || !last->measures.hausdorff.defined) return std::nullopt;
+  if (lastRunDistances_ && lastRunDistances_->run == last)
+    return DistanceColouring{0, lastRunDistances_->inputDistances,
+                             last->measures.hausdorff.inputToResult.value};
+  if (distancesAskedFor_ != last) {
+    distancesAskedFor_ = last;
+    worker_->RequestDistances(last);
+  }
+  return std::nullopt;
 }
 
 void TfrmWorkbench::ShowZoom() {
@@ -335,6 +374,7 @@ void TfrmWorkbench::RequestPreview() {
   r.items.assign(ws.pcur.begin(), ws.pcur.begin() + ws.nCount);
   r.parameter = panel_->Parameter();
   r.closed = main_.ReadCheck(CheckSetting::ClosedCurve);
+  r.distances = colourByDistance_;
   requestedOn_ = shownSignature_;
   worker_->Request(std::move(r));
 }

@@ -45,6 +45,7 @@ enum class WorkbenchAction {
   Vertices,
   Backdrop,
   Hausdorff,
+  Distances,
   Keys,
 };
 struct WorkbenchKey {
@@ -53,8 +54,11 @@ struct WorkbenchKey {
   std::string_view text;  // the menu item
   std::string_view sequence;
   bool checkable = false;
+  bool checked = true;  // a checkable item's start
 };
 std::span<const WorkbenchKey> WorkbenchKeys();
+// Help > Keys: every key of the table with its menu item, then the mouse's.
+QString KeysHelp();
 
 class TfrmWorkbench : public QMainWindow {
   Q_OBJECT
@@ -98,6 +102,10 @@ class TfrmWorkbench : public QMainWindow {
   // Asks for a preview of the panel's choice on the current polyline.
   void RequestPreview();
   void PreviewAnswered(const PreviewAnswer& answer);
+  // The colouring of the input by its distance to the result shown, when
+  // View's switch is on and the distances are in; otherwise asks the
+  // worker for them.
+  std::optional<DistanceColouring> ColouringFor(const std::vector<ViewCurve>& curves);
   // Whether Apply can run the choice, and why not.
   void UpdateApplyState();
 
@@ -117,6 +125,10 @@ class TfrmWorkbench : public QMainWindow {
   std::optional<PreviewAnswer> shown_;
   uint64_t shownSignature_ = 0;
   bool fittedOnce_ = false;
+  bool colourByDistance_ = false;
+  // The last run's distances, and the run last asked for.
+  std::optional<DistanceAnswer> lastRunDistances_;
+  std::shared_ptr<const RunJudgement> distancesAskedFor_;
 };
 
 }  // namespace workbench
