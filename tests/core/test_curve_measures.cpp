@@ -521,9 +521,9 @@ TEST(MeasureRun, RingResultsEqualThePlainScan) {
   ExpectSameAsReference(in, BuildDrawnCurve(r.dp, ClosedTo(r.dp[0])), "Douglas-Peucker 2");
 }
 
-TEST(MeasureRun, ManyTreesEqualThePlainScan) {
-  // A ring of so many pieces that its index stacks two levels of nodes
-  // above its trees, against a coarse polygon through every 500th of its
+TEST(MeasureRun, ManyLevelsEqualThePlainScan) {
+  // A ring of so many pieces that its index stacks four levels of nodes
+  // above its leaves, against a coarse polygon through every 500th of its
   // points, which keeps the plain scan affordable.
   const Points ring = test_support::ReferenceRing(2021, 17000);
   Points coarse;
