@@ -15,9 +15,8 @@
 
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/geometry/index/detail/rtree/utilities/view.hpp>
 
+#include "core/PageArray.h"
 #include "core/Parallel.h"
 
 namespace pelorin {
@@ -25,7 +24,6 @@ namespace pelorin {
 namespace {
 
 namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
 
 // The refinement stops where a sub-segment's bound is within this of the
 // best distance found; the rest of the tolerance covers rounding.
@@ -100,33 +98,29 @@ constexpr size_t kParallelPieces = 16384;
 // long slanted segments do not cover wide areas they never come near.
 constexpr double kChunkLength = 8;
 constexpr int kMostChunks = 64;
-// Pieces per R-tree: each tree holds a run of consecutive pieces along the
-// curve, so its bounds stay compact, and the trees are built in parallel.
-constexpr int kPiecesPerTree = 512;
+// Pieces per run: the pieces and chunk boxes of runs of consecutive pieces
+// are made in parallel.
+constexpr int kPiecesPerRun = 512;
 // Children per node.
 constexpr int kFan = 16;
 
 using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using BBox = bg::model::box<BPoint>;
 using Item = std::pair<BBox, uint32_t>;  // a chunk's box and its piece
-using Tree = bgi::rtree<Item, bgi::quadratic<kFan>>;
-using TreeView = bgi::detail::rtree::utilities::view<Tree>;
-using MembersHolder = TreeView::members_holder;
 
 // The candidates a search ends with: piece and squared distance.
 using NearList = std::vector<std::pair<uint32_t, double>>;
 
-// A node of the flat copy of the trees: the boxes of up to kFan children
+// A node of the index: the boxes of up to kFan children
 // side by side in single precision, rounded outwards, so that the loops
 // over them vectorise. They only decide where to look: every distance is
 // then taken exactly, in double, to the piece itself.
 struct alignas(64) Node {
   float x0[kFan], y0[kFan], x1[kFan], y1[kFan];
-  // The child: a node of the same array (kInner), the root of a tree
-  // (kTrees), or the chunk's piece (kLeaf).
+  // The child: a node of the same array (kInner) or the chunk's piece (kLeaf).
   uint32_t ref[kFan];
   int32_t count;
-  enum Kind : int32_t { kLeaf, kInner, kTrees } kind;
+  enum Kind : int32_t { kLeaf, kInner } kind;
 };
 
 // A float at or below v, and one at or above: the nearest float moved out
@@ -209,29 +203,27 @@ inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
 }
 
 // The curve distances are measured to: its segments and lone points, cut
-// into chunks whose boxes are packed into R-trees (Boost.Geometry's packing
-// constructor), one tree per run of consecutive pieces. The searches walk a
-// flat copy of each tree, under a common top.
+// into chunks whose boxes are grouped, near ones together, into one tree of
+// flat nodes that the searches walk.
 class IndexedTarget {
  public:
-  // Sizes only; BuildTree and Top do the rest.
+  // Sizes only; BuildRun and Group do the rest.
   explicit IndexedTarget(const DrawnCurve& curve)
       : curve_(curve),
         count_(static_cast<uint32_t>(curve.segments.size() + curve.lonePoints.size())),
         pieces_(new Piece[count_]),
         lengths_(new long double[curve.segments.size()]),
-        trees_((count_ + kPiecesPerTree - 1) / kPiecesPerTree) {}
+        runs_((count_ + kPiecesPerRun - 1) / kPiecesPerRun) {}
 
-  int TreeCount() const { return static_cast<int>(trees_.size()); }
+  int RunCount() const { return static_cast<int>(runs_.size()); }
 
-  // Tree t: its pieces, their lengths and chunks, the tree packed from the
-  // chunk boxes and its flat copy. Different trees may be built at the
-  // same time.
-  void BuildTree(int t) {
-    TreeData& tree = trees_[t];
-    const uint32_t first = t * kPiecesPerTree, last = std::min(count_, first + kPiecesPerTree);
+  // Run t: its pieces, their lengths and their chunks' boxes. Different
+  // runs may be built at the same time.
+  void BuildRun(int t) {
+    RunData& run = runs_[t];
+    const uint32_t first = t * kPiecesPerRun, last = std::min(count_, first + kPiecesPerRun);
     const uint32_t nseg = static_cast<uint32_t>(curve_.segments.size());
-    tree.chunkStart.assign(last - first + 1, 0);
+    run.chunkStart.assign(last - first + 1, 0);
     for (uint32_t i = first; i < last; ++i) {
       if (i < nseg) {
         const CurveSegment& s = curve_.segments[i];
@@ -242,13 +234,12 @@ class IndexedTarget {
         const TPoint v = curve_.vertices[curve_.lonePoints[i - nseg]];
         pieces_[i] = {double(v.x), double(v.y), 0, 0, 0};
       }
-      tree.chunkStart[i - first + 1] = tree.chunkStart[i - first] + ChunkCount(pieces_[i]);
+      run.chunkStart[i - first + 1] = run.chunkStart[i - first] + ChunkCount(pieces_[i]);
     }
-    tree.items.resize(tree.chunkStart.back());
+    run.items.resize(run.chunkStart.back());
     for (uint32_t i = first; i < last; ++i) {
       const Piece& s = pieces_[i];
-      const int count =
-          static_cast<int>(tree.chunkStart[i - first + 1] - tree.chunkStart[i - first]);
+      const int count = static_cast<int>(run.chunkStart[i - first + 1] - run.chunkStart[i - first]);
       for (int k = 0; k < count; ++k) {
         const double t0 = double(k) / count, t1 = double(k + 1) / count;
         const double x0 = s.ax + t0 * s.dx, y0 = s.ay + t0 * s.dy;
@@ -259,63 +250,16 @@ class IndexedTarget {
         // boxes that meet.
         const double wx = 1e-14 * (1 + std::max(std::fabs(x0), std::fabs(x1)));
         const double wy = 1e-14 * (1 + std::max(std::fabs(y0), std::fabs(y1)));
-        tree.items[tree.chunkStart[i - first] + k] = {
+        run.items[run.chunkStart[i - first] + k] = {
             BBox(BPoint(std::min(x0, x1) - wx, std::min(y0, y1) - wy),
                  BPoint(std::max(x0, x1) + wx, std::max(y0, y1) + wy)),
             i};
       }
     }
-    const Tree packed(tree.items.begin(), tree.items.end());
-    Count count;
-    TreeView(packed).apply_visitor(count);
-    // Every field is written before it is read: no zeroing.
-    tree.nodes = std::make_unique_for_overwrite<Node[]>(count.nodes);
-    Copy copy(tree.nodes.get());
-    TreeView(packed).apply_visitor(copy);
   }
 
-  // The levels above the trees' roots, up to a single top, once every tree
-  // is built.
-  void Top() {
-    const int trees = TreeCount();
-    if (trees == 0) {
-      top_ = std::make_unique_for_overwrite<Node[]>(1);
-      top_[0].count = 0;
-      top_[0].kind = Node::kTrees;
-      Pad(top_[0]);
-      return;
-    }
-    size_t size = 0;
-    for (size_t m = trees; m > 1 || size == 0; m = (m + kFan - 1) / kFan)
-      size += (m + kFan - 1) / kFan;
-    top_ = std::make_unique_for_overwrite<Node[]>(size);
-    size_t next = 0;
-    std::vector<uint32_t> level(trees);
-    for (int t = 0; t < trees; ++t) level[t] = t;
-    Node::Kind kind = Node::kTrees;
-    do {
-      std::vector<uint32_t> up;
-      for (size_t first = 0; first < level.size(); first += kFan) {
-        Node& n = top_[next];
-        n.count = static_cast<int32_t>(std::min<size_t>(kFan, level.size() - first));
-        n.kind = kind;
-        for (int k = 0; k < n.count; ++k) {
-          const Node& child =
-              kind == Node::kTrees ? trees_[level[first + k]].nodes[0] : top_[level[first + k]];
-          n.x0[k] = *std::min_element(child.x0, child.x0 + child.count);
-          n.y0[k] = *std::min_element(child.y0, child.y0 + child.count);
-          n.x1[k] = *std::max_element(child.x1, child.x1 + child.count);
-          n.y1[k] = *std::max_element(child.y1, child.y1 + child.count);
-          n.ref[k] = level[first + k];
-        }
-        Pad(n);
-        up.push_back(static_cast<uint32_t>(next++));
-      }
-      level = std::move(up);
-      kind = Node::kInner;
-    } while (level.size() > 1);
-    root_ = level[0];
-  }
+  // The nodes over every chunk, once every run is built.
+  void Group();
 
   const Piece* pieces() const { return pieces_.get(); }
   uint32_t PieceCount() const { return count_; }
@@ -333,7 +277,7 @@ class IndexedTarget {
   // shrink the reach.
   template <bool nearestFirst, class Each>
   void Around(Probe& probe, double px, double py, Each&& each) const {
-    Around<nearestFirst>(top_.get(), root_, probe, px, py, each);
+    Around<nearestFirst>(0, probe, px, py, each);
   }
 
   // Calls each(piece) for every chunk whose box meets the box.
@@ -341,16 +285,16 @@ class IndexedTarget {
   void Overlapping(const BBox& box, Each&& each) const {
     const float b[4] = {Down(box.min_corner().get<0>()), Down(box.min_corner().get<1>()),
                         Up(box.max_corner().get<0>()), Up(box.max_corner().get<1>())};
-    Overlapping(top_.get(), root_, b, each);
+    Overlapping(0, b, each);
   }
 
   // The boxes of piece i's chunks.
   template <class Each>
   void ChunksOf(uint32_t i, Each&& each) const {
-    const TreeData& tree = trees_[i / kPiecesPerTree];
-    const uint32_t local = i % kPiecesPerTree;
-    for (size_t k = tree.chunkStart[local]; k < tree.chunkStart[local + 1]; ++k)
-      each(tree.items[k].first);
+    const RunData& run = runs_[i / kPiecesPerRun];
+    const uint32_t local = i % kPiecesPerRun;
+    for (size_t k = run.chunkStart[local]; k < run.chunkStart[local + 1]; ++k)
+      each(run.items[k].first);
   }
 
   // The nearest piece to (px, py). The candidate `start` and the guess
@@ -406,17 +350,24 @@ class IndexedTarget {
   }
 
  private:
-  // One tree's chunk boxes (piece by piece), where each piece's chunks
+  // One run's chunk boxes (piece by piece), where each piece's chunks
   // start, and the flat copy (its root first).
-  struct TreeData {
+  struct RunData {
     std::vector<Item> items;
     std::vector<uint32_t> chunkStart;
-    std::unique_ptr<Node[]> nodes;
   };
 
   static int ChunkCount(const Piece& s) {
     return static_cast<int>(
         std::clamp(std::ceil(std::sqrt(s.len2) / kChunkLength), 1.0, double(kMostChunks)));
+  }
+
+  // Child k of n: the box around every child of `child`.
+  static void SetBoxAround(Node& n, int k, const Node& child) {
+    n.x0[k] = *std::min_element(child.x0, child.x0 + child.count);
+    n.y0[k] = *std::min_element(child.y0, child.y0 + child.count);
+    n.x1[k] = *std::max_element(child.x1, child.x1 + child.count);
+    n.y1[k] = *std::max_element(child.y1, child.y1 + child.count);
   }
 
   // Unused slots: boxes that meet nothing.
@@ -428,57 +379,9 @@ class IndexedTarget {
     }
   }
 
-  // The nodes of a tree.
-  struct Count : MembersHolder::visitor_const {
-    size_t nodes = 0;
-    void operator()(const MembersHolder::internal_node& n) {
-      ++nodes;
-      for (const auto& e : bgi::detail::rtree::elements(n))
-        bgi::detail::rtree::apply_visitor(*this, *e.second);
-    }
-    void operator()(const MembersHolder::leaf&) { ++nodes; }
-  };
-
-  // Copies a tree, depth first, the root first.
-  struct Copy : MembersHolder::visitor_const {
-    explicit Copy(Node* nodes) : nodes(nodes) {}
-    Node* nodes;
-    uint32_t next = 0;
-
-    static void SetBox(Node& n, int k, const BBox& b) {
-      n.x0[k] = Down(b.min_corner().get<0>());
-      n.y0[k] = Down(b.min_corner().get<1>());
-      n.x1[k] = Up(b.max_corner().get<0>());
-      n.y1[k] = Up(b.max_corner().get<1>());
-    }
-    void operator()(const MembersHolder::internal_node& in) {
-      Node& n = nodes[next++];
-      int k = 0;
-      for (const auto& e : bgi::detail::rtree::elements(in)) {
-        SetBox(n, k, e.first);
-        n.ref[k++] = next;
-        bgi::detail::rtree::apply_visitor(*this, *e.second);
-      }
-      n.count = k;
-      n.kind = Node::kInner;
-      Pad(n);
-    }
-    void operator()(const MembersHolder::leaf& in) {
-      Node& n = nodes[next++];
-      int k = 0;
-      for (const Item& item : bgi::detail::rtree::elements(in)) {
-        SetBox(n, k, item.first);
-        n.ref[k++] = item.second;
-      }
-      n.count = k;
-      n.kind = Node::kLeaf;
-      Pad(n);
-    }
-  };
-
   template <bool nearestFirst, class Each>
-  void Around(const Node* base, uint32_t at, Probe& probe, double px, double py, Each& each) const {
-    const Node& n = base[at];
+  void Around(uint32_t at, Probe& probe, double px, double py, Each& each) const {
+    const Node& n = nodes_[at];
     alignas(16) float d2[kFan];
     uint32_t within = ChildrenWithin(n, probe, d2);
     if (n.kind == Node::kLeaf) {
@@ -488,13 +391,7 @@ class IndexedTarget {
       }
       return;
     }
-    const auto enter = [&](int k) {
-      if (n.kind == Node::kTrees) {
-        Around<nearestFirst>(trees_[n.ref[k]].nodes.get(), 0, probe, px, py, each);
-      } else {
-        Around<nearestFirst>(base, n.ref[k], probe, px, py, each);
-      }
-    };
+    const auto enter = [&](int k) { Around<nearestFirst>(n.ref[k], probe, px, py, each); };
     if (!nearestFirst) {
       for (; within; within &= within - 1) enter(__builtin_ctz(within));
       return;
@@ -514,16 +411,14 @@ class IndexedTarget {
   }
 
   template <class Each>
-  void Overlapping(const Node* base, uint32_t at, const float* b, Each& each) const {
-    const Node& n = base[at];
+  void Overlapping(uint32_t at, const float* b, Each& each) const {
+    const Node& n = nodes_[at];
     for (uint32_t meets = ChildrenMeeting(n, b); meets; meets &= meets - 1) {
       const int k = __builtin_ctz(meets);
       if (n.kind == Node::kLeaf) {
         each(n.ref[k]);
-      } else if (n.kind == Node::kTrees) {
-        Overlapping(trees_[n.ref[k]].nodes.get(), 0, b, each);
       } else {
-        Overlapping(base, n.ref[k], b, each);
+        Overlapping(n.ref[k], b, each);
       }
     }
   }
@@ -532,10 +427,101 @@ class IndexedTarget {
   uint32_t count_;
   std::unique_ptr<Piece[]> pieces_;
   std::unique_ptr<long double[]> lengths_;  // of the segments
-  std::vector<TreeData> trees_;
-  std::unique_ptr<Node[]> top_;
-  uint32_t root_ = 0;
+  std::vector<RunData> runs_;
+  PageArray<Node> nodes_;  // the root first
 };
+
+// The chunks go into leaves by cell of a 2^k by 2^k grid over the box of
+// their centres, the cells in Z order (so that 16 cells in a row form a
+// square of 4 by 4), 4 to 16 chunks a cell on average, and within a cell in
+// curve order: a counting sort, one pass to count and one to place. Above
+// the leaves, each node takes kFan consecutive nodes of the level below, up
+// to one. The searches' answers do not depend on how the chunks are
+// grouped. The library's R-tree packing, which sorts by position at every
+// level, took most of the index's time; grouping in curve order alone
+// keeps each leaf on a short run of the curve, but the box around a run of
+// zigzags is as large as the zigzags: on a dense band the searches took 2.5
+// to 5 times as long.
+void IndexedTarget::Group() {
+  // Single precision is enough to choose cells.
+  const auto centre = [](const BBox& b) {
+    return std::pair{static_cast<float>(0.5 * (b.min_corner().get<0>() + b.max_corner().get<0>())),
+                     static_cast<float>(0.5 * (b.min_corner().get<1>() + b.max_corner().get<1>()))};
+  };
+  size_t count = 0;
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const RunData& run : runs_) {
+    for (const Item& item : run.items) {
+      const auto [x, y] = centre(item.first);
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+      ++count;
+    }
+  }
+  int bits = 0;
+  while (bits < 8 && (size_t(1) << (2 * bits + 2)) * 4 <= count) ++bits;
+  const uint32_t side = 1u << bits;
+  const float cells = static_cast<float>(side);
+  const float sx = x1 > x0 ? cells / (x1 - x0) : 0, sy = y1 > y0 ? cells / (y1 - y0) : 0;
+  // The bits of v (below 256) moved to the even places.
+  const auto spread = [](uint32_t v) {
+    v = (v | v << 4) & 0x0F0Fu;
+    v = (v | v << 2) & 0x3333u;
+    return (v | v << 1) & 0x5555u;
+  };
+  const auto cellOf = [&](const BBox& b) {
+    const auto [x, y] = centre(b);
+    const uint32_t gx = std::min(side - 1, static_cast<uint32_t>((x - x0) * sx));
+    const uint32_t gy = std::min(side - 1, static_cast<uint32_t>((y - y0) * sy));
+    return spread(gx) | spread(gy) << 1;
+  };
+  std::vector<uint32_t> next(side * side + 1, 0);  // the first place of each cell's chunks
+  for (const RunData& run : runs_)
+    for (const Item& item : run.items) ++next[cellOf(item.first) + 1];
+  for (uint32_t z = 0; z < side * side; ++z) next[z + 1] += next[z];
+
+  // Level sizes from the leaves up; the levels are stored from the root down.
+  std::vector<size_t> sizes{std::max<size_t>(1, (count + kFan - 1) / kFan)};
+  while (sizes.back() > 1) sizes.push_back((sizes.back() + kFan - 1) / kFan);
+  std::vector<uint32_t> start(sizes.size());
+  uint32_t total = 0;
+  for (size_t l = sizes.size(); l-- > 0;) {
+    start[l] = total;
+    total += static_cast<uint32_t>(sizes[l]);
+  }
+  nodes_ = PageArray<Node>(total);
+  for (uint32_t j = 0; j < sizes[0]; ++j) {
+    Node& n = nodes_[start[0] + j];
+    n.kind = Node::kLeaf;
+    n.count = static_cast<int32_t>(std::min<size_t>(kFan, count - size_t(j) * kFan));
+    Pad(n);
+  }
+  for (const RunData& run : runs_) {
+    for (const Item& item : run.items) {
+      const uint32_t place = next[cellOf(item.first)]++;
+      Node& n = nodes_[start[0] + place / kFan];
+      const int k = static_cast<int>(place % kFan);
+      n.x0[k] = Down(item.first.min_corner().get<0>());
+      n.y0[k] = Down(item.first.min_corner().get<1>());
+      n.x1[k] = Up(item.first.max_corner().get<0>());
+      n.y1[k] = Up(item.first.max_corner().get<1>());
+      n.ref[k] = item.second;
+    }
+  }
+  for (size_t l = 1; l < sizes.size(); ++l) {
+    for (uint32_t j = 0; j < sizes[l]; ++j) {
+      Node& n = nodes_[start[l] + j];
+      n.kind = Node::kInner;
+      n.count = static_cast<int32_t>(std::min<size_t>(kFan, sizes[l - 1] - size_t(j) * kFan));
+      for (int k = 0; k < n.count; ++k) {
+        const uint32_t at = start[l - 1] + j * kFan + k;
+        SetBoxAround(n, k, nodes_[at]);
+        n.ref[k] = at;
+      }
+      Pad(n);
+    }
+  }
+}
 
 // The largest vertex distance and where (an index into the per-vertex
 // list, the closing target last); the lowest index on a tie.
@@ -923,13 +909,15 @@ void RunJobs(const std::vector<PassJobs>& passes, bool parallel) {
   }
 }
 
-// The trees of the indexes, then the levels above them.
+// The runs of the indexes, then each index's nodes.
 void BuildIndexes(std::initializer_list<IndexedTarget*> indexes, bool parallel) {
-  std::vector<PassJobs> trees;
+  std::vector<PassJobs> runs;
   for (IndexedTarget* index : indexes)
-    trees.push_back({index->TreeCount(), [index](int t) { index->BuildTree(t); }});
-  RunJobs(trees, parallel);
-  for (IndexedTarget* index : indexes) index->Top();
+    runs.push_back({index->RunCount(), [index](int t) { index->BuildRun(t); }});
+  RunJobs(runs, parallel);
+  std::vector<PassJobs> groups;
+  for (IndexedTarget* index : indexes) groups.push_back({1, [index](int) { index->Group(); }});
+  RunJobs(groups, parallel);
 }
 
 }  // namespace

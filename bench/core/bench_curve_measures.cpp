@@ -1,9 +1,12 @@
 // The run measures at full capacity: a 32768-point ring against its FIR
-// smoothing (window 128) and against its Douglas-Peucker simplification
-// (tolerance 2), indexed and parallel, next to the plain scan of every piece
-// and every pair in the same run, with the results compared bit for bit;
-// then the crossing count of the FIR result up to the measures' cap against
-// the full count, alternating, idle and under load.
+// smoothing (window 128, and the window 2 of the default KernelParam) and
+// against its Douglas-Peucker simplification (tolerance 2), indexed and
+// parallel, next to the plain scan of every piece and every pair in the same
+// run, with the results compared bit for bit. Then the crossing count of the
+// FIR result up to the measures' cap against the full count, alternating,
+// idle and under load; then all threads, two and one in alternating rounds,
+// at small sizes and at full capacity, under each of the standard loads
+// (busy_processes.h).
 
 #include <benchmark/benchmark.h>
 
@@ -38,8 +41,9 @@ struct Case {
 std::map<std::string, Case>& Cases() {
   static std::map<std::string, Case> cases = [] {
     const std::vector<TPoint> ring = test_support::ReferenceRing(2021, kN);
-    std::vector<TPoint> fir(kN);
+    std::vector<TPoint> fir(kN), firDefault(kN);
     Convolve(ring.data(), kN, BuildKernel(128), fir.data());
+    Convolve(ring.data(), kN, BuildKernel(FirWindowLength(2, kN)), firDefault.data());
     std::vector<int32_t> idx(kN);
     const SimplifyResult s = Simplify(ring.data(), kN, 2.0, idx, [](int) {});
     std::vector<TPoint> dp;
@@ -49,6 +53,7 @@ std::map<std::string, Case>& Cases() {
     const DrawnCurve in = BuildDrawnCurve(ring, {true, true, ring[0]});
     std::map<std::string, Case> m;
     m["fir128"] = {in, BuildDrawnCurve(fir, {false, true, fir[0]})};
+    m["fir2"] = {in, BuildDrawnCurve(firDefault, {false, true, firDefault[0]})};
     m["dp2"] = {in, BuildDrawnCurve(dp, {true, true, dp[0]})};
     return m;
   }();
@@ -241,7 +246,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  for (const char* name : {"fir128", "dp2"}) {
+  for (const char* name : {"fir128", "fir2", "dp2"}) {
     benchmark::RegisterBenchmark((std::string("MeasureRun/") + name).c_str(), BM_MeasureRun, name,
                                  0)
         ->Unit(benchmark::kMillisecond)
@@ -268,7 +273,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRun measures, %d-point ring against its result, %d threads:\n", kN,
               ParallelThreads());
-  for (const char* name : {"fir128", "dp2"}) {
+  for (const char* name : {"fir128", "fir2", "dp2"}) {
     const std::string n = name;
     std::printf(
         "%s: indexed %.2f ms (two threads %.2f ms, one thread %.2f ms), plain scan %.1f ms\n", name,
@@ -303,16 +308,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool capsRight = CompareCaps(Cases().at("fir128").result, 7);
-  std::printf("\nThreads against one, alternating rounds (median, range), %d threads:\n",
-              ParallelThreads());
+  std::vector<std::pair<std::string, Case>> small;
   for (const int n : {200, 1000, 2048, 4096}) {
-    for (const bool fir : {false, true}) {
-      const std::string name = std::string(fir ? "fir" : "dp") + " " + std::to_string(n);
-      CompareThreads(name.c_str(), SmallCase(n, fir), 21);
-    }
+    for (const bool fir : {false, true})
+      small.emplace_back(std::string(fir ? "fir" : "dp") + " " + std::to_string(n),
+                         SmallCase(n, fir));
   }
-  CompareThreads("dp2 32768", Cases().at("dp2"), 7);
-  CompareThreads("fir128 32768", Cases().at("fir128"), 7);
+  for (const pelorin::bench::Load& load : pelorin::bench::StandardLoads()) {
+    const pelorin::bench::BusyProcesses busy(load.busy);
+    std::printf("\nThreads against one, alternating rounds (median, range), %d threads, %s:\n",
+                ParallelThreads(), load.name.c_str());
+    for (const auto& [name, c] : small) CompareThreads(name.c_str(), c, 21);
+    for (const char* name : {"dp2", "fir128", "fir2"})
+      CompareThreads((std::string(name) + " 32768").c_str(), Cases().at(name), 7);
+  }
   benchmark::Shutdown();
   return capsRight ? 0 : 1;
 }

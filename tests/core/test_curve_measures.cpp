@@ -222,6 +222,21 @@ TEST(MeasureRun, HandWorkedTable) {
        -200.0 / 3,
        std::nullopt,
        0},
+      {"a long vertical pair: every chunk of the input's index has its centre on one x, so "
+       "its grid of cells has no width",
+       {{0, 0}, {0, 400}},
+       kOpen,
+       {{3, 0}, {3, 400}},
+       kOpen,
+       true,
+       3,
+       3,
+       3,
+       3,
+       3,
+       0.0,
+       std::nullopt,
+       0},
       {"32-bit extremes: the diagonals of the full range, no overflow, no NaN",
        {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
        kOpen,
@@ -616,9 +631,9 @@ TEST(MeasureRun, RingResultsEqualThePlainScan) {
   ExpectSameAsReference(in, BuildDrawnCurve(r.dp, ClosedTo(r.dp[0])), "Douglas-Peucker 2");
 }
 
-TEST(MeasureRun, ManyTreesEqualThePlainScan) {
-  // A ring of so many pieces that its index stacks two levels of nodes
-  // above its trees, against a coarse polygon through every 500th of its
+TEST(MeasureRun, ManyLevelsEqualThePlainScan) {
+  // A ring of so many pieces that its index stacks four levels of nodes
+  // above its leaves, against a coarse polygon through every 500th of its
   // points, which keeps the plain scan affordable.
   const Points ring = test_support::ReferenceRing(2021, 17000);
   Points coarse;
