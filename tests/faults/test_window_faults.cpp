@@ -542,24 +542,34 @@ void TestWindowFaults::longSaveShowsProgressWithCancel() {
 // A seed text of 32767 characters: the snapshot's name is too long, and the
 // error box was as wide as the name. Its line is shortened in the middle to
 // fit the screen, keeping the start of the path and the reason; the run is
-// current and logged.
+// current and logged. The folder must leave the name some room on the
+// offscreen screen: under a folder named after the program with random
+// letters, wide ones left too little, and the whole line lost its middle
+// (right then, but not what this checks), so the folders here are short,
+// of narrow and wide letters.
 void TestWindowFaults::longPathInAnErrorBoxFitsTheScreen() {
-  auto o = OpenWindow();
-  QVERIFY(o);
-  TfrmMain* w = o->w.get();
-  w->Control<QLineEdit>("txtRandSeed")->setText(QString(32767, QLatin1Char('L')));
-  BoxAnswerer answer;
-  Click(w->CommandButton("SmoothFIR"));
-  QCOMPARE(answer.texts.size(), 1);
-  const QString text = answer.texts[0];
-  QVERIFY2(text.startsWith(QString("Cannot create file \"%1").arg(o->Path("zzz"))),
-           qPrintable(text.left(200)));
-  QVERIFY2(text.endsWith(QString("LLL.bmp\". File name too long")), qPrintable(text.right(200)));
-  QVERIFY(text.contains(QChar(0x2026)));
-  QVERIFY(text.size() < 1000);
-  QVERIFY2(answer.fitScreen[0], "the error box is wider than the screen");
-  QCOMPARE(answer.icons[0], QMessageBox::Critical);
-  QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: 200"));
+  const test_support::TempDir base("pl");
+  for (const char* folder : {"iiiiii", "WWWWWW", "AVAVAV", "To Ty", "fi ffi", "rnrnrn"}) {
+    const QString out =
+        QDir(QString::fromStdString(base.Root())).filePath(QString::fromLatin1(folder));
+    QVERIFY(QDir().mkpath(out));
+    auto o = OpenWindow(out);
+    QVERIFY(o);
+    TfrmMain* w = o->w.get();
+    w->Control<QLineEdit>("txtRandSeed")->setText(QString(32767, QLatin1Char('L')));
+    BoxAnswerer answer;
+    Click(w->CommandButton("SmoothFIR"));
+    QCOMPARE(answer.texts.size(), 1);
+    const QString text = answer.texts[0];
+    QVERIFY2(text.startsWith(QString("Cannot create file \"%1/").arg(out)),
+             qPrintable(folder + QString(": ") + text.left(200)));
+    QVERIFY2(text.endsWith(QString("L.bmp\". File name too long")), qPrintable(text.right(200)));
+    QVERIFY(text.contains(QChar(0x2026)));
+    QVERIFY(text.size() < 1000);
+    QVERIFY2(answer.fitScreen[0], "the error box is wider than the screen");
+    QCOMPARE(answer.icons[0], QMessageBox::Critical);
+    QCOMPARE(w->Control<QLabel>("lblInfo2")->text(), QString("nCount: 200"));
+  }
 }
 
 QTEST_MAIN(TestWindowFaults)
