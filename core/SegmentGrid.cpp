@@ -126,19 +126,13 @@ SegmentGrid::SegmentGrid(std::span<const TPoint> points,
   const size_t nCells = static_cast<size_t>(nx_ * ny_);
 
   firstAdded_ = static_cast<int32_t>(points.size());
-  segments_.resize(points.size());
-  alive_.assign(points.size(), 0);
-  seen_.assign(points.size(), 0);
-  for (const auto& [first, last] : paths) {
-    for (int32_t g = first; g < last; ++g) {
-      segments_[g] = {points[g], points[g + 1]};
-      alive_[g] = 1;
-    }
-  }
+  segments_.assign(points.size(), Segment{{}, {}, 0, 0});
+  for (const auto& [first, last] : paths)
+    for (int32_t g = first; g < last; ++g) segments_[g] = {points[g], points[g + 1], 0, 1};
   // Counted, then each segment's id written into its cells in id order.
   start_.assign(nCells + 1, 0);
   for (size_t g = 0; g < points.size(); ++g) {
-    if (!alive_[g]) continue;
+    if (segments_[g].alive == 0) continue;
     ForEachCell(segments_[g].a, segments_[g].b, [&](size_t cell) {
       ++start_[cell + 1];
       return true;
@@ -148,7 +142,7 @@ SegmentGrid::SegmentGrid(std::span<const TPoint> points,
   listed_.resize(static_cast<size_t>(start_[nCells]));
   std::vector<int32_t> next(start_.begin(), start_.end() - 1);
   for (size_t g = 0; g < points.size(); ++g) {
-    if (!alive_[g]) continue;
+    if (segments_[g].alive == 0) continue;
     ForEachCell(segments_[g].a, segments_[g].b, [&](size_t cell) {
       listed_[static_cast<size_t>(next[cell]++)] = static_cast<int32_t>(g);
       return true;
@@ -159,9 +153,7 @@ SegmentGrid::SegmentGrid(std::span<const TPoint> points,
 
 int32_t SegmentGrid::Add(TPoint a, TPoint b) {
   const int32_t id = static_cast<int32_t>(segments_.size());
-  segments_.push_back({a, b});
-  alive_.push_back(1);
-  seen_.push_back(0);
+  segments_.push_back({a, b, 0, 1});
   ForEachCell(a, b, [&](size_t cell) {
     added_.push_back({id, head_[cell]});
     head_[cell] = static_cast<int32_t>(added_.size()) - 1;
@@ -170,24 +162,22 @@ int32_t SegmentGrid::Add(TPoint a, TPoint b) {
   return id;
 }
 
-void SegmentGrid::Kill(int32_t id) { alive_[static_cast<size_t>(id)] = 0; }
+void SegmentGrid::Kill(int32_t id) { segments_[static_cast<size_t>(id)].alive = 0; }
 
 bool SegmentGrid::Conflicts(TPoint a, TPoint b, int32_t skipLo, int32_t skipHi) {
   if (++stamp_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
+    for (Segment& s : segments_) s.seen = 0;
     stamp_ = 1;
   }
   auto conflicts = [&](int32_t id) {
     if (id >= skipLo && id < skipHi) return false;
-    const size_t i = static_cast<size_t>(id);
-    if (seen_[i] == stamp_) return false;
-    seen_[i] = stamp_;
-    if (!alive_[i]) return false;
-    const Segment& s = segments_[i];
-    if (!BoxesMeet(a, b, s.a, s.b)) return false;
-    if (narrow_ && (StrictlyOneSide(a, b, s.a, s.b) || StrictlyOneSide(s.a, s.b, a, b)))
-      return false;
-    return SegmentsConflict(a, b, s.a, s.b);
+    Segment& s = segments_[static_cast<size_t>(id)];
+    if (s.seen == stamp_) return false;
+    s.seen = stamp_;
+    if (s.alive == 0 || !BoxesMeet(a, b, s.a, s.b)) return false;
+    if (!narrow_) return SegmentsConflict(a, b, s.a, s.b);
+    if (StrictlyOneSide(a, b, s.a, s.b) || StrictlyOneSide(s.a, s.b, a, b)) return false;
+    return SegmentsConflictNarrow(a, b, s.a, s.b);
   };
   // The ids beside the skipped ones first, nearest first: on a path, the
   // likeliest to meet ab.

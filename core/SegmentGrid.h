@@ -38,8 +38,12 @@ class SegmentGrid {
   int64_t CellSide() const { return int64_t{1} << shift_; }
 
  private:
+  // A segment with what a query asks of it, in one place: when a query last
+  // looked at it, and whether it stands.
   struct Segment {
     TPoint a, b;
+    uint32_t seen;
+    uint32_t alive;
   };
   // Calls visit(cell) for every cell whose half-open square [x, x + side) x
   // [y, y + side) holds a point of ab, and for some neighbours of those where
@@ -64,8 +68,6 @@ class SegmentGrid {
   std::vector<Link> added_;
   int32_t firstAdded_ = 0;  // the id of the first segment added after the points'
   std::vector<Segment> segments_;
-  std::vector<uint8_t> alive_;
-  std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
 };
 
