@@ -1,6 +1,7 @@
 #include "core/FarthestPoint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/PlanarDistance.h"
 
@@ -36,7 +37,9 @@ Farthest FarthestFromChord(std::span<const TPoint> points, int32_t first, int32_
     const int64_t magnitude = cross < 0 ? -cross : cross;
     if (magnitude > best) best = magnitude, f.at = i;
   }
-  f.distance = LineDistance(a, b, points[f.at]);
+  // LineDistance's own steps, |cross| / sqrt(|ab|^2), from the 64-bit values:
+  // below 2^51 they convert to the same doubles as its 128-bit ones.
+  f.distance = static_cast<double>(best) / std::sqrt(static_cast<double>(bx * bx + by * by));
   return f;
 }
 
