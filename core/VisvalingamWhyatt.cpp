@@ -23,7 +23,8 @@ struct StrokeDrops {
   bool closed;
 };
 
-std::vector<StrokeDrops> DropsOfStrokes(std::span<const TPoint> items, bool closed) {
+std::vector<StrokeDrops> DropsOfStrokes(std::span<const TPoint> items, bool closed,
+                                        long double doubledLimit) {
   const std::vector<std::span<const TPoint>> strokes = SplitStrokes(items);
   const bool oneClosed = closed && strokes.size() == 1;
   std::vector<StrokeDrops> all;
@@ -33,7 +34,7 @@ std::vector<StrokeDrops> DropsOfStrokes(std::span<const TPoint> items, bool clos
     if (stroke.size() >= 3) {
       s.closed = oneClosed;
       if (s.closed) s.path.push_back(stroke.front());
-      s.drops = VisvalingamDrops(s.path);
+      s.drops = VisvalingamDrops(s.path, doubledLimit);
     }
     start += stroke.size() + 1;
     all.push_back(std::move(s));
@@ -144,7 +145,8 @@ class KeyHeap {
 // (so the smallest key is the smallest area, then the lowest position) in a
 // Key wide enough for both.
 template <class Key>
-std::vector<AreaDrop> DropsWith(std::span<const TPoint> path, int positionBits) {
+std::vector<AreaDrop> DropsWith(std::span<const TPoint> path, int positionBits,
+                                long double doubledLimit) {
   const int32_t n = static_cast<int32_t>(path.size());
   std::vector<AreaDrop> drops;
   if (n < 3) return drops;
@@ -176,6 +178,7 @@ std::vector<AreaDrop> DropsWith(std::span<const TPoint> path, int positionBits) 
     const Key top = heap.Pop();
     const auto position = static_cast<int32_t>(top & positionMask);
     const Key area = top >> positionBits;
+    if (!(static_cast<long double>(area) < doubledLimit)) break;
     drops.push_back({position, static_cast<__int128>(area)});
     const int32_t p = prev[position], q = next[position];
     next[p] = q;
@@ -190,7 +193,7 @@ std::vector<AreaDrop> DropsWith(std::span<const TPoint> path, int positionBits) 
 
 }  // namespace
 
-std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path) {
+std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path, long double doubledLimit) {
   if (path.size() < 3) return {};
   const int positionBits = std::bit_width(path.size() - 1);
   // A doubled area is at most 2 * (x span) * (y span).
@@ -202,15 +205,15 @@ std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path) {
   const unsigned __int128 largest =
       static_cast<unsigned __int128>(2 * (hiX - loX)) * static_cast<unsigned __int128>(hiY - loY);
   const bool fits = (largest >> (64 - positionBits)) == 0;
-  return fits ? DropsWith<uint64_t>(path, positionBits)
-              : DropsWith<unsigned __int128>(path, positionBits);
+  return fits ? DropsWith<uint64_t>(path, positionBits, doubledLimit)
+              : DropsWith<unsigned __int128>(path, positionBits, doubledLimit);
 }
 
 std::vector<TPoint> VisvalingamWhyatt(std::span<const TPoint> items, double threshold,
                                       bool closed) {
-  const std::vector<StrokeDrops> strokes = DropsOfStrokes(items, closed);
   // area < threshold, as doubled area < 2 * threshold
   const long double limit = 2.0L * threshold;
+  const std::vector<StrokeDrops> strokes = DropsOfStrokes(items, closed, limit);
   std::vector<size_t> taken(strokes.size(), 0);
   for (size_t s = 0; s < strokes.size(); ++s) {
     const std::vector<AreaDrop>& d = strokes[s].drops;
@@ -222,7 +225,8 @@ std::vector<TPoint> VisvalingamWhyatt(std::span<const TPoint> items, double thre
 
 std::vector<TPoint> VisvalingamWhyattToCount(std::span<const TPoint> items, int32_t targetPoints,
                                              bool closed) {
-  const std::vector<StrokeDrops> strokes = DropsOfStrokes(items, closed);
+  const std::vector<StrokeDrops> strokes =
+      DropsOfStrokes(items, closed, std::numeric_limits<long double>::infinity());
   long long points = 0;
   for (const TPoint& p : items) points += IsSeparator(p) ? 0 : 1;
   std::vector<size_t> taken(strokes.size(), 0);

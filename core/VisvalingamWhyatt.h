@@ -3,6 +3,7 @@
 // triangle with its two kept neighbours has the smallest effective area.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -24,8 +25,11 @@ struct AreaDrop {
 // 64 bits wide when every area fits beside the position and 128 otherwise,
 // that knows each item's place, so a drop moves its two neighbours to their
 // new areas in place). Ties: the smallest effective area, then the lowest
-// position.
-std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path);
+// position. With a limit, the drops end before the first whose doubled area
+// is not below it (the later ones, never smaller, are not worked out).
+std::vector<AreaDrop> VisvalingamDrops(
+    std::span<const TPoint> path,
+    long double doubledLimit = std::numeric_limits<long double>::infinity());
 // Measured figures: docs/performance.md ("The catalogue").
 
 // On the workspace's items, each stroke alone (separators kept; a closed

@@ -311,6 +311,20 @@ const HandRow kHandRows[] = {
      {{0, 0}, {1, 0}, {2, 3}, {4, 0}},
      {{0, 0}, {2, 3}, {4, 0}},
      "a collinear item (area 0) survives, or the area is not halved"},
+    // (2,2) has doubled area 8: area 4, equal to the threshold, so it stays.
+    {"vw",
+     4,
+     false,
+     {{0, 0}, {2, 2}, {4, 0}},
+     {{0, 0}, {2, 2}, {4, 0}},
+     "an area equal to the threshold is dropped"},
+    // (1,1) has doubled area 7, just below twice the threshold: it goes.
+    {"vw",
+     4,
+     false,
+     {{0, 0}, {1, 1}, {7, 0}},
+     {{0, 0}, {7, 0}},
+     "the drops stop before an area just below the threshold"},
     // Doubled areas 2 at positions 1, 2 and 3 alike: one drop takes the lowest.
     {"vwn",
      4,
