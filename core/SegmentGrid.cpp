@@ -24,13 +24,15 @@ bool BoxesMeet(TPoint a, TPoint b, TPoint c, TPoint d) {
          std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
 }
 
-// Whether c and d lie strictly on one side of the line through a and b, by
-// exact 64-bit cross products (every coordinate difference below 2^31): then
-// the segments share no point, and SegmentsConflict is false.
+// Which side of the line through a and b c lies on (0: on it), by an exact
+// 64-bit cross product (every coordinate difference below 2^31); whether c
+// and d lie strictly on one side, so the segments share no point and
+// SegmentsConflict is false.
+int64_t Side(TPoint a, TPoint b, TPoint c) {
+  return (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) - (int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
+}
 bool StrictlyOneSide(TPoint a, TPoint b, TPoint c, TPoint d) {
-  const int64_t ux = int64_t{b.x} - a.x, uy = int64_t{b.y} - a.y;
-  const int64_t oc = ux * (int64_t{c.y} - a.y) - uy * (int64_t{c.x} - a.x);
-  const int64_t od = ux * (int64_t{d.y} - a.y) - uy * (int64_t{d.x} - a.x);
+  const int64_t oc = Side(a, b, c), od = Side(a, b, d);
   return (oc > 0 && od > 0) || (oc < 0 && od < 0);
 }
 
@@ -176,7 +178,14 @@ bool SegmentGrid::Conflicts(TPoint a, TPoint b, int32_t skipLo, int32_t skipHi) 
     s.seen = stamp_;
     if (s.alive == 0 || !BoxesMeet(a, b, s.a, s.b)) return false;
     if (!narrow_) return SegmentsConflict(a, b, s.a, s.b);
-    if (StrictlyOneSide(a, b, s.a, s.b) || StrictlyOneSide(s.a, s.b, a, b)) return false;
+    const bool firstShared = s.a == a || s.a == b;
+    if (firstShared || s.b == a || s.b == b) {
+      // A path neighbour: sharing an end with ab, off its line at the other
+      // end, it meets ab at that shared end alone.
+      if (Side(a, b, firstShared ? s.b : s.a) != 0) return false;
+    } else if (StrictlyOneSide(a, b, s.a, s.b) || StrictlyOneSide(s.a, s.b, a, b)) {
+      return false;
+    }
     return SegmentsConflictNarrow(a, b, s.a, s.b);
   };
   // The ids beside the skipped ones first, nearest first: on a path, the
