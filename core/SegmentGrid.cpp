@@ -16,7 +16,7 @@ namespace {
 constexpr double kCellsPerSegment = 1.0;
 constexpr double kCellsAlongTypical = 8.0;
 constexpr double kMaxCells = double{1 << 20};
-constexpr int32_t kNeighbours = 8;
+constexpr int32_t kNeighbours = 6;
 
 // Whether the bounding boxes of ab and cd share a point: segments that meet do.
 bool BoxesMeet(TPoint a, TPoint b, TPoint c, TPoint d) {
