@@ -195,7 +195,7 @@ std::vector<AreaDrop> DropsWith(std::span<const TPoint> path, int positionBits,
 
 std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path, long double doubledLimit) {
   if (path.size() < 3) return {};
-  const int positionBits = std::bit_width(path.size() - 1);
+  const int positionBits = static_cast<int>(std::bit_width(path.size() - 1));
   // A doubled area is at most 2 * (x span) * (y span).
   int64_t loX = path[0].x, hiX = loX, loY = path[0].y, hiY = loY;
   for (const TPoint& p : path) {
