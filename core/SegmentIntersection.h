@@ -14,4 +14,8 @@ namespace pelorin {
 // whose ends coincide is a point.
 bool SegmentsConflict(TPoint a, TPoint b, TPoint c, TPoint d);
 
+// The same answer in 64-bit arithmetic, for four points whose coordinates
+// differ by less than 2^31 (each x from each x, each y from each y).
+bool SegmentsConflictNarrow(TPoint a, TPoint b, TPoint c, TPoint d);
+
 }  // namespace pelorin

@@ -21,14 +21,10 @@ namespace pelorin {
 // range splits at that item. So the result has no crossing, touching or
 // overlap that the input does not have, within a stroke or between strokes.
 // Separators are kept; a closed curve is the open path back to its first
-// item (core/Strokes.h). A uniform grid finds the segments near a chord.
+// item (core/Strokes.h). A grid of the cells each segment passes through
+// (core/SegmentGrid.h) finds the segments a chord may meet.
 std::vector<TPoint> TopologyPreservingDouglasPeucker(std::span<const TPoint> items,
                                                      double tolerance, bool closed);
-// Measured by bench/core/bench_catalogue (shared 15-core machine, load
-// 11-45, 2027-01-05, 32768 points, tolerance 2, medians of 5): 73 ms on the
-// ring (whose jagged input crosses itself 66536 times: a chord meets
-// hundreds of segments), 5.9 on the walk, 3.0 on the spiral, against 7.3 s,
-// 5.8 s and 77 ms for the plain test of every segment per chord; GEOS's
-// GEOSTopologyPreserveSimplify on the same lines 394, 98 and 27 ms.
+// Measured figures: docs/performance.md ("The catalogue").
 
 }  // namespace pelorin

@@ -3,6 +3,7 @@
 // triangle with its two kept neighbours has the smallest effective area.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -20,16 +21,16 @@ struct AreaDrop {
 };
 
 // Every drop of an open path in order until only its ends remain, in
-// O(N log N) (a binary heap that knows each item's place, so a drop moves
-// its two neighbours to their new areas in place). Ties: the smallest effective area, then the
-// lowest position.
-std::vector<AreaDrop> VisvalingamDrops(std::span<const TPoint> path);
-// Measured by bench/core/bench_catalogue (15-core machine shared with other
-// builds, load 11-45, 2027-01-05, 32768 points, area 20, medians of 5):
-// 5.8 ms on the ring, 5.1 on the walk, 3.5 on the spiral, against 1.8-2.1 s
-// for the plain rescan of tests/reference (about 400x); 6.1, 5.9 and 4.5 ms
-// with the parallel helper at 2 threads (no threads are used: the spread is
-// the machine's). The 5 ms aim is missed by up to 1 ms on the ring and walk.
+// O(N log N) (an 8-ary heap of keys that pack the area above the position,
+// 64 bits wide when every area fits beside the position and 128 otherwise,
+// that knows each item's place, so a drop moves its two neighbours to their
+// new areas in place). Ties: the smallest effective area, then the lowest
+// position. With a limit, the drops end before the first whose doubled area
+// is not below it (the later ones, never smaller, are not worked out).
+std::vector<AreaDrop> VisvalingamDrops(
+    std::span<const TPoint> path,
+    long double doubledLimit = std::numeric_limits<long double>::infinity());
+// Measured figures: docs/performance.md ("The catalogue").
 
 // On the workspace's items, each stroke alone (separators kept; a closed
 // curve as the open path back to its first item, core/Strokes.h): drops

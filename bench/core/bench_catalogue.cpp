@@ -5,9 +5,11 @@
 // Douglas-Peucker against GEOS's (GEOSTopologyPreserveSimplify) on the same
 // inputs and tolerances, with kept and crossing counts of both.
 //
-// Usage: bench_catalogue [--threads N] [--rounds N]. None of these
-// algorithms uses threads; --threads sets the parallel helper's count all
-// the same, so a run says what it was measured with.
+// Usage: bench_catalogue [--threads N] [--rounds N] [--busy N] [--only a,b].
+// None of these algorithms uses threads; --threads sets the parallel
+// helper's count all the same, so a run says what it was measured with.
+// --busy keeps N other cores busy (bench/core/busy_processes.h) throughout;
+// --only times the named entries (short names) and skips GEOS.
 
 #include <geos_c.h>
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/core/busy_processes.h"
 #include "bench/core/spread.h"
 #include "core/Algorithms.h"
 #include "core/CurveMeasures.h"
@@ -147,14 +150,22 @@ struct Geos {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int threads = 0, rounds = 5;
+  int threads = 0, rounds = 5, busyCount = 0;
+  std::string only;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--threads") == 0) threads = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--busy") == 0) busyCount = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--only") == 0) only = std::string(",") + argv[i + 1] + ",";
   }
+  auto wanted = [&only](const char* entry) {
+    return only.empty() || only.find(std::string(",") + entry + ",") != std::string::npos;
+  };
   pelorin::ParallelThreadsScope scope(threads);
-  std::printf("%d points, %d threads for the parallel helper, %d alternating rounds\n", kN,
-              pelorin::ParallelThreads(), rounds);
+  pelorin::bench::BusyProcesses busy(busyCount);
+  std::printf(
+      "%d points, %d threads for the parallel helper, %d busy processes, %d alternating rounds\n",
+      kN, pelorin::ParallelThreads(), busyCount, rounds);
   const std::vector<Shape> shapes = {{"ring", pelorin::test_support::ReferenceRing(2021, kN)},
                                      {"walk", pelorin::test_support::RandomWalk(kN, 2021)},
                                      {"spiral", pelorin::test_support::Spiral(kN)}};
@@ -163,6 +174,7 @@ int main(int argc, char** argv) {
               "plain ms", "ratio", "kept");
   bool same = true;
   for (const Row& row : Rows()) {
+    if (!wanted(row.entry)) continue;
     const pelorin::Algorithm& a = *pelorin::FindAlgorithm(row.entry);
     const Fn ours = [&a](const Items& v) { return a.run(v, a.parameter.preset, false); };
     for (const Shape& whole : shapes) {
@@ -187,6 +199,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!same) std::printf("Some results differ from their plain versions.\n");
+  if (!only.empty()) return same ? 0 : 1;
 
   // GEOS keeps a vertex by its distance from the chord's segment, ours by its
   // distance from the chord's line: on a curve that doubles back the two keep

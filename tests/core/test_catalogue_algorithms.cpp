@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,23 @@ Items Plane() {
   return v;
 }
 
+// Moves of 8 or 16 px along x, along y or a diagonal: segments along the
+// topology grid's cell borders and through its corners, and many equal areas.
+Items Lattice() {
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> kind(0, 3), run(1, 2), sign(0, 1);
+  Items v;
+  TPoint p{248, 248};
+  for (int i = 0; i < 600; ++i) {
+    v.push_back(p);
+    const int d = 8 * run(rng) * (sign(rng) != 0 ? 1 : -1);
+    const int k = kind(rng);
+    p.x = std::clamp(p.x + (k == 1 ? 0 : d), 0, 496);
+    p.y = std::clamp(p.y + (k == 0 ? 0 : k == 3 ? -d : d), 0, 496);
+  }
+  return v;
+}
+
 struct Input {
   const char* name;
   Items items;
@@ -106,6 +125,7 @@ const std::vector<Input>& Inputs() {
       {"collinear", Collinear()},
       {"far", Far()},
       {"plane", Plane()},
+      {"lattice", Lattice()},
       {"three", {{10, 10}, {200, 40}, {30, 300}}},
   };
   return inputs;
@@ -291,6 +311,20 @@ const HandRow kHandRows[] = {
      {{0, 0}, {1, 0}, {2, 3}, {4, 0}},
      {{0, 0}, {2, 3}, {4, 0}},
      "a collinear item (area 0) survives, or the area is not halved"},
+    // (2,2) has doubled area 8: area 4, equal to the threshold, so it stays.
+    {"vw",
+     4,
+     false,
+     {{0, 0}, {2, 2}, {4, 0}},
+     {{0, 0}, {2, 2}, {4, 0}},
+     "an area equal to the threshold is dropped"},
+    // (1,1) has doubled area 7, just below twice the threshold: it goes.
+    {"vw",
+     4,
+     false,
+     {{0, 0}, {1, 1}, {7, 0}},
+     {{0, 0}, {7, 0}},
+     "the drops stop before an area just below the threshold"},
     // Doubled areas 2 at positions 1, 2 and 3 alike: one drop takes the lowest.
     {"vwn",
      4,

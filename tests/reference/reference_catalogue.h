@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/PlanarDistance.h"
@@ -237,6 +238,19 @@ inline std::vector<TPoint> Visvalingam(std::span<const TPoint> items, bool close
     if (all[i].alive && !repeatedFirst) parts[all[i].stroke].push_back(all[i].p);
   }
   return Join(parts);
+}
+
+// The farthest interior item of points[first .. last] from the chord's line,
+// literally: the largest LineDistance, the lowest position on equal
+// distances; first and -1 without interior items.
+inline std::pair<int32_t, double> FarthestFromChord(std::span<const TPoint> points, int32_t first,
+                                                    int32_t last) {
+  std::pair<int32_t, double> best{first, -1.0};
+  for (int32_t i = first + 1; i < last; ++i) {
+    const double d = LineDistance(points[first], points[last], points[i]);
+    if (d > best.second) best = {i, d};
+  }
+  return best;
 }
 
 // Douglas-Peucker to a count, literally: every step scans every pair of
