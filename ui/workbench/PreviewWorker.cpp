@@ -69,17 +69,8 @@ void PreviewWorker::Loop() {
       ++inFlight_;
     }
     if (judged) {
-      DistanceAnswer answer{judged, VertexDistancesTo(judged->input, judged->result)};
-      QMetaObject::invokeMethod(
-          this,
-          [this, answer = std::move(answer)] {
-            {
-              std::lock_guard<std::mutex> hold(lock_);
-              --inFlight_;
-            }
-            emit DistancesAnswered(answer);
-          },
-          Qt::QueuedConnection);
+      Deliver(DistanceAnswer{judged, VertexDistancesTo(judged->input, judged->result)},
+              &PreviewWorker::DistancesAnswered);
       continue;
     }
     PreviewAnswer answer;
@@ -98,19 +89,22 @@ void PreviewWorker::Loop() {
           BuildDrawnCurve(answer.run.result, DrawRuleFor(a, answer.run.result, request.closed)));
     }
     answer.request = std::move(request);
-    // Queued to the window's thread; counted off there, once the answer is
-    // in the window's hands, so Busy never reports idle before it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, answer = std::move(answer)] {
-          {
-            std::lock_guard<std::mutex> hold(lock_);
-            --inFlight_;
-          }
-          emit Answered(answer);
-        },
-        Qt::QueuedConnection);
+    Deliver(std::move(answer), &PreviewWorker::Answered);
   }
+}
+
+template <class Answer>
+void PreviewWorker::Deliver(Answer answer, void (PreviewWorker::*signal)(const Answer&)) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, signal, answer = std::move(answer)] {
+        {
+          std::lock_guard<std::mutex> hold(lock_);
+          --inFlight_;
+        }
+        emit(this->*signal)(answer);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace pelorin::workbench

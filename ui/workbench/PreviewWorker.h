@@ -70,6 +70,11 @@ class PreviewWorker : public QObject {
 
  private:
   void Loop();
+  // Queues the answer to the window's thread and emits it there through
+  // the signal; counted off once it is in the window's hands, so Busy never
+  // reports idle before it.
+  template <class Answer>
+  void Deliver(Answer answer, void (PreviewWorker::*signal)(const Answer&));
 
   std::mutex lock_;
   std::condition_variable wake_;
