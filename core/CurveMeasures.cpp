@@ -207,7 +207,7 @@ inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
 // flat nodes that the searches walk.
 class IndexedTarget {
  public:
-  // Sizes only; BuildRun and Group do the rest.
+  // Sizes only; BuildRun and the grouping steps do the rest.
   explicit IndexedTarget(const DrawnCurve& curve)
       : curve_(curve),
         count_(static_cast<uint32_t>(curve.segments.size() + curve.lonePoints.size())),
@@ -258,8 +258,19 @@ class IndexedTarget {
     }
   }
 
-  // The nodes over every chunk, once every run is built.
-  void Group();
+  // The nodes over every chunk, in four steps once every run is built:
+  // the grid (Layout), each run's cells (CellsOfRun, runs at the same
+  // time), where each cell's chunks go (Place), the chunks of each share of
+  // the cells into the leaves (FillLeaves, shares at the same time), then
+  // the levels above (Levels).
+  void Layout();
+  void CellsOfRun(int t);
+  // shares: how many FillLeaves jobs split the cells; any number gives the
+  // same nodes.
+  void Place(int shares);
+  int ShareCount() const { return shares_; }
+  void FillLeaves(int share);
+  void Levels();
 
   const Piece* pieces() const { return pieces_.get(); }
   uint32_t PieceCount() const { return count_; }
@@ -355,6 +366,7 @@ class IndexedTarget {
   struct RunData {
     std::vector<Item> items;
     std::vector<uint32_t> chunkStart;
+    std::vector<uint32_t> cells;  // each item's cell, in Z order
   };
 
   static int ChunkCount(const Piece& s) {
@@ -429,6 +441,17 @@ class IndexedTarget {
   std::unique_ptr<long double[]> lengths_;  // of the segments
   std::vector<RunData> runs_;
   PageArray<Node> nodes_;  // the root first
+  // The grid over the chunks' centres: 2^bits cells a side from (x0, y0),
+  // sx and sy cells a unit.
+  float gridX0_ = 0, gridY0_ = 0, gridSx_ = 0, gridSy_ = 0;
+  uint32_t gridSide_ = 1;
+  size_t chunks_ = 0;
+  std::vector<uint32_t> cellStart_;  // the first place of each cell's chunks
+  // Node counts of the levels from the leaves up, and where each level
+  // starts (the levels are stored from the root down).
+  std::vector<size_t> levelSizes_;
+  std::vector<uint32_t> levelStart_;
+  int shares_ = 1;
 };
 
 // The chunks go into leaves by cell of a 2^k by 2^k grid over the box of
@@ -442,64 +465,90 @@ class IndexedTarget {
 // keeps each leaf on a short run of the curve, but the box around a run of
 // zigzags is as large as the zigzags: on a dense band the searches took 2.5
 // to 5 times as long.
-void IndexedTarget::Group() {
-  // Single precision is enough to choose cells.
-  const auto centre = [](const BBox& b) {
-    return std::pair{static_cast<float>(0.5 * (b.min_corner().get<0>() + b.max_corner().get<0>())),
-                     static_cast<float>(0.5 * (b.min_corner().get<1>() + b.max_corner().get<1>()))};
-  };
-  size_t count = 0;
+// A chunk's centre: single precision is enough to choose cells.
+std::pair<float, float> CentreOf(const BBox& b) {
+  return {static_cast<float>(0.5 * (b.min_corner().get<0>() + b.max_corner().get<0>())),
+          static_cast<float>(0.5 * (b.min_corner().get<1>() + b.max_corner().get<1>()))};
+}
+
+// The bits of v (below 256) moved to the even places.
+uint32_t Spread(uint32_t v) {
+  v = (v | v << 4) & 0x0F0Fu;
+  v = (v | v << 2) & 0x3333u;
+  return (v | v << 1) & 0x5555u;
+}
+
+void IndexedTarget::Layout() {
+  chunks_ = 0;
   float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const RunData& run : runs_) {
     for (const Item& item : run.items) {
-      const auto [x, y] = centre(item.first);
+      const auto [x, y] = CentreOf(item.first);
       x0 = std::min(x0, x), x1 = std::max(x1, x);
       y0 = std::min(y0, y), y1 = std::max(y1, y);
-      ++count;
     }
+    chunks_ += run.items.size();
   }
   int bits = 0;
-  while (bits < 8 && (size_t(1) << (2 * bits + 2)) * 4 <= count) ++bits;
-  const uint32_t side = 1u << bits;
-  const float cells = static_cast<float>(side);
-  const float sx = x1 > x0 ? cells / (x1 - x0) : 0, sy = y1 > y0 ? cells / (y1 - y0) : 0;
-  // The bits of v (below 256) moved to the even places.
-  const auto spread = [](uint32_t v) {
-    v = (v | v << 4) & 0x0F0Fu;
-    v = (v | v << 2) & 0x3333u;
-    return (v | v << 1) & 0x5555u;
-  };
-  const auto cellOf = [&](const BBox& b) {
-    const auto [x, y] = centre(b);
-    const uint32_t gx = std::min(side - 1, static_cast<uint32_t>((x - x0) * sx));
-    const uint32_t gy = std::min(side - 1, static_cast<uint32_t>((y - y0) * sy));
-    return spread(gx) | spread(gy) << 1;
-  };
-  std::vector<uint32_t> next(side * side + 1, 0);  // the first place of each cell's chunks
-  for (const RunData& run : runs_)
-    for (const Item& item : run.items) ++next[cellOf(item.first) + 1];
-  for (uint32_t z = 0; z < side * side; ++z) next[z + 1] += next[z];
+  while (bits < 8 && (size_t(1) << (2 * bits + 2)) * 4 <= chunks_) ++bits;
+  gridSide_ = 1u << bits;
+  const float cells = static_cast<float>(gridSide_);
+  gridX0_ = x0, gridY0_ = y0;
+  gridSx_ = x1 > x0 ? cells / (x1 - x0) : 0;
+  gridSy_ = y1 > y0 ? cells / (y1 - y0) : 0;
+}
 
-  // Level sizes from the leaves up; the levels are stored from the root down.
-  std::vector<size_t> sizes{std::max<size_t>(1, (count + kFan - 1) / kFan)};
-  while (sizes.back() > 1) sizes.push_back((sizes.back() + kFan - 1) / kFan);
-  std::vector<uint32_t> start(sizes.size());
+void IndexedTarget::CellsOfRun(int t) {
+  RunData& run = runs_[t];
+  run.cells.resize(run.items.size());
+  for (size_t i = 0; i < run.items.size(); ++i) {
+    const auto [x, y] = CentreOf(run.items[i].first);
+    const uint32_t gx = std::min(gridSide_ - 1, static_cast<uint32_t>((x - gridX0_) * gridSx_));
+    const uint32_t gy = std::min(gridSide_ - 1, static_cast<uint32_t>((y - gridY0_) * gridSy_));
+    run.cells[i] = Spread(gx) | Spread(gy) << 1;
+  }
+}
+
+void IndexedTarget::Place(int shares) {
+  const uint32_t cells = gridSide_ * gridSide_;
+  cellStart_.assign(cells + 1, 0);
+  for (const RunData& run : runs_)
+    for (const uint32_t cell : run.cells) ++cellStart_[cell + 1];
+  for (uint32_t z = 0; z < cells; ++z) cellStart_[z + 1] += cellStart_[z];
+
+  levelSizes_ = {std::max<size_t>(1, (chunks_ + kFan - 1) / kFan)};
+  while (levelSizes_.back() > 1) levelSizes_.push_back((levelSizes_.back() + kFan - 1) / kFan);
+  levelStart_.assign(levelSizes_.size(), 0);
   uint32_t total = 0;
-  for (size_t l = sizes.size(); l-- > 0;) {
-    start[l] = total;
-    total += static_cast<uint32_t>(sizes[l]);
+  for (size_t l = levelSizes_.size(); l-- > 0;) {
+    levelStart_[l] = total;
+    total += static_cast<uint32_t>(levelSizes_[l]);
   }
   nodes_ = PageArray<Node>(total);
-  for (uint32_t j = 0; j < sizes[0]; ++j) {
-    Node& n = nodes_[start[0] + j];
+  for (uint32_t j = 0; j < levelSizes_[0]; ++j) {
+    Node& n = nodes_[levelStart_[0] + j];
     n.kind = Node::kLeaf;
-    n.count = static_cast<int32_t>(std::min<size_t>(kFan, count - size_t(j) * kFan));
+    n.count = static_cast<int32_t>(std::min<size_t>(kFan, chunks_ - size_t(j) * kFan));
     Pad(n);
   }
+  shares_ = std::clamp<int>(shares, 1, static_cast<int>(cells));
+}
+
+void IndexedTarget::FillLeaves(int share) {
+  const uint64_t cells = uint64_t{gridSide_} * gridSide_;
+  const uint32_t lo = static_cast<uint32_t>(cells * share / shares_);
+  const uint32_t hi = static_cast<uint32_t>(cells * (share + 1) / shares_);
+  // Every share reads every run's cells and places the chunks of its own;
+  // within a cell the chunks keep curve order, so the leaves are the same
+  // whichever share places them.
+  std::vector<uint32_t> next(cellStart_.begin() + lo, cellStart_.begin() + hi);
   for (const RunData& run : runs_) {
-    for (const Item& item : run.items) {
-      const uint32_t place = next[cellOf(item.first)]++;
-      Node& n = nodes_[start[0] + place / kFan];
+    for (size_t i = 0; i < run.items.size(); ++i) {
+      const uint32_t cell = run.cells[i];
+      if (cell < lo || cell >= hi) continue;
+      const uint32_t place = next[cell - lo]++;
+      const Item& item = run.items[i];
+      Node& n = nodes_[levelStart_[0] + place / kFan];
       const int k = static_cast<int>(place % kFan);
       n.x0[k] = Down(item.first.min_corner().get<0>());
       n.y0[k] = Down(item.first.min_corner().get<1>());
@@ -508,19 +557,24 @@ void IndexedTarget::Group() {
       n.ref[k] = item.second;
     }
   }
-  for (size_t l = 1; l < sizes.size(); ++l) {
-    for (uint32_t j = 0; j < sizes[l]; ++j) {
-      Node& n = nodes_[start[l] + j];
+}
+
+void IndexedTarget::Levels() {
+  for (size_t l = 1; l < levelSizes_.size(); ++l) {
+    for (uint32_t j = 0; j < levelSizes_[l]; ++j) {
+      Node& n = nodes_[levelStart_[l] + j];
       n.kind = Node::kInner;
-      n.count = static_cast<int32_t>(std::min<size_t>(kFan, sizes[l - 1] - size_t(j) * kFan));
+      n.count = static_cast<int32_t>(std::min<size_t>(kFan, levelSizes_[l - 1] - size_t(j) * kFan));
       for (int k = 0; k < n.count; ++k) {
-        const uint32_t at = start[l - 1] + j * kFan + k;
+        const uint32_t at = levelStart_[l - 1] + j * kFan + k;
         SetBoxAround(n, k, nodes_[at]);
         n.ref[k] = at;
       }
       Pad(n);
     }
   }
+  cellStart_ = {};
+  for (RunData& run : runs_) run.cells = {};
 }
 
 // The largest vertex distance and where (an index into the per-vertex
@@ -915,9 +969,21 @@ void BuildIndexes(std::initializer_list<IndexedTarget*> indexes, bool parallel) 
   for (IndexedTarget* index : indexes)
     runs.push_back({index->RunCount(), [index](int t) { index->BuildRun(t); }});
   RunJobs(runs, parallel);
-  std::vector<PassJobs> groups;
-  for (IndexedTarget* index : indexes) groups.push_back({1, [index](int) { index->Group(); }});
-  RunJobs(groups, parallel);
+  std::vector<PassJobs> cells;
+  for (IndexedTarget* index : indexes) {
+    index->Layout();
+    cells.push_back({index->RunCount(), [index](int t) { index->CellsOfRun(t); }});
+  }
+  RunJobs(cells, parallel);
+  // A share per thread at most: each reads every chunk's cell.
+  const int shares = parallel ? std::min(16, ParallelThreads()) : 1;
+  std::vector<PassJobs> leaves;
+  for (IndexedTarget* index : indexes) {
+    index->Place(shares);
+    leaves.push_back({index->ShareCount(), [index](int share) { index->FillLeaves(share); }});
+  }
+  RunJobs(leaves, parallel);
+  for (IndexedTarget* index : indexes) index->Levels();
 }
 
 }  // namespace
