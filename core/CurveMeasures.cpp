@@ -202,6 +202,44 @@ inline uint32_t ChildrenMeeting(const Node& n, const float* b) {
   return mask & ((1u << n.count) - 1);
 }
 
+// Node arrays kept on each thread for its next index. Mapping and unmapping
+// megabytes on every measure cost more than the searches save on all
+// threads (the first touch of every page, and every thread's address cache
+// flushed when pages go); through the heap, freed arrays left megabytes
+// resident. Two are kept: an input's and a result's.
+std::vector<PageArray<Node>>& SpareNodes() {
+  thread_local std::vector<PageArray<Node>> spare;
+  return spare;
+}
+
+// An array of at least count nodes: the smallest spare that holds them, or
+// a new one.
+PageArray<Node> TakeNodes(size_t count) {
+  std::vector<PageArray<Node>>& spare = SpareNodes();
+  auto best = spare.end();
+  for (auto it = spare.begin(); it != spare.end(); ++it)
+    if (it->size() >= count && (best == spare.end() || it->size() < best->size())) best = it;
+  if (best == spare.end()) return PageArray<Node>(count);
+  PageArray<Node> nodes = std::move(*best);
+  spare.erase(best);
+  return nodes;
+}
+
+// Keeps the array for the next index, dropping the smallest beyond two.
+void GiveNodes(PageArray<Node> nodes) noexcept {
+  if (nodes.size() == 0) return;
+  std::vector<PageArray<Node>>& spare = SpareNodes();
+  try {
+    spare.push_back(std::move(nodes));
+  } catch (const std::bad_alloc&) {
+    return;  // not kept: unmapped now
+  }
+  if (spare.size() > 2) {
+    spare.erase(std::min_element(spare.begin(), spare.end(),
+                                 [](const auto& a, const auto& b) { return a.size() < b.size(); }));
+  }
+}
+
 // The curve distances are measured to: its segments and lone points, cut
 // into chunks whose boxes are grouped, near ones together, into one tree of
 // flat nodes that the searches walk.
@@ -214,6 +252,9 @@ class IndexedTarget {
         pieces_(new Piece[count_]),
         lengths_(new long double[curve.segments.size()]),
         runs_((count_ + kPiecesPerRun - 1) / kPiecesPerRun) {}
+  ~IndexedTarget() { GiveNodes(std::move(nodes_)); }
+  IndexedTarget(const IndexedTarget&) = delete;
+  IndexedTarget& operator=(const IndexedTarget&) = delete;
 
   int RunCount() const { return static_cast<int>(runs_.size()); }
 
@@ -524,7 +565,8 @@ void IndexedTarget::Place(int shares) {
     levelStart_[l] = total;
     total += static_cast<uint32_t>(levelSizes_[l]);
   }
-  nodes_ = PageArray<Node>(total);
+  GiveNodes(std::move(nodes_));
+  nodes_ = TakeNodes(total);
   for (uint32_t j = 0; j < levelSizes_[0]; ++j) {
     Node& n = nodes_[levelStart_[0] + j];
     n.kind = Node::kLeaf;
