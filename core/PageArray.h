@@ -1,6 +1,7 @@
 #pragma once
 // An array taken straight from the system's pages and handed back to it
-// when the array goes, for large scratch arrays that live for one call.
+// when the array goes, for large scratch arrays (the measures keep theirs
+// for the thread's next call: mapping pages anew each call costs faults).
 // Through the C library's heap, freeing a block of megabytes raises the
 // size below which the heap keeps freed memory, and later frees then leave
 // megabytes resident (measured by tests/actions/test_history.cpp).
