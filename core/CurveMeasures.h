@@ -86,8 +86,8 @@ struct SelfCrossings {
 // No cap: every crossing is counted.
 inline constexpr int64_t kNoCrossingCap = INT64_MAX;
 // The crossings of a tangle grow with the square of its length (a 32768-point
-// ring smoothed with a 128-point window has 2.7 million), so a run's
-// measures count them only this far.
+// ring smoothed with a 128-point window has 169364), so a run's measures
+// count them only this far.
 inline constexpr int64_t kMeasuredCrossingCap = 10000;
 // cap >= 1. Counting stops once `cap` crossings are found, so a tangle costs
 // what finding that many does; the outcome is the same at any thread count.
