@@ -11,8 +11,6 @@
 // --busy keeps N other cores busy (bench/core/busy_processes.h) throughout;
 // --only times the named entries (short names) and skips GEOS.
 
-#include <geos_c.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/core/geos_line.h"
 #include "bench/core/busy_processes.h"
 #include "bench/core/spread.h"
 #include "core/Algorithms.h"
@@ -116,19 +115,7 @@ std::vector<Row> Rows() {
   };
 }
 
-struct Geos {
-  GEOSContextHandle_t handle = GEOS_init_r();
-  ~Geos() { GEOS_finish_r(handle); }
-  GEOSGeometry* LineOf(const Items& points) const {
-    std::vector<double> xy;
-    for (const TPoint& p : points) {
-      xy.push_back(p.x);
-      xy.push_back(p.y);
-    }
-    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(
-        handle, xy.data(), static_cast<unsigned>(points.size()), 0, 0);
-    return GEOSGeom_createLineString_r(handle, seq);
-  }
+struct Geos : pelorin::bench::GeosContext {
   // The simplified line's vertices (they are input vertices, so whole).
   Items Simplify(const GEOSGeometry* line, double tolerance) const {
     GEOSGeometry* out = GEOSTopologyPreserveSimplify_r(handle, line, tolerance);

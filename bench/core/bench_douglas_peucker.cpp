@@ -14,7 +14,6 @@
 #include <pthread.h>
 
 #include <benchmark/benchmark.h>
-#include <geos_c.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
@@ -26,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/core/geos_line.h"
 #include "bench/core/spread.h"
 #include "bench/core/timing_reporter.h"
 #include "core/DouglasPeucker.h"
@@ -186,20 +186,7 @@ std::vector<int32_t> BoostKept(const BLine& line) {
   return kept;
 }
 
-struct Geos {
-  GEOSContextHandle_t handle = GEOS_init_r();
-  ~Geos() { GEOS_finish_r(handle); }
-
-  GEOSGeometry* LineOf(const std::vector<TPoint>& points) const {
-    std::vector<double> xy;
-    for (const TPoint& p : points) {
-      xy.push_back(p.x);
-      xy.push_back(p.y);
-    }
-    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(
-        handle, xy.data(), static_cast<unsigned>(points.size()), 0, 0);
-    return GEOSGeom_createLineString_r(handle, seq);
-  }
+struct Geos : pelorin::bench::GeosContext {
   // The number of vertices GEOS keeps, or -1 on failure.
   int Kept(const GEOSGeometry* line) const {
     GEOSGeometry* out = GEOSSimplify_r(handle, line, kTolerance);
