@@ -21,10 +21,8 @@
 #include "core/FourierSmoother.h"
 #include "core/Parallel.h"
 #include "core/PreviewRun.h"
-#include "core/Random.h"
 #include "core/Ring.h"
 #include "core/Sweep.h"
-#include "core/Workspace.h"
 
 using namespace pelorin;
 
@@ -48,12 +46,7 @@ struct Case {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   constexpr int N = 32768;
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, N, 180, 45, 250, 250);
-  const std::vector<TPoint> items(ws.pinn.begin(), ws.pinn.begin() + N);
+  const std::vector<TPoint> items = RingPoints(2021, N, 180, 45);
   const Algorithm& dp = *FindAlgorithm("DouglasPeucker");
   const std::vector<double> values = SweepValues(dp.parameter, 0.05, 128, 100, true);
 

@@ -36,9 +36,7 @@
 #include "bench/core/spread.h"
 #include "core/MeasuredRun.h"
 #include "core/Parallel.h"
-#include "core/Random.h"
 #include "core/Ring.h"
-#include "core/Workspace.h"
 #include "ui/workbench/CurveView.h"
 
 using namespace pelorin;
@@ -140,12 +138,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
   constexpr int N = 32768;
-  Workspace ws;
-  ws.Allocate();
-  RandomSource rng;
-  rng.randSeed = 2021;
-  MakeRing(ws, rng, N, 180, 45, 250, 250);
-  std::vector<TPoint> items(ws.pinn.begin(), ws.pinn.begin() + N);
+  std::vector<TPoint> items = RingPoints(2021, N, 180, 45);
   const Algorithm& dp = *FindAlgorithm("DouglasPeucker");
   const MeasuredRun run = RunAndMeasure(dp, items, 2, true);
   const DrawnCurve input = BuildDrawnCurve(items, DrawRuleFor(dp, items, true));
